@@ -1,0 +1,53 @@
+# Helpers shared by the subsystem folders.
+#
+# Source layout rule: a .cpp directly inside a subsystem folder needs no
+# Windows header and is built in both builds; code that includes <windows.h>
+# (or DirectX, WinINet, COM...) lives in that folder's win32/ subfolder and is
+# built only for Windows.
+
+# velm_library(<name> <dir> [DEPS libs...] [WIN32_DEPS libs...])
+#   <name>       portable library from <dir>/*.cpp (both builds)
+#   <name>_win32 Windows library from <dir>/win32/*.cpp, linking <name>
+function(velm_library name dir)
+  cmake_parse_arguments(A "" "" "DEPS;WIN32_DEPS" ${ARGN})
+  file(GLOB portable CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(NOT portable)
+    set(portable ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${portable})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(VELM_WINDOWS)
+    file(GLOB winsrc CONFIGURE_DEPENDS ${dir}/win32/*.cpp ${dir}/win32/*.c)
+    if(NOT winsrc)
+      set(winsrc ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    endif()
+    add_library(${name}_win32 STATIC ${winsrc})
+    target_link_libraries(${name}_win32 PUBLIC ${name} ${A_WIN32_DEPS})
+  endif()
+endfunction()
+
+# velm_test_dir(<exe> <dir> [LIBS libs...] [WINDOWS_ONLY] [WORKDIR dir] [LABELS l...])
+#   one gtest executable from <dir>/*.cpp; tests listed by ctest at test time
+#   (PRE_TEST), so a build never needs Wine.
+function(velm_test_dir exe dir)
+  cmake_parse_arguments(A "WINDOWS_ONLY" "WORKDIR" "LIBS;LABELS" ${ARGN})
+  if(A_WINDOWS_ONLY AND NOT VELM_WINDOWS)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
+  if(NOT A_WORKDIR)
+    set(A_WORKDIR ${CMAKE_CURRENT_BINARY_DIR}/${exe}.work)
+  endif()
+  file(MAKE_DIRECTORY ${A_WORKDIR})
+  target_compile_definitions(${exe} PRIVATE VELM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${A_WORKDIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,24 @@
+# Sourced by the wine-*.sh scripts (which set $here to their own directory):
+# one place for the test Wine environment. Everything lives under $TC,
+# by default build/wine in the source tree (WINE_TEST_ROOT overrides).
+TC=${WINE_TEST_ROOT:-$(cd "$here/.." && pwd)/build/wine}
+mkdir -p "$TC"
+export WINEPREFIX=${WINEPREFIX:-$TC/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+# no Mono/Gecko installer prompts; no menu/desktop entries written to $HOME
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
+export DISPLAY=${TEST_DISPLAY:-${DISPLAY:-:77}}
+# No sound card on test machines: ALSA's null device lets DirectSound open.
+export ALSA_CONFIG_PATH=${ALSA_CONFIG_PATH:-$here/asound-null.conf}
+# Tests talk to servers on loopback: never through a proxy.
+export no_proxy=${no_proxy:+$no_proxy,}127.0.0.1,localhost
+# Wine, ALSA, PulseAudio and Mesa write under $HOME; keep that in the sandbox.
+export HOME=${TEST_HOME:-$TC/home}
+export XDG_RUNTIME_DIR=${TEST_RUNTIME_DIR:-$TC/home/runtime}
+# Mesa's shader cache ignores $HOME (it asks getpwuid()); XDG_CACHE_HOME wins.
+export XDG_CACHE_HOME=$HOME/.cache XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
+# Debian's Wine puts each wineserver's socket directory in a new
+# $TMPDIR/wine-XXXXXX and never removes it: keep those in the sandbox too.
+export TMPDIR=${TEST_TMPDIR:-$TC/tmp}
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$TMPDIR" && chmod 700 "$XDG_RUNTIME_DIR"

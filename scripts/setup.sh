@@ -1,0 +1,111 @@
+#!/bin/bash
+# Installs everything a fresh Debian 12 machine needs to build and test the
+# project: packages, then the cross-built image/audio libraries (static, i686)
+# from Debian's source packages with Debian's own patch series applied.
+# Each step is skipped when its result is already there, so a second run
+# takes seconds.
+#   BUILD_ROOT  where the dependency prefix and sources live (default: build/)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+BUILD_ROOT=${BUILD_ROOT:-$top/build}
+DEPS=$BUILD_ROOT/deps
+SRC=$BUILD_ROOT/deps-src
+JOBS=${JOBS:-$(nproc)}
+SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+
+log() { printf '[setup] %s\n' "$*"; }
+
+# --- 1. packages --------------------------------------------------------------
+pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev zlib1g-dev
+  g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
+pkgs_cross="wine64 wine g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev"
+pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386"
+need=()
+for p in $pkgs_host $pkgs_cross $pkgs_i386; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  log "installing: ${need[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null <<'SRC'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+  fi
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends $pkgs_host $pkgs_cross
+  $SUDO apt-get install -y -q --no-install-recommends $pkgs_i386
+else
+  log "packages present"
+fi
+if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+  log "no deb-src entries"; exit 1
+fi
+
+# --- 2. dependency sources with Debian's patches ------------------------------
+fetch() {  # package
+  local pkg=$1 dir=$SRC/build-src/$1
+  [ -f "$dir/.patched" ] && return 0
+  mkdir -p "$SRC"
+  if ! ls "$SRC/${pkg}"_*.debian.tar.* >/dev/null 2>&1; then
+    # Newest first; a mirror can list a security upload before it serves the
+    # files, so fall back to the next version the index names.
+    local v ok=
+    for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -rV | uniq); do
+      if (cd "$SRC" && apt-get source --download-only "$pkg=$v" >/dev/null 2>&1); then ok=1; break; fi
+      log "$pkg $v not downloadable, trying an older version"
+    done
+    [ -n "$ok" ] || { log "could not fetch the source of $pkg"; exit 1; }
+  fi
+  local orig deb
+  orig=$(ls "$SRC/${pkg}"_*.orig.tar.* | head -1)
+  deb=$(ls "$SRC/${pkg}"_*.debian.tar.* | head -1)
+  rm -rf "$dir"; mkdir -p "$dir"
+  tar -xf "$orig" -C "$dir" --strip-components=1
+  tar -xf "$deb" -C "$dir"
+  if [ -f "$dir/debian/patches/series" ]; then
+    grep -vE '^\s*(#|$)' "$dir/debian/patches/series" | while read -r p opt; do
+      patch -d "$dir" ${opt:--p1} --forward --quiet < "$dir/debian/patches/$p"
+    done
+  fi
+  touch "$dir/.patched"
+  log "$pkg unpacked and patched"
+}
+
+build() {  # name srcdir marker extra-cmake-args...
+  local name=$1 src=$2 marker=$3; shift 3
+  [ -f "$DEPS/$marker" ] && return 0
+  local b=$SRC/build-$name
+  rm -rf "$b"
+  cmake -S "$src" -B "$b" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" -DDEPS_PREFIX="$DEPS" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_PREFIX_PATH="$DEPS" \
+    -DBUILD_SHARED_LIBS=OFF "$@" > "$b.configure.log" 2>&1 || { tail -30 "$b.configure.log"; exit 1; }
+  cmake --build "$b" -j"$JOBS" > "$b.build.log" 2>&1 || { tail -30 "$b.build.log"; exit 1; }
+  cmake --install "$b" > "$b.install.log" 2>&1 || { tail -30 "$b.install.log"; exit 1; }
+  log "$name built"
+}
+
+for p in libpng1.6 libjpeg-turbo libogg libvorbis; do fetch "$p"; done
+mkdir -p "$DEPS"
+build libpng "$SRC/build-src/libpng1.6" lib/libpng16.a \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+build libjpeg-turbo "$SRC/build-src/libjpeg-turbo" lib/libjpeg.a \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+  -DCMAKE_ASM_NASM_COMPILER=nasm -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_JPEG7=OFF
+build libogg "$SRC/build-src/libogg" lib/libogg.a -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+build libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
+log "dependencies ready in $DEPS"

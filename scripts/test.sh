@@ -1,0 +1,54 @@
+#!/bin/bash
+# Installs what is missing, builds both builds and runs every test:
+#   build/native  host clang, AddressSanitizer + UBSan, portable code + fuzzers
+#   build/win32   i686-w64-mingw32, everything, tests under Wine (+ Xvfb)
+# Exit status is non-zero when any build or test fails. The output ends with
+# the Windows build's ctest summary.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+JOBS=${JOBS:-$(nproc)}
+export BUILD_ROOT=${BUILD_ROOT:-$top/build}
+
+bash scripts/setup.sh || { echo "setup failed"; exit 1; }
+
+status=0
+# --- native sanitizer build --------------------------------------------------
+cmake -S . -B "$BUILD_ROOT/native" -G Ninja -DVELM_NATIVE=ON -DVELM_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "native configure failed"; exit 1; }
+cmake --build "$BUILD_ROOT/native" -j"$JOBS" || { echo "native build failed"; exit 1; }
+
+# --- Windows build -----------------------------------------------------------
+cmake -S . -B "$BUILD_ROOT/win32" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
+  -DDEPS_PREFIX="$BUILD_ROOT/deps" -DCMAKE_PREFIX_PATH="$BUILD_ROOT/deps" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "win32 configure failed"; exit 1; }
+cmake --build "$BUILD_ROOT/win32" -j"$JOBS" || { echo "win32 build failed"; exit 1; }
+
+# --- native tests --------------------------------------------------------------
+echo "=== native tests (ASan + UBSan) ==="
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+(cd "$BUILD_ROOT/native" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
+
+# --- Windows tests under Wine ---------------------------------------------------
+xvfb_pid=
+if [ -z "${DISPLAY:-}" ]; then
+  n=77
+  while [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+  mkdir -p "$BUILD_ROOT"
+  Xvfb :$n -screen 0 1024x768x24 -nolisten tcp +extension GLX >"$BUILD_ROOT/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  export DISPLAY=:$n
+fi
+export WINE_TEST_ROOT=$BUILD_ROOT/wine
+cleanup() {
+  (here=$top/cmake; . "$top/cmake/wine-env.sh"; wineserver -k; wineserver -w) </dev/null >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+echo "=== Windows tests under Wine (DISPLAY=$DISPLAY) ==="
+(cd "$BUILD_ROOT/win32" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
+exit $status
