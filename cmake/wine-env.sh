@@ -3,8 +3,19 @@
 # by default build/wine in the source tree (WINE_TEST_ROOT overrides).
 TC=${WINE_TEST_ROOT:-$(cd "$here/.." && pwd)/build/wine}
 mkdir -p "$TC"
-export WINEPREFIX=${WINEPREFIX:-$TC/wineprefix}
-export WINEARCH=win32
+# VELM_WINE_ARCH=32 (default): the i686 build under 32-bit Wine.
+# VELM_WINE_ARCH=64: the x86_64 build under 64-bit Wine, for machines whose
+# kernel cannot run 32-bit programs (wine-run64.sh sets it).
+if [ "${VELM_WINE_ARCH:-32}" = 64 ]; then
+  export WINEPREFIX=${WINEPREFIX:-$TC/wineprefix64}
+  export WINEARCH=win64
+  WINE=/usr/lib/wine/wine64
+  export WINELOADER=$WINE
+else
+  export WINEPREFIX=${WINEPREFIX:-$TC/wineprefix}
+  export WINEARCH=win32
+  WINE=wine
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 # no Mono/Gecko installer prompts; no menu/desktop entries written to $HOME
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}

@@ -9,6 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_ROOT=${BUILD_ROOT:-$top/build}
 DEPS=$BUILD_ROOT/deps
+DEPS64=$BUILD_ROOT/deps64
 SRC=$BUILD_ROOT/deps-src
 JOBS=${JOBS:-$(nproc)}
 SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -19,7 +20,7 @@ log() { printf '[setup] %s\n' "$*"; }
 # --- 1. packages --------------------------------------------------------------
 pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev
   g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
-pkgs_cross="wine64 wine g++-mingw-w64-i686-posix mingw-w64-tools libz-mingw-w64-dev"
+pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386"
 need=()
 for p in $pkgs_host $pkgs_cross $pkgs_i386; do
@@ -85,27 +86,32 @@ fetch() {  # package
   log "$pkg unpacked and patched"
 }
 
-build() {  # name srcdir marker extra-cmake-args...
-  local name=$1 src=$2 marker=$3; shift 3
-  [ -f "$DEPS/$marker" ] && return 0
-  local b=$SRC/build-$name
-  rm -rf "$b"
+build() {  # arch name srcdir marker extra-cmake-args...
+  local arch=$1 name=$2 src=$3 marker=$4; shift 4
+  local prefix=$DEPS tc=$top/cmake/i686-w64-mingw32.cmake
+  if [ "$arch" = 64 ]; then prefix=$DEPS64; tc=$top/cmake/x86_64-w64-mingw32.cmake; fi
+  [ -f "$prefix/$marker" ] && return 0
+  local b=$SRC/build$arch-$name
+  rm -rf "$b"; mkdir -p "$prefix"
   cmake -S "$src" -B "$b" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" -DDEPS_PREFIX="$DEPS" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS" -DCMAKE_PREFIX_PATH="$DEPS" \
+    -DCMAKE_TOOLCHAIN_FILE="$tc" -DDEPS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" > "$b.configure.log" 2>&1 || { tail -30 "$b.configure.log"; exit 1; }
   cmake --build "$b" -j"$JOBS" > "$b.build.log" 2>&1 || { tail -30 "$b.build.log"; exit 1; }
   cmake --install "$b" > "$b.install.log" 2>&1 || { tail -30 "$b.install.log"; exit 1; }
-  log "$name built"
+  log "$name ($arch-bit) built"
 }
 
 for p in libpng1.6 libjpeg-turbo libogg libvorbis; do fetch "$p"; done
-mkdir -p "$DEPS"
-build libpng "$SRC/build-src/libpng1.6" lib/libpng16.a \
-  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
-build libjpeg-turbo "$SRC/build-src/libjpeg-turbo" lib/libjpeg.a \
-  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
-  -DCMAKE_ASM_NASM_COMPILER=nasm -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_JPEG7=OFF
-build libogg "$SRC/build-src/libogg" lib/libogg.a -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-build libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
-log "dependencies ready in $DEPS"
+# i686 is the shipped program; x86_64 runs the Windows tests on machines that
+# cannot execute 32-bit code.
+for arch in 32 64; do
+  build $arch libpng "$SRC/build-src/libpng1.6" lib/libpng16.a \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF
+  build $arch libjpeg-turbo "$SRC/build-src/libjpeg-turbo" lib/libjpeg.a \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+    -DCMAKE_ASM_NASM_COMPILER=nasm -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_JPEG7=OFF
+  build $arch libogg "$SRC/build-src/libogg" lib/libogg.a -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+  build $arch libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
+done
+log "dependencies ready in $DEPS and $DEPS64"

@@ -1,7 +1,10 @@
 #!/bin/bash
 # Installs what is missing, builds both builds and runs every test:
 #   build/native  host clang, AddressSanitizer + UBSan, portable code + fuzzers
-#   build/win32   i686-w64-mingw32, everything, tests under Wine (+ Xvfb)
+#   build/win32   i686-w64-mingw32, everything (the shipped program); its tests
+#                 run under 32-bit Wine (+ Xvfb)
+#   build/win64   x86_64-w64-mingw32, only on machines whose kernel cannot run
+#                 32-bit programs: the same sources and tests under 64-bit Wine
 # Exit status is non-zero when any build or test fails. The output ends with
 # the Windows build's ctest summary.
 set -uo pipefail
@@ -19,12 +22,24 @@ cmake -S . -B "$BUILD_ROOT/native" -G Ninja -DVELM_NATIVE=ON -DVELM_FUZZ=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "native configure failed"; exit 1; }
 cmake --build "$BUILD_ROOT/native" -j"$JOBS" || { echo "native build failed"; exit 1; }
 
-# --- Windows build -----------------------------------------------------------
-cmake -S . -B "$BUILD_ROOT/win32" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-w64-mingw32.cmake" \
-  -DDEPS_PREFIX="$BUILD_ROOT/deps" -DCMAKE_PREFIX_PATH="$BUILD_ROOT/deps" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "win32 configure failed"; exit 1; }
-cmake --build "$BUILD_ROOT/win32" -j"$JOBS" || { echo "win32 build failed"; exit 1; }
+# --- Windows builds ------------------------------------------------------------
+win_build() {  # dir toolchain deps
+  cmake -S . -B "$BUILD_ROOT/$1" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$2" \
+    -DDEPS_PREFIX="$BUILD_ROOT/$3" -DCMAKE_PREFIX_PATH="$BUILD_ROOT/$3" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "$1 configure failed"; exit 1; }
+  cmake --build "$BUILD_ROOT/$1" -j"$JOBS" || { echo "$1 build failed"; exit 1; }
+}
+win_build win32 i686-w64-mingw32.cmake deps
+# Some virtual machines cannot execute 32-bit code at all (not even Wine's own
+# 32-bit loader); there the Windows tests run on an x86_64 build instead.
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  wintests=win32
+else
+  echo "note: this machine cannot run 32-bit programs; Windows tests run on the x86_64 build under 64-bit Wine"
+  win_build win64 x86_64-w64-mingw32.cmake deps64
+  wintests=win64
+fi
 
 # --- native tests --------------------------------------------------------------
 echo "=== native tests (ASan + UBSan) ==="
@@ -45,10 +60,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export WINE_TEST_ROOT=$BUILD_ROOT/wine
 cleanup() {
-  (here=$top/cmake; . "$top/cmake/wine-env.sh"; wineserver -k; wineserver -w) </dev/null >/dev/null 2>&1
+  for arch in 32 64; do
+    (here=$top/cmake; VELM_WINE_ARCH=$arch; . "$top/cmake/wine-env.sh"; wineserver -k; wineserver -w) </dev/null >/dev/null 2>&1
+  done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
-echo "=== Windows tests under Wine (DISPLAY=$DISPLAY) ==="
-(cd "$BUILD_ROOT/win32" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
+echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
+(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
 exit $status
