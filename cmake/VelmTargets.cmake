@@ -45,9 +45,13 @@ function(velm_test_dir exe dir)
   endif()
   file(MAKE_DIRECTORY ${A_WORKDIR})
   target_compile_definitions(${exe} PRIVATE VELM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(props TIMEOUT 300)
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${A_WORKDIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()

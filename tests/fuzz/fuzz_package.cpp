@@ -1,0 +1,72 @@
+// Package directories and slices: the input is mounted as a package (served
+// by a mapping that returns the input's bytes) and every entry is opened and
+// read in both read modes, with seeks in between.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/FilePlatform.h"
+#include "framework/core/FileSystem.h"
+#include "framework/core/PackageDirectory.h"
+#include "framework/core/TFile.h"
+#include "framework/core/TFileMapHandler.h"
+#include "framework/core/TMemoryFile.h"
+
+namespace {
+
+const uint8_t* gInput = nullptr;
+uint32_t gInputSize = 0;
+uint8_t gToken;
+
+void* MapInput(const char*, const uint8_t** view, uint32_t* size) {
+    if (gInputSize == 0) return nullptr;
+    *view = gInput;
+    *size = gInputSize;
+    return &gToken;
+}
+
+void UnmapInput(void*) {}
+
+bool NoReplace(const char*, const char*) {
+    return false;
+}
+
+const TFilePlatform kInputPlatform = {NoReplace, MapInput, UnmapInput};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 20) return 0;
+    ResetFileSystem();
+    SetFilePlatform(&kInputPlatform);
+    gInput = data;
+    gInputSize = static_cast<uint32_t>(size);
+
+    std::vector<TPackageEntry> entries;
+    ReadPackageDirectory(data, size, entries);
+
+    RegisterMemoryFile(str("input.qvp"), data, static_cast<int32_t>(size));
+    MountPackage(GetFileNameMap(), str("input.qvp"));
+    std::vector<str> names;
+    for (const auto& entry : GetFileNameMap()) names.push_back(entry.first);
+    char buffer[64];
+    for (const str& name : names) {
+        for (int32_t mode : {kFileReadBinary, kFileReadText}) {
+            TFile* file = FileOpen(name.CStr(), mode);
+            if (!file) continue;
+            int32_t length = FileLength(file);
+            while (FileRead(file, buffer, sizeof buffer) > 0) {
+            }
+            FileSeek(file, -3, kSeekEnd);
+            FileGetChar(file);
+            FileUngetChar(file);
+            FileSeek(file, length / 2, kSeekStart);
+            FileRead(file, buffer, sizeof buffer);
+            FileClose(file);
+        }
+        GetFileSource(name);
+    }
+    ResetFileSystem();
+    SetFilePlatform(nullptr);
+    return 0;
+}
