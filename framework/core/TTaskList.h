@@ -30,8 +30,10 @@ public:
     // runs and all are deleted when the pass ends.
     void Clear();
     // Runs every task whose Ready(mode) holds, in order; a task whose Run
-    // answers false is deleted. May be called again from inside a task: the
-    // inner pass defers its deletions to the end of the outermost pass.
+    // answers false is deleted. A task removed during its own run is never
+    // deleted here, whatever its run answers: whoever removed it owns it (and
+    // may already have deleted it). May be called again from inside a task:
+    // the inner pass defers its deletions to the end of the outermost pass.
     void RunAll(int32_t mode);
 
     bool IsRunning() const { return mDepth > 0; }
