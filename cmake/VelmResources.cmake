@@ -2,7 +2,7 @@
 #
 #   velm_program_resources(<target>)
 #     adds the program's resource script to an executable target (Windows
-#     build only). The icon is drawn by tools/make_icon.py at configure time.
+#     build only). The icon is drawn by tools/make_icon.py when it is built.
 #
 # The product name is the game name the framework reads from the version
 # block; it names the application-data folder and is published as the

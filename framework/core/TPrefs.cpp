@@ -68,6 +68,15 @@ TXmlNode* RootElement(const TXmlNode& parsed) {
     return nullptr;
 }
 
+// The node whose children named childName a legacy document means: the
+// reader's root when those children stand at the top level, otherwise the
+// document's root element (a file written from an unnamed node begins "<>"
+// and holds everything inside that element).
+TXmlNode* LegacyHolder(TXmlNode& parsed, const char* childName) {
+    if (parsed.FindChild(childName)) return &parsed;
+    return RootElement(parsed);
+}
+
 void AppendUint16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
@@ -206,15 +215,15 @@ void TPrefs::ImportLegacy(const uint8_t* data, size_t size) {
     TXmlNode deciphered;
     TXmlNode* document = nullptr;
     if (mKeyText.IsEmpty()) {
-        document = RootElement(file);
-    } else if (TXmlNode* root = RootElement(file)) {
+        document = LegacyHolder(file, kLegacyInstallElement);
+    } else if (TXmlNode* root = LegacyHolder(file, kLegacyDataElement)) {
         TXmlNode* dataNode = root->FindChild(kLegacyDataElement);
         TXmlNode* checksumNode = root->FindChild(kLegacyChecksumElement);
         if (dataNode && checksumNode) {
             str text = mCipher.DecryptText(dataNode->GetAttribute(kLegacyDataAttribute));
             if (checksumNode->GetAttribute(kLegacyDataAttribute).ToInt() == LegacyPrefsChecksum(text)) {
                 deciphered.LoadFromBuffer(text.CStr(), text.Length());
-                document = RootElement(deciphered);
+                document = LegacyHolder(deciphered, kLegacyInstallElement);
             }
         }
     }

@@ -210,6 +210,10 @@ void TXmlNode::SetAttribute(const char* name, const char* value) {
     mAttributes.push_back(Attribute{wanted, str(value), true});
 }
 
+void TXmlNode::SetAttribute(const char* name, const str& value) {
+    SetAttribute(name, value.CStr());
+}
+
 void TXmlNode::SetAttribute(const char* name, int32_t value) {
     SetAttribute(name, str::Format("%d", value).CStr());
 }

@@ -70,6 +70,7 @@ public:
     // Replaces the first attribute of that name (marking it quoted) or
     // appends a new quoted one.
     void SetAttribute(const char* name, const char* value);
+    void SetAttribute(const char* name, const str& value);
     void SetAttribute(const char* name, int32_t value);
 
     const std::vector<TXmlNode*>& GetChildren() const { return mChildren; }

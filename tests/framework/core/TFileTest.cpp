@@ -72,6 +72,21 @@ TEST_F(TFileTest, GetCharAndUngetCharAtTheEnd) {
     }
 }
 
+TEST_F(TFileTest, DiskFilePushesBackOnlyTheLastByteOnce) {
+    Put("assets/abc.txt", "abc");
+    InitFileSystem();
+    TFile* file = FileOpen("abc.txt", kFileReadBinary);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(FileGetChar(file), 'a');
+    EXPECT_EQ(FileGetChar(file), 'b');
+    FileUngetChar(file);
+    FileUngetChar(file);  // nothing more to push back
+    EXPECT_EQ(FileGetChar(file), 'b');
+    EXPECT_EQ(FileGetChar(file), 'c');
+    EXPECT_EQ(FileGetChar(file), -1);
+    FileClose(file);
+}
+
 TEST_F(TFileTest, HandleWithoutBackendGivesNeutralValues) {
     TFile file;
     EXPECT_FALSE(file.Open(str("no/such/file"), kFileReadBinary));

@@ -322,19 +322,30 @@ const char kLegacyDocument[] =
     "    </install>\n"
     "</>\n";
 
+// The same sections with the "install" elements at the top level of the
+// document instead of inside an unnamed root element.
+const char kLegacyTopLevelDocument[] =
+    "<install qvinstallkey=\"C:\\Game\\\"><e volume=\"7\"/><e name=\"Bob\" level=\"3\"/></install>\n"
+    "<install qvinstallkey=\"Other\"><e x=\"y\"/></install>\n";
+
 TEST_F(TPrefsTest, LegacyFileWithGoodChecksumIsImportedAndSaved) {
-    Put("user/prefs.dat", LegacyFile(kLegacyDocument, 0));
-    {
-        TPrefs prefs;
-        EXPECT_EQ(V(prefs, "volume", -1), "7");
-        EXPECT_EQ(V(prefs, "name", 0), "Bob");
-        EXPECT_EQ(prefs.GetInt(str("level"), 0, 0), 3);
-        EXPECT_EQ(prefs.GetSections().at(str("other"))[0].at(str("x")), str("y"));
+    for (const char* document : {kLegacyDocument, kLegacyTopLevelDocument}) {
+        ResetFileSystem();
+        UseFolders();
+        Put("user/prefs.dat", LegacyFile(document, 0));
+        {
+            TPrefs prefs;
+            EXPECT_EQ(V(prefs, "volume", -1), "7") << document;
+            EXPECT_EQ(V(prefs, "name", 0), "Bob") << document;
+            EXPECT_EQ(prefs.GetInt(str("level"), 0, 0), 3) << document;
+            ASSERT_EQ(prefs.GetSections().count(str("other")), 1u) << document;
+            EXPECT_EQ(prefs.GetSections().at(str("other"))[0].at(str("x")), str("y"));
+        }
+        // Saved in the chunk form at once.
+        EXPECT_EQ(Get("user/prefs.dat").substr(0, 4), "IKEY");
+        TPrefs again;
+        EXPECT_EQ(V(again, "name", 0), "Bob") << document;
     }
-    // Saved in the chunk form at once.
-    EXPECT_EQ(Get("user/prefs.dat").substr(0, 4), "IKEY");
-    TPrefs again;
-    EXPECT_EQ(V(again, "name", 0), "Bob");
 }
 
 TEST_F(TPrefsTest, LegacyFileWithBadChecksumImportsNothing) {

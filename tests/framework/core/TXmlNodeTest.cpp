@@ -109,7 +109,7 @@ TEST(TXmlWriterTest, ExactLayout) {
     TXmlNode root("r");
     root.SetAttribute("a", "x");
     root.SetAttribute("n", 42);
-    root.SetAttribute("a", "<&>");  // replaced in place
+    root.SetAttribute("a", str("<&>"));  // replaced in place
     root.AddAttribute(str("raw"), str("v"), false);
     TXmlNode* child = root.AddChild("c");
     child->AppendText(str("t1"), 2);

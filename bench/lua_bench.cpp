@@ -1,0 +1,204 @@
+// Script engine benchmark.
+//
+//   lua_bench [--repeat N] [--peer INTERPRETER]
+//       runs the fixed script set (bench/scripts/*.lua) and prints the best
+//       time of N runs per script; with --peer it also times that interpreter
+//       on the same files and compares the scripts' printed output.
+//   lua_bench FILE...
+//       runs each file with the base, coroutine, string, table and math
+//       libraries open, loaded by its name as given; what print writes goes
+//       to standard output, the time of each run to standard error.
+//
+// Each run uses a fresh state; its time covers creating the state, loading
+// the file, running it and closing the state.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua.h"
+#include "framework/script/lua/lualib.h"
+
+namespace {
+
+const char *const kScripts[] = {"fib.lua",     "loops.lua",   "strings.lua", "tables.lua",
+                                "methods.lua", "closures.lua", "coroutines.lua"};
+
+// --- the file layer of this program: plain stdio ----------------------------
+
+void *FileOpen(const char *name, int mode) {
+  return std::fopen(name, mode == LUAL_FILEMODE_BINARY ? "rb" : "r");
+}
+size_t FileRead(void *f, void *buffer, size_t size) {
+  return std::fread(buffer, 1, size, static_cast<FILE *>(f));
+}
+int FileEof(void *f) { return std::feof(static_cast<FILE *>(f)); }
+int FileNotOpen(void *f) { return std::ferror(static_cast<FILE *>(f)); }
+void FileClose(void *f) { std::fclose(static_cast<FILE *>(f)); }
+
+const luaL_FileOps kStdioFiles = {FileOpen, FileRead, FileEof, FileNotOpen, FileClose};
+
+// --- running a script ---------------------------------------------------------
+
+// Output of print while a script of the fixed set runs.
+std::string *g_captured = nullptr;
+
+// print for the fixed set: the same text as the library's print, kept.
+int CapturePrint(lua_State *L) {
+  int n = lua_gettop(L);
+  for (int i = 1; i <= n; i++) {
+    lua_pushstring(L, "tostring");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    lua_pushvalue(L, i);
+    lua_call(L, 1, 1);
+    const char *s = lua_tostring(L, -1);
+    if (!s) return luaL_error(L, "`tostring' must return a string to `print'");
+    if (i > 1) *g_captured += '\t';
+    *g_captured += s;
+    lua_pop(L, 1);
+  }
+  *g_captured += '\n';
+  return 0;
+}
+
+struct RunResult {
+  bool ok;
+  double seconds;
+  std::string error;
+};
+
+RunResult RunScript(const std::string &path, bool capture) {
+  auto start = std::chrono::steady_clock::now();
+  lua_State *L = lua_open();
+  RunResult r{false, 0, ""};
+  if (!L) {
+    r.error = "cannot create a state";
+    return r;
+  }
+  luaopen_base(L);
+  luaopen_string(L);
+  luaopen_table(L);
+  luaopen_math(L);
+  lua_settop(L, 0);
+  if (capture) lua_register(L, "print", CapturePrint);
+  int status = luaL_loadfile(L, path.c_str());
+  if (status == 0) status = lua_pcall(L, 0, 0, 0);
+  if (status != 0) {
+    const char *msg = lua_tostring(L, -1);
+    r.error = msg ? msg : "(error object is not a string)";
+  }
+  lua_close(L);
+  r.ok = status == 0;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return r;
+}
+
+// Runs the peer interpreter on a file; the output is returned in out.
+double RunPeer(const std::string &peer, const std::string &path, std::string *out) {
+  std::string command = "'" + peer + "' '" + path + "' 2>&1";
+  auto start = std::chrono::steady_clock::now();
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buff[4096];
+  size_t n;
+  out->clear();
+  while ((n = std::fread(buff, 1, sizeof(buff), p)) > 0) out->append(buff, n);
+  int status = pclose(p);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1;
+}
+
+int RunFixedSet(int repeat, const std::string &peer) {
+  std::printf("%-16s %10s", "script", "engine ms");
+  if (!peer.empty()) std::printf(" %10s %8s  %s", "peer ms", "ratio", "output");
+  std::printf("\n");
+  int failures = 0;
+  double total = 0, peertotal = 0;
+  for (const char *name : kScripts) {
+    std::string path = std::string(VELM_BENCH_SCRIPT_DIR) + "/" + name;
+    std::string output;
+    double best = -1;
+    for (int i = 0; i < repeat; i++) {
+      output.clear();
+      g_captured = &output;
+      RunResult r = RunScript(path, true);
+      g_captured = nullptr;
+      if (!r.ok) {
+        std::printf("%-16s failed: %s\n", name, r.error.c_str());
+        best = -1;
+        failures++;
+        break;
+      }
+      if (best < 0 || r.seconds < best) best = r.seconds;
+    }
+    if (best < 0) continue;
+    total += best;
+    std::printf("%-16s %10.1f", name, best * 1000);
+    if (!peer.empty()) {
+      std::string peerout;
+      double peerbest = -1;
+      for (int i = 0; i < repeat; i++) {
+        double s = RunPeer(peer, path, &peerout);
+        if (s < 0) break;
+        if (peerbest < 0 || s < peerbest) peerbest = s;
+      }
+      if (peerbest < 0) {
+        std::printf(" %10s %8s  %s", "failed", "-", "-");
+      } else {
+        peertotal += peerbest;
+        std::printf(" %10.1f %8.2f  %s", peerbest * 1000, best / peerbest,
+                    peerout == output ? "same" : "DIFFERENT");
+        if (peerout != output) failures++;
+      }
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  std::printf("%-16s %10.1f", "total", total * 1000);
+  if (!peer.empty() && peertotal > 0) std::printf(" %10.1f %8.2f", peertotal * 1000, total / peertotal);
+  std::printf("\n");
+  return failures == 0 ? 0 : 1;
+}
+
+int RunFiles(const std::vector<std::string> &files) {
+  int failures = 0;
+  for (const std::string &file : files) {
+    RunResult r = RunScript(file, false);
+    std::fflush(stdout);
+    if (!r.ok) {
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), r.error.c_str());
+      failures++;
+    } else {
+      std::fprintf(stderr, "%s: %.1f ms\n", file.c_str(), r.seconds * 1000);
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  luaL_setfileops(&kStdioFiles);
+  int repeat = 3;
+  std::string peer;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; i++) {
+    std::string arg = argv[i];
+    if (arg == "--repeat" && i + 1 < argc) {
+      repeat = std::atoi(argv[++i]);
+      if (repeat < 1) repeat = 1;
+    } else if (arg == "--peer" && i + 1 < argc) {
+      peer = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      std::printf("usage: %s [--repeat N] [--peer INTERPRETER] | FILE...\n", argv[0]);
+      return 0;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (!files.empty()) return RunFiles(files);
+  return RunFixedSet(repeat, peer);
+}

@@ -1,0 +1,139 @@
+#include "framework/core/CommandLine.h"
+
+#include <cstring>
+
+const char kSwitchHostWindow[] = "-wnd=";
+const char kSwitchMultiple[] = "--multiple";
+const char kSwitchCheat[] = "--cheat";
+const char kSwitchTpz[] = "-tpz";
+const char kSwitchVantro[] = "-vantro";
+const char kSwitchAxTest[] = "--axtest";
+const char kSwitchParentHost[] = "-pq=";
+const char kSwitchWorkingFolder[] = "-wd=";
+const char kSwitchHostProgram[] = "-host=";
+const char kSwitchOptions[] = "options=";
+
+namespace {
+const char* gProgramCommandLine = nullptr;
+
+// The cheat code starts this many characters after the start of "--cheat".
+const size_t kCheatCodeOffset = 8;
+const int kMaxHandleDigits = 8;
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Copies [begin, end) into out when it fits with its NUL.
+TSwitchArgument CopyArgument(const char* begin, const char* end, char* out, size_t size) {
+    if (out == nullptr || size == 0) return kSwitchTooLong;
+    size_t length = static_cast<size_t>(end - begin);
+    if (length >= size) {
+        out[0] = '\0';
+        return kSwitchTooLong;
+    }
+    memcpy(out, begin, length);
+    out[length] = '\0';
+    return kSwitchCopied;
+}
+}  // namespace
+
+void SetProgramCommandLine(const char* commandLine) { gProgramCommandLine = commandLine; }
+
+const char* GetProgramCommandLine() { return gProgramCommandLine ? gProgramCommandLine : ""; }
+
+const char* FindSwitch(const char* commandLine, const char* name) {
+    if (commandLine == nullptr || name == nullptr) return nullptr;
+    return strstr(commandLine, name);
+}
+
+bool HasSwitch(const char* commandLine, const char* name) {
+    return FindSwitch(commandLine, name) != nullptr;
+}
+
+bool IsParentHostMode() { return HasSwitch(GetProgramCommandLine(), kSwitchParentHost); }
+
+bool ParseHostWindowSwitch(const char* commandLine, uint32_t* handle) {
+    const char* p = FindSwitch(commandLine, kSwitchHostWindow);
+    if (p == nullptr) return false;
+    p += strlen(kSwitchHostWindow);
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigitValue(p[2]) >= 0) p += 2;
+    uint32_t value = 0;
+    int digits = 0;
+    while (HexDigitValue(*p) >= 0) {
+        if (++digits > kMaxHandleDigits) {
+            value = 0;  // no 32-bit handle has more digits
+            break;
+        }
+        value = (value << 4) | static_cast<uint32_t>(HexDigitValue(*p));
+        ++p;
+    }
+    if (handle) *handle = value;
+    return true;
+}
+
+str GetCheatCode(const char* commandLine) {
+    const char* p = FindSwitch(commandLine, kSwitchCheat);
+    if (p == nullptr) return str();
+    // Step over the switch and its separator without running past the NUL.
+    for (size_t i = 0; i < kCheatCodeOffset; ++i) {
+        if (*p == '\0') return str();
+        ++p;
+    }
+    const char* end = strchr(p, ' ');
+    if (end == nullptr) end = p + strlen(p);
+    return str(p, static_cast<int32_t>(end - p));
+}
+
+std::vector<TSettingPair> ParseOptionPairs(const char* commandLine) {
+    std::vector<TSettingPair> pairs;
+    const char* rest = FindSwitch(commandLine, kSwitchOptions);
+    if (rest == nullptr) return pairs;
+    rest += strlen(kSwitchOptions);
+    while (*rest != '\0' && *rest != ' ') {
+        const char* equals = strchr(rest, '=');
+        if (equals == nullptr) break;
+        TSettingPair pair;
+        pair.key = str(rest, static_cast<int32_t>(equals - rest));
+        const char* value = equals + 1;
+        const char* end = strchr(value, '&');
+        if (end == nullptr) end = strchr(value, ' ');
+        pair.value = str(value, static_cast<int32_t>((end ? end : value + strlen(value)) - value));
+        pairs.push_back(pair);
+        rest = end ? end + 1 : value + strlen(value);
+    }
+    return pairs;
+}
+
+bool IsDerivedSettingKey(const str& key) {
+    return key == str("cheatmode") || key == str("computerid");
+}
+
+TSwitchArgument GetWorkingFolderSwitch(const char* commandLine, char* out, size_t size) {
+    const char* p = FindSwitch(commandLine, kSwitchWorkingFolder);
+    if (p == nullptr) return kSwitchAbsent;
+    p += strlen(kSwitchWorkingFolder);
+    const char* end;
+    if (*p == '"') {
+        ++p;
+        end = strchr(p, '"');
+    } else {
+        end = strchr(p, ' ');
+    }
+    if (end == nullptr) end = p + strlen(p);
+    return CopyArgument(p, end, out, size);
+}
+
+TSwitchArgument GetHostProgramSwitch(const char* commandLine, char* out, size_t size) {
+    const char* p = FindSwitch(commandLine, kSwitchHostProgram);
+    if (p == nullptr) return kSwitchAbsent;
+    p += strlen(kSwitchHostProgram);
+    const char* end = strchr(p, ' ');
+    if (end == nullptr) end = p + strlen(p);
+    if (end == p) return kSwitchAbsent;
+    return CopyArgument(p, end, out, size);
+}

@@ -1,0 +1,249 @@
+#include "framework/graphics/TRenderer.h"
+
+#include <cstdio>
+
+#include "framework/graphics/TClipStack.h"
+#include "framework/graphics/TFrameRateRing.h"
+#include "framework/graphics/TPlatform.h"
+#include "framework/graphics/TTextureLink.h"
+#include "framework/graphics/win32/TDisplayHost.h"
+
+// The renderer's state record.
+struct TRendererState {
+    TFrameRateRing frameRate;
+    bool overlay = false;
+    // The overlay's mark-up text, formatted at each overlay frame.
+    char overlayText[256] = {0};
+    std::shared_ptr<TTexture> currentTexture;
+    TClipStack clipStack;
+    bool in2d = false;
+    bool in3d = false;
+    bool frame = false;
+    bool texture = false;
+};
+
+namespace {
+
+TRenderer* gRenderer = nullptr;
+TOverlayTextDrawer gOverlayTextDrawer = nullptr;
+
+// The framework version shown by the overlay.
+const int kVersion[4] = {4, 0, 11, 6};
+const TRect kOverlayBand(0, 0, 300, 40);
+
+void Trace(const char* text) { GetDisplayHost()->Trace(text); }
+
+}  // namespace
+
+TRenderer* TRenderer::Instance() {
+    if (!gRenderer) gRenderer = new TRenderer();
+    return gRenderer;
+}
+
+TRenderer* TRenderer::Existing() { return gRenderer; }
+
+void TRenderer::Destroy() {
+    delete gRenderer;
+    gRenderer = nullptr;
+}
+
+void TRenderer::SetOverlayTextDrawer(TOverlayTextDrawer drawer) { gOverlayTextDrawer = drawer; }
+
+TRenderer::TRenderer() : mState(new TRendererState()), mPlatform(nullptr) {
+    // Visible to the back-end while it is made (it asks for the current
+    // texture and the sections).
+    gRenderer = this;
+    mPlatform = TPlatform::Create();
+}
+
+TRenderer::~TRenderer() {
+    delete mPlatform;
+    mPlatform = nullptr;
+    delete mState;
+}
+
+// --- frame protocol ----------------------------------------------------------
+
+bool TRenderer::BeginDraw(bool flag) {
+    mState->frame = mPlatform->BeginDraw(flag);
+    return mState->frame;
+}
+
+void TRenderer::EndDraw(bool present) {
+    mState->frame = false;
+    mState->frameRate.Record(GetDisplayHost()->GetTime());
+    if (mState->overlay) DrawOverlay();
+    mPlatform->EndDraw(present);
+}
+
+void TRenderer::DrawOverlay() {
+    snprintf(mState->overlayText, sizeof(mState->overlayText),
+             "Tessary Version %d.%d.%d.%d<br>FPS<tab pos='200'>%f<br>", kVersion[0], kVersion[1],
+             kVersion[2], kVersion[3], static_cast<double>(mState->frameRate.GetFramesPerSecond()));
+    mState->overlayText[sizeof(mState->overlayText) - 1] = '\0';
+    const bool ok = Begin2d();
+    FillRect(kOverlayBand, TVec4(0, 0, 0, 1), std::shared_ptr<TTexture>());
+    if (gOverlayTextDrawer) gOverlayTextDrawer(mState->overlayText);
+    if (ok) End2d();
+}
+
+const char* TRenderer::GetOverlayText() const { return mState->overlayText; }
+
+bool TRenderer::Begin2d() {
+    if (mState->in2d) {
+        Trace("Begin2d called when already in Begin2d state");
+        return false;
+    }
+    if (mState->in3d) {
+        Trace("Begin2d called when already in Begin3d state");
+        return false;
+    }
+    mState->in2d = mPlatform->Begin2d();
+    return mState->in2d;
+}
+
+void TRenderer::End2d() {
+    if (!mState->in2d) {
+        Trace("End2d called when not in Begin2d state");
+        return;
+    }
+    mPlatform->End2d();
+    mState->in2d = false;
+}
+
+bool TRenderer::Begin3d() {
+    if (mState->in2d) {
+        Trace("Begin3d called when already in Begin2d state");
+        return false;
+    }
+    if (mState->in3d) {
+        Trace("Begin3d called when already in Begin3d state");
+        return false;
+    }
+    mState->in3d = mPlatform->Begin3d();
+    return mState->in3d;
+}
+
+void TRenderer::End3d() {
+    if (!mState->in3d) {
+        Trace("End3d called when not in Begin3d state");
+        return;
+    }
+    mPlatform->End3d();
+    mState->in3d = false;
+}
+
+bool TRenderer::BeginDrawToTexture(std::shared_ptr<TTexture> target, int mode) {
+    if (TextureIsSimple(target) || mState->frame || mState->texture) return false;
+    mState->texture = mPlatform->BeginDrawToTexture(target, mode);
+    mState->frame = mState->texture;
+    return mState->texture;
+}
+
+void TRenderer::EndDrawToTexture() {
+    mPlatform->EndDrawToTexture();
+    mState->texture = false;
+    mState->frame = false;
+}
+
+bool TRenderer::IsIn2d() const { return mState->in2d; }
+
+bool TRenderer::IsIn3d() const { return mState->in3d; }
+
+bool TRenderer::IsDrawing() const { return mState->frame || mState->texture; }
+
+bool TRenderer::ToggleFpsDisplay() {
+    const bool before = mState->overlay;
+    mState->overlay = !before;
+    return before;
+}
+
+float TRenderer::GetFramesPerSecond() const { return mState->frameRate.GetFramesPerSecond(); }
+
+// --- viewport ----------------------------------------------------------------
+
+void TRenderer::SetViewport(const TRect& rect) {
+    mPlatform->SetViewport(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void TRenderer::GetViewport(TRect& rect) {
+    mPlatform->GetViewport(&rect.left, &rect.top, &rect.right, &rect.bottom);
+}
+
+TRect TRenderer::GetViewport() {
+    TRect rect;
+    GetViewport(rect);
+    return rect;
+}
+
+void TRenderer::PushViewport(const TRect& rect) {
+    mPlatform->PushViewport(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void TRenderer::PopViewport() { mPlatform->PopViewport(); }
+
+// --- clipping ----------------------------------------------------------------
+
+void TRenderer::PushClipRect(const TRect& rect) {
+    mPlatform->SetClipRect(mState->clipStack.Push(rect));
+}
+
+void TRenderer::SetClipRect(const TRect& rect) {
+    mPlatform->SetClipRect(mState->clipStack.Set(rect));
+}
+
+void TRenderer::PopClipRect() {
+    TRect top;
+    if (mState->clipStack.Pop(&top)) mPlatform->SetClipRect(top);
+}
+
+TRect TRenderer::GetClipRect() const { return mState->clipStack.GetTop(); }
+
+// --- drawing -----------------------------------------------------------------
+
+void TRenderer::FillRect(const TRect& rect, const TVec4& colour,
+                         std::shared_ptr<TTexture> texture) {
+    TRect r = rect;
+    if (!texture) {
+        const TRect viewport = GetViewport();
+        r.left += viewport.left;
+        r.right += viewport.left;
+        r.top += viewport.top;
+        r.bottom += viewport.top;
+        r = TRect::Intersect(r, viewport);
+    }
+    mPlatform->FillRect(r, &colour, texture);
+}
+
+void TRenderer::SetTexture(std::shared_ptr<TTexture> texture) {
+    if (TextureIsSimple(texture)) texture.reset();
+    mState->currentTexture = texture;
+    mPlatform->SetTexture(texture);
+}
+
+std::shared_ptr<TTexture> TRenderer::GetCurrentTexture() const { return mState->currentTexture; }
+
+void TRenderer::SetBlendMode(int mode) { mPlatform->SetBlendMode(mode); }
+
+void TRenderer::SetFilterMode(int mode) { mPlatform->SetFilterMode(mode); }
+
+void TRenderer::SetMaterial(const _D3DMATERIAL7* material) { mPlatform->SetMaterial(material); }
+
+bool TRenderer::RequiresSquareTextures() { return mPlatform->RequiresSquareTextures(); }
+
+void TRenderer::DrawVertices(int primitive, const TVertexList& list) {
+    if (!mState->in2d && !mState->in3d) {
+        Trace("DrawVertices called when not in Begin2d or Begin3d state");
+        return;
+    }
+    mPlatform->DrawVertices(primitive, list);
+}
+
+void TRenderer::DrawIndexedVertices(int primitive, const TVertexList& list, const uint16_t* indices,
+                                    uint32_t indexCount) {
+    if (!mState->in2d && !mState->in3d) {
+        Trace("DrawIndexedVertices called when not in Begin2d or Begin3d state");
+        return;
+    }
+    mPlatform->DrawIndexedVertices(primitive, list, indices, indexCount);
+}

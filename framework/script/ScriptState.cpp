@@ -1,0 +1,33 @@
+#include "framework/script/ScriptState.h"
+
+#include <string>
+
+namespace {
+
+TScriptStateOpener gOpener = nullptr;
+
+}  // namespace
+
+lua_State* OpenScriptState() {
+    return gOpener ? gOpener() : lua_open();
+}
+
+TScriptStateOpener SetScriptStateOpener(TScriptStateOpener opener) {
+    TScriptStateOpener previous = gOpener;
+    gOpener = opener;
+    return previous;
+}
+
+str ScriptValueText(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TWSTRING) {
+        const lua_WChar* units = lua_towstring(L, index);
+        size_t count = lua_strlen(L, index);
+        std::string narrow;
+        narrow.reserve(count);
+        for (size_t i = 0; i < count && units[i] != 0; ++i)
+            narrow.push_back(static_cast<char>(units[i] & 0xFF));
+        return str(narrow.c_str());
+    }
+    if (const char* text = lua_tostring(L, index)) return str(text);
+    return str::Format("(error object is a %s value)", lua_typename(L, lua_type(L, index)));
+}

@@ -1,0 +1,31 @@
+// Tables: array part for integer keys 1..sizearray, hash part for the rest.
+#ifndef VELM_LUA_TABLE_H
+#define VELM_LUA_TABLE_H
+
+#include "framework/script/lua/lua_object.h"
+
+#define gnode(t, i) (&(t)->node[i])
+#define gkey(n) (&(n)->i_key)
+#define gval(n) (&(n)->i_val)
+
+// Largest array part (keys 1 .. 2^MAXBITS).
+#define MAXBITS 24
+
+const TObject *luaH_getnum(Table *t, int key);
+TObject *luaH_setnum(lua_State *L, Table *t, int key);
+const TObject *luaH_getstr(Table *t, TString *key);
+const TObject *luaH_getwstr(Table *t, TString *key);
+const TObject *luaH_get(Table *t, const TObject *key);
+// Slot for writing key (created when absent; clears the absent-event cache).
+// Raises "table index is nil" / "table index is NaN".
+TObject *luaH_set(lua_State *L, Table *t, const TObject *key);
+// New table with narray array slots and 2^lnhash nodes (0: the dummy node);
+// its metatable is the per-type table of tables. Linked into the collector.
+Table *luaH_new(lua_State *L, int narray, int lnhash);
+void luaH_free(lua_State *L, Table *t);
+// Next entry after the key at key (nil: first); writes key and value there.
+// Returns 0 at the end. Raises "invalid key for `next'".
+int luaH_next(lua_State *L, Table *t, StkId key);
+Node *luaH_mainposition(const Table *t, const TObject *key);
+
+#endif

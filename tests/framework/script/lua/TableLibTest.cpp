@@ -1,0 +1,128 @@
+// Table library: sizes through "n", the weak sizes table and counting;
+// insert, remove, concat (with its wide-string check), foreach, foreachi and
+// sort with its order-function check.
+#include "tests/framework/script/lua/LibTestUtil.h"
+
+namespace {
+
+using libtest::EvalCase;
+
+class TableLibTest : public libtest::LibTest {};
+
+TEST_F(TableLibTest, Sizes) {
+  const EvalCase cases[] = {
+      {"table.getn({n = 5})", "5"},
+      {"table.getn({n = 5, 1, 2, 3, 4, 5, 6, 7})", "5"},
+      {"table.getn({1, 2, 3})", "3"},
+      {"table.getn({1, 2, nil, 4})", "2"},
+      {"table.getn({})", "0"},
+      {"table.getn({n = '3'})", "3"},       // a numeric string counts as a number
+      {"table.getn({n = -1, 1, 2})", "2"},  // a negative n is ignored
+      {"table.getn({n = 'x', 1})", "1"},
+      {"(function() local t = {} table.setn(t, 10) return table.getn(t), rawget(t, 'n') end)()", "10, nil"},
+      {"(function() local t = {n = 1} table.setn(t, 4) return t.n end)()", "4"},
+      {"table.getn()", "error: [string \"test\"]:1: bad argument #1 to `getn' (table expected, got no value)"},
+      {"table.setn({})", "error: [string \"test\"]:1: bad argument #2 to `setn' (number expected, got no value)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(TableLibTest, InsertAndRemoveKeepTheSizeInTheSizesTable) {
+  const EvalCase cases[] = {
+      {"(function() local t = {} table.insert(t, 'a') table.insert(t, 'b') table.insert(t, 1, 'c') "
+       "return table.concat(t, ','), table.getn(t), rawget(t, 'n') end)()",
+       "c,a,b, 3, nil"},
+      {"(function() local t = {1, 2, 3} local x = table.remove(t) return x, table.getn(t), t[3] end)()",
+       "3, 2, nil"},
+      {"(function() local t = {1, 2, 3} local x = table.remove(t, 1) return x, table.concat(t, ',') end)()",
+       "1, 2,3"},
+      // The size survives a hole: it is recorded, not counted.
+      {"(function() local t = {1, 2, 3} table.remove(t, 1) t[1] = nil return table.getn(t) end)()", "2"},
+      {"(function() local t = {} table.insert(t, 5, 'x') return table.getn(t), t[5] end)()", "5, x"},
+      {"(function() local t = {n = 0} table.insert(t, 'x') return t.n, t[1] end)()", "1, x"},
+      {"table.remove({})", ""},
+      {"table.insert({})", "error: [string \"test\"]:1: bad argument #2 to `insert' (number expected, got no value)"},
+      {"table.insert(1, 2)", "error: [string \"test\"]:1: bad argument #1 to `insert' (table expected, got number)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(TableLibTest, Concat) {
+  const EvalCase cases[] = {
+      {"table.concat({1, 2, 3})", "123"},
+      {"table.concat({'a', 'b', 'c'}, ', ')", "a, b, c"},
+      {"table.concat({'a', 'b', 'c'}, '-', 2)", "b-c"},
+      {"table.concat({'a', 'b', 'c'}, '-', 2, 2)", "b"},
+      {"table.concat({'a', 'b', 'c'}, '-', 3, 2)", ""},
+      {"table.concat({})", ""},
+      {"table.concat({n = 2, 'a', 'b', 'c'})", "ab"},
+      {"table.concat({'a', {}})",
+       "error: [string \"test\"]:1: bad argument #1 to `concat' (table contains non-strings)"},
+      // Wide strings have no narrow text: a clean argument error.
+      {"table.concat({'a', L\"b\"})",
+       "error: [string \"test\"]:1: bad argument #1 to `concat' (table contains non-strings)"},
+      {"table.concat({'a'}, L\"-\")",
+       "error: [string \"test\"]:1: bad argument #2 to `concat' (string expected, got wstring)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+  EXPECT_EQ(Eval("(function() local t = {} for i = 1, 1000 do t[i] = 'xy' end "
+                 "return table.concat(t) == string.rep('xy', 1000) end)()"),
+            "true");
+  EXPECT_EQ(Eval("(function() local t = {} for i = 1, 300 do t[i] = string.rep('z', i) end "
+                 "return string.len(table.concat(t, '.')) end)()"),
+            "45449");
+}
+
+TEST_F(TableLibTest, ForeachAndForeachi) {
+  const EvalCase cases[] = {
+      {"(function() local s = 0 table.foreachi({10, 20}, function(i, v) s = s + i * v end) return s end)()",
+       "50"},
+      {"table.foreachi({5, 6, 7}, function(i, v) if v == 6 then return i end end)", "2"},
+      {"table.foreachi({n = 1, 5, 6}, function(i, v) return v end)", "5"},
+      {"table.foreach({a = 1}, function(k, v) return k .. v end)", "a1"},
+      {"(function() local n = 0 table.foreach({1, 2, x = 3}, function() n = n + 1 end) return n end)()", "3"},
+      {"table.foreach({}, 1)",
+       "error: [string \"test\"]:1: bad argument #2 to `foreach' (function expected, got number)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(TableLibTest, Sort) {
+  const EvalCase cases[] = {
+      {"(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t) return table.concat(t, ',') end)()",
+       "1,2,3,5,8,9"},
+      {"(function() local t = {5, 2, 8, 1, 9, 3} table.sort(t, function(a, b) return a > b end) "
+       "return table.concat(t, ',') end)()",
+       "9,8,5,3,2,1"},
+      {"(function() local t = {'pear', 'apple', 'fig'} table.sort(t) return table.concat(t, ',') end)()",
+       "apple,fig,pear"},
+      {"(function() local t = {2, 1} table.sort(t) return table.concat(t, ',') end)()", "1,2"},
+      {"(function() local t = {3, 1, 2} table.sort(t) return table.concat(t, ',') end)()", "1,2,3"},
+      {"(function() local t = {} table.sort(t) return table.getn(t) end)()", "0"},
+      {"(function() local t = {n = 3, 3, 2, 1, 0} table.sort(t) return table.concat(t, ',', 1, 4) end)()",
+       "1,2,3,0"},
+      {"table.sort({1, 2}, 1)",
+       "error: [string \"test\"]:1: bad argument #2 to `sort' (function expected, got number)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+TEST_F(TableLibTest, SortManyElementsWithDuplicates) {
+  EXPECT_EQ(Eval("(function() local t = {} for i = 1, 2000 do t[i] = math.mod(i * 7919, 1009) end "
+                 "table.sort(t) for i = 2, 2000 do if t[i - 1] > t[i] then return i end end "
+                 "return 'sorted', table.getn(t) end)()"),
+            "sorted, 2000");
+  EXPECT_EQ(Eval("(function() local t = {} for i = 1, 1000 do t[i] = {k = math.mod(i * 31, 97)} end "
+                 "table.sort(t, function(a, b) return a.k < b.k end) "
+                 "for i = 2, 1000 do if t[i - 1].k > t[i].k then return i end end return 'sorted' end)()"),
+            "sorted");
+}
+
+TEST_F(TableLibTest, SortDetectsAnInvalidOrderFunction) {
+  EXPECT_EQ(Error("table.sort({1, 2, 3, 4, 5}, function(a, b) return true end)"),
+            "[string \"test\"]:1: invalid order function for sorting");
+  // Raised inside the library function: no position.
+  EXPECT_EQ(Error("table.sort({1, 'x', 2})"), "attempt to compare string with number");
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Tables: array and hash parts, wide-string keys, rehash sizes, iteration
+// and the errors of insertion and traversal.
+#include <gtest/gtest.h>
+
+#include "framework/script/lua/lua_table.h"
+#include "tests/framework/script/lua/EngineTestUtil.h"
+
+using namespace enginetest;
+
+namespace {
+
+class TableTest : public EngineTest {
+ protected:
+  // A new table anchored at the stack top.
+  Table *NewTable() {
+    lua_newtable(L);
+    return hvalue(L->top - 1);
+  }
+  void SetNum(Table *t, double key, double value) {
+    TObject k;
+    setnvalue(&k, key);
+    setnvalue(luaH_set(L, t, &k), value);
+  }
+  const TObject *GetNum(Table *t, double key) {
+    TObject k;
+    setnvalue(&k, key);
+    return luaH_get(t, &k);
+  }
+  bool InArray(Table *t, const TObject *slot) { return slot >= t->array && slot < t->array + t->sizearray; }
+};
+
+TEST_F(TableTest, WideAndNarrowKeysAreDistinct) {
+  ASSERT_EQ(Run("t = {} t[L\"k\"] = 1 t[\"k\"] = 2"), "");
+  EXPECT_EQ(Eval("t[L\"k\"], t.k, t[L\"x\"]"), "1, 2, nil");
+  EXPECT_EQ(Eval("(function() local n = 0 for k in pairs(t) do n = n + 1 end return n end)()"), "2");
+  // Raw lookups by kind.
+  Table *t = NewTable();
+  std::vector<lua_WChar> w = W("key");
+  TObject wk, nk;
+  setwsvalue(&wk, luaS_newlwstr(L, w.data(), 3));
+  setsvalue(&nk, luaS_newliteral(L, "key"));
+  setnvalue(luaH_set(L, t, &wk), 7);
+  EXPECT_EQ(nvalue(luaH_getwstr(t, tsvalue(&wk))), 7);
+  EXPECT_TRUE(ttisnil(luaH_getstr(t, tsvalue(&nk))));
+}
+
+TEST_F(TableTest, NextContinuesFromAWideKey) {
+  ASSERT_EQ(Run("t = {[L\"a\"] = 1, [L\"b\"] = 2, c = 3}"), "");
+  EXPECT_EQ(Eval("(function() local k, seen = nil, 0 repeat k = next(t, k) if k then seen = seen + 1 end "
+                 "until k == nil return seen end)()"),
+            "3");
+  EXPECT_EQ(Eval("type(next(t, L\"a\")) ~= 'nil' or next(t, L\"a\") == nil"), "true");
+}
+
+TEST_F(TableTest, KeysOutsideTheArrayRangeLiveInTheHashPart) {
+  Table *t = NewTable();
+  const double keys[] = {1.5, 0, -1, 16777217};
+  for (double k : keys) SetNum(t, k, k + 100);
+  EXPECT_EQ(t->sizearray, 0);
+  for (double k : keys) {
+    const TObject *v = GetNum(t, k);
+    ASSERT_TRUE(ttisnumber(v)) << k;
+    EXPECT_EQ(nvalue(v), k + 100);
+    EXPECT_FALSE(InArray(t, v));
+  }
+  Table *a = NewTable();
+  for (int i = 1; i <= 8; i++) SetNum(a, i, i);
+  EXPECT_EQ(a->sizearray, 8);
+  EXPECT_TRUE(InArray(a, GetNum(a, 5)));
+}
+
+TEST_F(TableTest, RehashSizesFollowTheKeyCounts) {
+  Table *t = NewTable();
+  EXPECT_EQ(t->node, G(L)->dummynode);  // no hash part
+  const char *names[] = {"a", "b", "c", "d"};
+  for (const char *n : names) {
+    TObject k;
+    setsvalue(&k, luaS_new(L, n));
+    setnvalue(luaH_set(L, t, &k), 1);
+  }
+  EXPECT_EQ(sizenode(t), 8);  // the power of two above 4
+  // Half-filled integer ranges go to the array part: keys 1..3 and 5 (4 of 8).
+  Table *a = NewTable();
+  const double ints[] = {1, 2, 3, 5};
+  for (double k : ints) SetNum(a, k, k);
+  EXPECT_EQ(a->sizearray, 8);
+  EXPECT_EQ(a->node, G(L)->dummynode);
+  // Sparse keys stay hashed.
+  Table *s = NewTable();
+  SetNum(s, 1, 1);
+  SetNum(s, 1000, 1);
+  EXPECT_EQ(s->sizearray, 1);
+  EXPECT_FALSE(InArray(s, GetNum(s, 1000)));
+}
+
+TEST_F(TableTest, InsertionAndTraversalErrors) {
+  EXPECT_EQ(Run("local t = {} t[nil] = 1"), "test:1: table index is nil");
+  EXPECT_EQ(Run("local t = {} t[0/0] = 1"), "test:1: table index is NaN");
+  // raised inside the program function next: no script position
+  EXPECT_EQ(Run("local t = {a = 1} next(t, 'zzz')"), "invalid key for `next'");
+  EXPECT_EQ(Eval("({})[nil]"), "nil");  // reading a nil key is fine
+}
+
+TEST_F(TableTest, TraversalSurvivesClearingTheVisitedKeys) {
+  ASSERT_EQ(Run("t = {} for i = 1, 50 do t[i] = i t['k' .. i] = i end "
+                "for k in pairs(t) do t[k] = nil end"),
+            "");
+  EXPECT_EQ(Eval("next(t)"), "nil");
+}
+
+TEST_F(TableTest, TraversalVisitsTheArrayPartFirstInOrder) {
+  ASSERT_EQ(Run("t = {10, 20, 30, x = 1} order = '' "
+                "for k, v in pairs(t) do order = order .. tostring(k) .. ',' end"),
+            "");
+  EXPECT_EQ(Eval("string.sub(order, 1, 6)"), "1,2,3,");
+}
+
+TEST_F(TableTest, ConstructorSizeHintsPresizeTheTable) {
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_loadbuffer(L, "return {&4 & 8}", 15, "=t"), 0);
+  ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0);
+  Table *t = hvalue(L->top - 1);
+  EXPECT_EQ(t->sizearray, 8);
+  EXPECT_EQ(sizenode(t), 8);  // log2(4) + 1 = 3
+  lua_settop(L, 0);
+}
+
+}  // namespace
