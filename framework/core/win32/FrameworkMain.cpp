@@ -13,6 +13,7 @@
 #include "framework/core/win32/AppSeams.h"
 #include "framework/core/win32/Folders.h"
 #include "framework/core/win32/TWin32App.h"
+#include "framework/core/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TAppDisplayHost.h"
 #include "web/HostBridge.h"
@@ -77,6 +78,10 @@ void PostQuitToHarness() {
 
 void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
                    int showCommand, TGameMainFunction gameMain, bool allowMultiple) {
+    // The file layer replaces files and maps packages with the system's own
+    // operations; they must be in place before the framework constructor
+    // initialises the file system.
+    UseWin32FilePlatform();
     CallHarnessHook(&commandLine);
 
     uint32_t hostWindow = 0;

@@ -231,6 +231,8 @@ TEST_F(FrameworkMainTest, StartUpAndShutDownInTheirOrder) {
     EXPECT_EQ(user, ValueOf(lines, "UserFolder"));
     EXPECT_EQ(folder, ValueOf(lines, "CurrentFolder"));
     EXPECT_EQ(user + "/logfile.txt", ValueOf(lines, "LogPath"));
+    // The file layer uses the system's own replace and mapping operations.
+    EXPECT_EQ("win32", ValueOf(lines, "FilePlatform"));
     std::string log = apptest::ReadFile(user + "/logfile.txt");
     EXPECT_NE(std::string::npos, log.find(": Velmora, version 1.0.0.0.")) << log;
     EXPECT_NE(std::string::npos, log.find("cheatmode cannot be set from the command line")) << log;

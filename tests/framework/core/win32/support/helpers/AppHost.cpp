@@ -25,6 +25,7 @@
 #include "framework/core/win32/AppSeams.h"
 #include "framework/core/win32/FrameworkMain.h"
 #include "framework/core/win32/TWin32App.h"
+#include "framework/core/win32/Win32FilePlatform.h"
 #include "tests/framework/core/win32/support/Journal.h"
 
 namespace {
@@ -69,6 +70,8 @@ void RecordApplication(TFramework* framework) {
     JournalAdd("DesktopFolder %s", app->GetDesktopFolder());
     JournalAdd("ProgramFolder %s", app->GetProgramFolder());
     JournalAdd("LogPath %s", GetLogPath().CStr());
+    JournalAdd("FilePlatform %s",
+               &GetFilePlatform() == &GetWin32FilePlatform() ? "win32" : "portable");
     JournalAdd("Embedded %d", app->IsEmbedded() ? 1 : 0);
     JournalAdd("Window %lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(app->GetWindow())));
     JournalAdd("HostWindow %lx", static_cast<unsigned long>(
