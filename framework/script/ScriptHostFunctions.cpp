@@ -6,6 +6,8 @@
 #include "framework/script/TScript.h"
 
 int ScriptAlert(lua_State* L) {
+    // Called without a value: below the empty frame lies the function itself.
+    if (lua_gettop(L) == 0) lua_pushnil(L);
     TraceLog("Lua error: %s", ScriptValueText(L, -1).CStr());
     return 0;
 }

@@ -282,7 +282,13 @@ int TScript::DoLuaString(str code, int length) {
     if (!mState) return LUA_ERRMEM;
     lua_State* L = mState;
     int top = lua_gettop(L);
-    size_t size = length < 0 ? static_cast<size_t>(code.Length()) : static_cast<size_t>(length);
+    // A given length may span zero bytes (a precompiled chunk) but never
+    // reaches past the text's buffer.
+    size_t size = static_cast<size_t>(code.Length());
+    if (length >= 0) {
+        size_t held = code.Capacity() > 0 ? static_cast<size_t>(code.Capacity()) - 1 : 0;
+        size = static_cast<size_t>(length) < held ? static_cast<size_t>(length) : held;
+    }
 
     const char* stage = "parsing";
     int status = luaL_loadbuffer(L, code.CStr(), size, code.CStr());

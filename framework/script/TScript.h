@@ -72,7 +72,8 @@ public:
     // that returns a function starts it as the script's coroutine.
     bool RunScript(str fileName);
     // Compiles and runs a text (length -1: the whole text; a given length may
-    // span zero bytes, so precompiled chunks run too). Errors are logged as
+    // span zero bytes, so precompiled chunks run too, but is cut to the
+    // text's own buffer). Errors are logged as
     // "DoLuaString %s %s" and handed to a script-defined "LuaErrorMessage".
     // Returns the status; the stack is left as it was.
     int DoLuaString(str code, int length = -1);

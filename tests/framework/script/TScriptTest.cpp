@@ -187,6 +187,12 @@ TEST_F(TScriptTest, DoLuaStringRunErrorIsLoggedOnlyByAlert) {
     EXPECT_EQ(LUA_TNIL, GlobalType(script.GetState(), "gMessage"));
 }
 
+TEST_F(TScriptTest, AlertOfNoValueLogsNil) {
+    TScript script;
+    EXPECT_EQ(0, script.DoLuaString("_ALERT()"));
+    EXPECT_EQ("Lua error: (error object is a nil value)\n", Log());
+}
+
 TEST_F(TScriptTest, FailingErrorHandlerIsContained) {
     TScript script;
     script.DoLuaString("function LuaErrorMessage(m) error('handler failed', 0) end");
@@ -219,6 +225,13 @@ TEST_F(TScriptTest, DoLuaStringRunsAPrecompiledChunkOfAGivenLength) {
     TScript script;
     EXPECT_EQ(0, script.DoLuaString(code->GetCode(), static_cast<int>(code->GetSize())));
     EXPECT_EQ(42, GlobalNumber(script.GetState(), "gFromChunk"));
+
+    // A length cuts the text; one beyond the text's bytes reads only the text.
+    EXPECT_EQ(0, script.DoLuaString("gPart = 12345", 9));
+    EXPECT_EQ(1, GlobalNumber(script.GetState(), "gPart"));
+    EXPECT_EQ(0, script.DoLuaString("gWhole = 7", 4096));
+    EXPECT_EQ(7, GlobalNumber(script.GetState(), "gWhole"));
+    EXPECT_EQ("", Log());
 }
 
 // Starts a coroutine that yields forever and records every call of Record.
