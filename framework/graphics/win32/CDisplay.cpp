@@ -352,6 +352,7 @@ HRESULT CDisplay::CreateSurface(CDisplaySurface** out, int width, int height,
 HRESULT CDisplay::Present() {
     if (!mFrontBuffer || !mBackBuffer) return E_POINTER;
     TDisplayHost* host = GetDisplayHost();
+    const uint32_t start = host->GetTime();
     for (int tries = 0;; ++tries) {
         HRESULT hr;
         if (mWindowed) {
@@ -372,7 +373,8 @@ HRESULT CDisplay::Present() {
         if (hr != DDERR_WASSTILLDRAWING) return hr;
         // A surface that never finishes must not hang the program: after a
         // few seconds this frame is dropped.
-        if (tries >= kPresentRetryLimit) return S_FALSE;
+        if (tries >= kPresentRetryLimit || host->GetTime() - start >= kPresentWaitLimit)
+            return S_FALSE;
         host->Sleep(1);
     }
 }

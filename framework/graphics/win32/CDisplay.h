@@ -49,9 +49,12 @@ public:
     static const uint32_t kKeepWindowPlacement = 2;
     // Free video memory below which a full-screen display drops to 16 bits.
     static const DWORD kLowVideoMemory = 0x1000000;
-    // Retries of a blit or flip that reports "still drawing" before the
-    // frame is dropped (one 1 ms sleep between tries).
+    // A blit or flip that keeps reporting "still drawing" is given up, and
+    // the frame dropped, after kPresentWaitLimit ms of application time, or
+    // after kPresentRetryLimit tries should the clock stand still (one 1 ms
+    // sleep between tries; a sleep often lasts a whole timer tick).
     static const int kPresentRetryLimit = 3000;
+    static const uint32_t kPresentWaitLimit = 3000;
 
     CDisplay();
     virtual ~CDisplay();
@@ -75,7 +78,8 @@ public:
                           DDSCAPS2* caps);
     // Blit (windowed) or flip (full screen). A lost surface restores both
     // buffers and returns DDERR_SURFACELOST. A surface that stays busy for
-    // kPresentRetryLimit tries drops the frame (S_FALSE).
+    // kPresentWaitLimit ms (or kPresentRetryLimit tries) drops the frame
+    // (S_FALSE).
     HRESULT Present();
     HRESULT UpdateScreenRect();
     // The screen rectangle's top-left corner, refreshed first.

@@ -28,10 +28,13 @@ protected:
             std::filesystem::current_path() / ("display_settings_" + std::to_string(VELM_GETPID()));
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
+        // The file layer caches resolved names: start every test from a clean
+        // map so a name resolved by an earlier test cannot leak in.
+        ResetFileSystem();
         SetFileFolders("", mFolder.string().c_str(), "");
     }
     void TearDown() override {
-        SetFileFolders("", "", "");
+        ResetFileSystem();
         std::filesystem::remove_all(mFolder);
     }
     void WriteFile(const std::string& text) {
@@ -91,7 +94,7 @@ TEST_F(DisplaySettingsTest, WriteReplacesTheFileWithTheElement) {
 }
 
 TEST_F(DisplaySettingsTest, NoCommonFolderWritesNothing) {
-    SetFileFolders("", "", "");
+    ResetFileSystem();
     EXPECT_FALSE(WriteLowMemoryVideoSetting());
     EXPECT_FALSE(std::filesystem::exists(mFolder / "display.xml"));
 }

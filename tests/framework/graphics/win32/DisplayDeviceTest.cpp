@@ -245,6 +245,22 @@ TEST_F(DisplayDeviceTest, PresentDropsAFrameThatNeverFinishes) {
     EXPECT_EQ(static_cast<size_t>(CDisplay::kPresentRetryLimit), host.sleeps.size());
 }
 
+TEST_F(DisplayDeviceTest, PresentGivesUpAfterAFewSecondsOfSlowSleeps) {
+    CDisplay display;
+    ASSERT_EQ(0, display.CreateWindowed(window, nullptr, 480, 360, false, 3));
+    world->calls.clear();
+    host.sleeps.clear();
+    // Every 1 ms sleep lasts 16 ms: 188 sleeps reach 3008 ms >= 3000 ms,
+    // 187 (2992 ms) do not.
+    host.sleepOverrun = 15;
+    world->Inject("front.Blt", DDERR_WASSTILLDRAWING, CDisplay::kPresentRetryLimit + 5);
+    const uint32_t before = host.now;
+    EXPECT_EQ(S_FALSE, display.Present());
+    EXPECT_EQ(189, world->Count("front.Blt"));
+    EXPECT_EQ(188u, host.sleeps.size());
+    EXPECT_EQ(before + 3008u, host.now);
+}
+
 TEST_F(DisplayDeviceTest, CreateSurfaceChecksItsArguments) {
     CDisplay display;
     CDisplaySurface* surface = nullptr;

@@ -45,6 +45,8 @@ public:
     bool hardwareCursor = false;
     // Framework state.
     uint32_t now = 5000;
+    // Extra milliseconds every sleep takes (a sleep that lasts a timer tick).
+    uint32_t sleepOverrun = 0;
     bool hasAssets = true;
     bool hasWindowManager = true;
     bool drawingSuspended = false;
@@ -89,7 +91,7 @@ public:
     uint32_t GetTime() override { return now; }
     void Sleep(uint32_t ms) override {
         sleeps.push_back(ms);
-        now += ms;
+        now += ms + sleepOverrun;
     }
     // As the framework does: the back-end's switch to low-memory video.
     void ReportOutOfVideoMemory() override {
