@@ -231,6 +231,29 @@ TEST_F(ParserTest, ClosuresSeeTheirOwnIteration) {
                 "while true do n = n + 1 if n == 2 then break 2 end "
                 "fs[i] = function() return x end end end "
                 "local y = 99 return fs[1]()"));
+  // the control variables themselves: each turn's closure keeps its own
+  // value, also through continue and after break, while the variable stays
+  // shared within one turn
+  const RunCase loops[] = {
+      {"local f = {} for i = 1, 3 do f[i] = function() return i end end "
+       "return f[1](), f[2](), f[3]()",
+       "1,2,3"},
+      {"local f, n = {}, 0 for i = 10, 1, -4 do n = n + 1 f[n] = function() return i end "
+       "if i == 6 then continue end end return f[1](), f[2](), f[3]()",
+       "10,6,2"},
+      {"local f = {} for i = 1, 9 do f[i] = function() return i end if i == 2 then break end "
+       "end return f[1](), f[2]()",
+       "1,2"},
+      {"local function it(t, i) i = i + 1 if t[i] then return i, t[i] end end "
+       "local f, g = {}, {} for k, v in it, {'a', 'b'}, 0 do "
+       "f[k] = function() return k .. v end g[k] = function(x) v = x end end "
+       "g[1]('z') return f[1](), f[2]()",
+       "1z,2b"},
+      {"local f = {} for i = 1, 2 do for j = 1, 2 do if j == 2 then continue 2 end "
+       "f[i] = function() return i * 10 + j end end end return f[1](), f[2]()",
+       "11,21"},
+  };
+  for (const RunCase &c : loops) EXPECT_EQ(c.result, run(c.source)) << "source: " << c.source;
   // a local function sees itself
   EXPECT_EQ("3628800",
             run("local function fact(n) if n <= 1 then return 1 end return n * fact(n - 1) end "
