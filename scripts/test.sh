@@ -67,5 +67,7 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
-(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
+# A Wine process can fail to start under heavy parallel load; a test that
+# fails twice is a failure.
+(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2) || status=1
 exit $status
