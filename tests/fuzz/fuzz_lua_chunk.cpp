@@ -1,6 +1,7 @@
 // Any byte string given to the chunk reader (with its code verifier) must
 // give a function or a clean syntax error; a chunk that loads must dump back
-// to exactly the bytes it was read from.
+// to exactly the bytes it was read from, and running it (bounded in
+// instructions and memory) must end normally or with a clean error.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +31,37 @@ int Append(lua_State *, const void *p, size_t sz, void *ud) {
   return 0;
 }
 
+// Keeps a run within a memory budget: a chunk may ask for big tables.
+struct Budget {
+  size_t live = 0;
+};
+const size_t kMemoryBudget = 64u << 20;
+
+void *BudgetAlloc(void *ud, void *block, size_t osize, size_t nsize, int, int) {
+  Budget *b = static_cast<Budget *>(ud);
+  if (nsize == 0) {
+    if (block) b->live -= osize;
+    std::free(block);
+    return nullptr;
+  }
+  size_t old = block ? osize : 0;
+  if (nsize > old && b->live - old + nsize > kMemoryBudget) return nullptr;
+  void *p = std::realloc(block, nsize);
+  if (p) b->live = b->live - old + nsize;
+  return p;
+}
+
+// Ends a run that has executed its share of instructions.
+void StopHook(lua_State *L, lua_Debug *) {
+  lua_pushstring(L, "instruction limit");
+  lua_error(L);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  lua_State *L = lua_open();
+  Budget budget;
+  lua_State *L = lua_newstate(BudgetAlloc, &budget);
   if (L == nullptr) return 0;
   Input in{data, size};
   ZIO z;
@@ -52,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string out2;
     lua_dump(L, Append, &out2);
     if (out2 != out) std::abort();
+    // The verified code runs without breaking the engine.
+    lua_sethook(L, StopHook, LUA_MASKCOUNT, 20000);
+    int run = lua_pcall(L, 0, 0, 0);
+    if (run != 0 && run != LUA_ERRRUN && run != LUA_ERRMEM && run != LUA_ERRERR) std::abort();
   }
   lua_close(L);
   return 0;

@@ -22,6 +22,12 @@ void *luaM_defaultalloc(void *ud, void *block, size_t osize, size_t nsize, int r
   return realloc(block, nsize);
 }
 
+lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize) {
+  if (n < 0 || cast(unsigned long long, n) > cast(unsigned long long, MAX_SIZET) / elemsize)
+    luaG_runerror(L, "memory allocation error: block too big");
+  return cast(lu_mem, n) * cast(lu_mem, elemsize);
+}
+
 void *luaM_growaux(lua_State *L, void *block, int *size, int size_elems, int limit,
                    const char *errormsg) {
   int newsize;
@@ -35,7 +41,7 @@ void *luaM_growaux(lua_State *L, void *block, int *size, int size_elems, int lim
     if (newsize < MINSIZEARRAY) newsize = MINSIZEARRAY;
   }
   void *newblock = luaM_realloc(L, block, cast(lu_mem, *size) * cast(lu_mem, size_elems),
-                                cast(lu_mem, newsize) * cast(lu_mem, size_elems));
+                                luaM_vectorbytes(L, newsize, cast(size_t, size_elems)));
   *size = newsize;  // update only after the allocation succeeded
   return newblock;
 }

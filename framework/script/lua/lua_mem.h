@@ -13,6 +13,10 @@
 void *luaM_realloc(lua_State *L, void *oldblock, lu_mem oldsize, lu_mem size);
 // Doubles a vector (at least 4 entries) up to limit; raises errormsg as a
 // run-time error when the limit is reached.
+// Bytes of a vector of n elements; a count that is negative or whose byte
+// size would not fit raises "memory allocation error: block too big" (on a
+// 32-bit host the product would otherwise wrap to a small block).
+lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize);
 void *luaM_growaux(lua_State *L, void *block, int *size, int size_elem, int limit,
                    const char *errormsg);
 
@@ -22,14 +26,14 @@ void *luaM_growaux(lua_State *L, void *block, int *size, int size_elem, int limi
 
 #define luaM_malloc(L, t) luaM_realloc(L, NULL, 0, (t))
 #define luaM_new(L, t) cast(t *, luaM_malloc(L, sizeof(t)))
-#define luaM_newvector(L, n, t) cast(t *, luaM_malloc(L, cast(lu_mem, n) * cast(lu_mem, sizeof(t))))
+#define luaM_newvector(L, n, t) cast(t *, luaM_malloc(L, luaM_vectorbytes(L, n, sizeof(t))))
 
 #define luaM_growvector(L, v, nelems, size, t, limit, e) \
   if (((nelems) + 1) > (size)) ((v) = cast(t *, luaM_growaux(L, v, &(size), sizeof(t), limit, e)))
 
 #define luaM_reallocvector(L, v, oldn, n, t) \
   ((v) = cast(t *, luaM_realloc(L, v, cast(lu_mem, oldn) * cast(lu_mem, sizeof(t)), \
-                                cast(lu_mem, n) * cast(lu_mem, sizeof(t)))))
+                                luaM_vectorbytes(L, n, sizeof(t)))))
 
 // The default allocation function of lua_open: the runtime library's
 // realloc and free.

@@ -205,7 +205,13 @@ extern const TObject luaO_nilobject;
 
 int luaO_log2(unsigned int x);
 int luaO_int2fb(unsigned int x);
-#define fb2int(x) ((((x) & 7) << ((x) >> 3)))
+// Array size of a table-size byte. A byte from a hand-made chunk may name a
+// size beyond any int: that gives -1, which the table constructor refuses.
+inline int fb2int(int x) {
+  const int mantissa = x & 7, exponent = x >> 3;
+  if (mantissa == 0) return 0;
+  return (exponent > 27) ? -1 : (mantissa << exponent);
+}
 
 int luaO_rawequalObj(const TObject *t1, const TObject *t2);
 // Narrow number text: decimal only, surrounding white space allowed.

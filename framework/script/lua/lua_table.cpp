@@ -213,6 +213,10 @@ static void rehash(lua_State *L, Table *t, const TObject *extrakey) {
 }
 
 Table *luaH_new(lua_State *L, int narray, int lnhash) {
+  // Sizes come from instructions too, so a hand-made chunk can ask for any;
+  // refuse before anything is allocated, so no half-built table is left.
+  if (narray < 0 || narray > MAXASIZE || lnhash < 0 || lnhash > MAXBITS)
+    luaG_runerror(L, "table overflow");
   Table *t = luaM_new(L, Table);
   luaC_link(L, t, LUA_TTABLE);
   const TObject *mt = &G(L)->typemt[LUA_TTABLE];
@@ -281,7 +285,9 @@ static const TObject *getnumhash(Table *t, lua_Number key) {
 }
 
 const TObject *luaH_getnum(Table *t, int key) {
-  if (cast(unsigned int, key - 1) < cast(unsigned int, t->sizearray)) return &t->array[key - 1];
+  // Unsigned arithmetic: key may be INT_MIN, where a signed key - 1 would overflow.
+  const unsigned int slot = cast(unsigned int, key) - 1u;
+  if (slot < cast(unsigned int, t->sizearray)) return &t->array[slot];
   return getnumhash(t, cast(lua_Number, key));
 }
 

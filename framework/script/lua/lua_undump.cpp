@@ -285,5 +285,9 @@ Proto *luaU_undump(lua_State *L, ZIO *Z, Mbuffer *buff) {
   S.b = buff;
   S.swap = 0;
   LoadHeader(&S);
-  return LoadFunction(&S, NULL);
+  Proto *f = LoadFunction(&S, NULL);
+  // The main function becomes a closure without upvalues: code that reads
+  // one would read past the closure.
+  if (f->nups != 0) error(&S, "bad code in %s", S.name);
+  return f;
 }

@@ -228,13 +228,31 @@ int HugeUserdata(lua_State *L) {
   return 0;
 }
 
+// Vectors whose byte size does not fit a size word (2^28 values of 16 bytes
+// make 2^32 bytes, which a 32-bit host would wrap to an empty block), and a
+// negative count.
+int HugeVector(lua_State *L) {
+  TObject *v = luaM_newvector(L, 1 << 28, TObject);
+  luaM_freearray(L, v, 1 << 28, TObject);
+  return 0;
+}
+
+int NegativeVector(lua_State *L) {
+  int *v = nullptr;
+  luaM_reallocvector(L, v, 0, -1, int);
+  return 0;
+}
+
 TEST(CallStateTest, OversizedBlocksFailBeforeTheAllocatorIsAsked) {
   CountingAlloc alloc;
   lua_State *L = lua_newstate(CountingAlloc::Fn, &alloc);
   ASSERT_NE(L, nullptr);
   long long before = alloc.live;
-  EXPECT_EQ(lua_cpcall(L, HugeUserdata, nullptr), LUA_ERRRUN);
-  EXPECT_STREQ(lua_tostring(L, -1), "memory allocation error: block too big");
+  for (lua_CFunction f : {HugeUserdata, HugeVector, NegativeVector}) {
+    EXPECT_EQ(lua_cpcall(L, f, nullptr), LUA_ERRRUN);
+    EXPECT_STREQ(lua_tostring(L, -1), "memory allocation error: block too big");
+    lua_pop(L, 1);
+  }
   EXPECT_LT(alloc.live - before, 1 << 20);
   lua_close(L);
 }

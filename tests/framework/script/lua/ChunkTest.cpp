@@ -175,6 +175,11 @@ TEST_F(ChunkTest, BodyErrors) {
   global.k = {K::wstr("g")};
   global.code = {ABx(OP_GETGLOBAL, 0, 0), ABC(OP_RETURN, 0, 1, 0)};
   EXPECT_EQ(Load(DumpAsm(global), "=g"), "bad code in g");
+  // A main function gets a closure without upvalues, so it may declare none.
+  AsmFunction up;
+  up.nups = 1;
+  up.code = {ABC(OP_GETUPVAL, 0, 0, 0), ABC(OP_RETURN, 0, 2, 0)};
+  EXPECT_EQ(Load(DumpAsm(up), "=m"), "bad code in m");
   std::string chunk = DumpAsm(HiFunction());
   size_t tag = chunk.find(Bytes({9, 3, 0, 0, 0}));
   ASSERT_NE(tag, std::string::npos);

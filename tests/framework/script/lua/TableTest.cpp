@@ -2,6 +2,8 @@
 // and the errors of insertion and traversal.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "framework/script/lua/lua_table.h"
 #include "tests/framework/script/lua/EngineTestUtil.h"
 
@@ -67,6 +69,27 @@ TEST_F(TableTest, KeysOutsideTheArrayRangeLiveInTheHashPart) {
   for (int i = 1; i <= 8; i++) SetNum(a, i, i);
   EXPECT_EQ(a->sizearray, 8);
   EXPECT_TRUE(InArray(a, GetNum(a, 5)));
+}
+
+TEST_F(TableTest, ExtremeIntegerKeysStayOutOfTheArrayPart) {
+  // INT_MIN and INT_MAX fit an int: the lookup must not overflow on them.
+  Table *t = NewTable();
+  for (int i = 1; i <= 4; i++) SetNum(t, i, i);
+  ASSERT_EQ(t->sizearray, 4);
+  const double keys[] = {-2147483648.0, 2147483647.0, -2147483649.0, 2147483648.0};
+  for (double k : keys) EXPECT_TRUE(ttisnil(GetNum(t, k))) << k;
+  EXPECT_TRUE(ttisnil(luaH_getnum(t, INT_MIN)));
+  EXPECT_TRUE(ttisnil(luaH_getnum(t, INT_MAX)));
+  for (double k : keys) SetNum(t, k, -k);
+  for (double k : keys) {
+    const TObject *v = GetNum(t, k);
+    ASSERT_TRUE(ttisnumber(v)) << k;
+    EXPECT_EQ(nvalue(v), -k);
+    EXPECT_FALSE(InArray(t, v));
+  }
+  EXPECT_EQ(nvalue(luaH_getnum(t, INT_MIN)), 2147483648.0);
+  ASSERT_EQ(Run("u = {10, 20} u[-2147483648] = 'lo' u[2147483647] = 'hi'"), "");
+  EXPECT_EQ(Eval("u[-2147483648], u[2147483647], u[1], u[-2147483647]"), "lo, hi, 10, nil");
 }
 
 TEST_F(TableTest, RehashSizesFollowTheKeyCounts) {

@@ -245,6 +245,31 @@ TEST_F(VmTest, HandBuiltTablesAndListsFill) {
   EXPECT_EQ(Call(f), "20");
 }
 
+TEST_F(VmTest, TableSizeHintsBeyondTheLimitsAreRefused) {
+  // B is the table-size byte (array part at most 2^24), C the log2 of the
+  // node count plus 1 (at most 24); a hand-made chunk may hold any value.
+  struct Case {
+    int b, c;
+    const char *expected;
+  } cases[] = {
+      {(3 << 3) | 5, 3, "table"},                     // 40 slots, 8 nodes
+      {(24 << 3) | 2, 0, "error: asm:0: table overflow"},  // 2^25
+      {(28 << 3) | 1, 0, "error: asm:0: table overflow"},  // 2^28 values: 2^32 bytes
+      {(31 << 3) | 7, 0, "error: asm:0: table overflow"},  // beyond an int
+      {511, 0, "error: asm:0: table overflow"},
+      {0, 25, "error: asm:0: table overflow"},
+      {0, 511, "error: asm:0: table overflow"},
+  };
+  for (const Case &c : cases) {
+    AsmFunction f;
+    f.code = {ABC(OP_NEWTABLE, 0, c.b, c.c), ABC(OP_RETURN, 0, 2, 0)};
+    EXPECT_EQ(Call(f), c.expected) << c.b << " " << c.c;
+  }
+  // Nothing half-built is left behind for the collector.
+  lua_setgcthreshold(L, 0);
+  EXPECT_EQ(Eval("1 + 1"), "2");
+}
+
 TEST_F(VmTest, TestAndLoadboolDriveConditionalJumps) {
   // R0 = nil; if R0 is false jump over LOADK; R1 = (R0 or "dflt")
   AsmFunction f;
