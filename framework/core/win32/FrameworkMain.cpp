@@ -24,7 +24,7 @@ const char kHarnessEntry[] = "TestHook";
 namespace {
 HWND gHarnessWindow = nullptr;
 
-// The seed of rand(): (timeGetTime() x 8627) mod 104729, 32-bit unsigned.
+// rand() starts from (timeGetTime() x 8627) mod 104729, in 32-bit unsigned arithmetic.
 const uint32_t kSeedMultiplier = 8627;
 const uint32_t kSeedModulus = 104729;
 
