@@ -39,32 +39,24 @@ int str_sub(lua_State *L) {
   return 1;
 }
 
-// Case mapping of the "C" locale.
-int str_lower(lua_State *L) {
+// Case mapping of the "C" locale: pushes argument 1 with every byte in
+// from..from+25 moved to the same place in to..to+25.
+int map_case(lua_State *L, char from, char to) {
   size_t l;
   const char *s = luaL_checklstring(L, 1, &l);
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   for (size_t i = 0; i < l; i++) {
     char c = s[i];
-    luaL_putchar(&b, (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    luaL_putchar(&b, (c >= from && c <= from + 25) ? c - from + to : c);
   }
   luaL_pushresult(&b);
   return 1;
 }
 
-int str_upper(lua_State *L) {
-  size_t l;
-  const char *s = luaL_checklstring(L, 1, &l);
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  for (size_t i = 0; i < l; i++) {
-    char c = s[i];
-    luaL_putchar(&b, (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-  }
-  luaL_pushresult(&b);
-  return 1;
-}
+int str_lower(lua_State *L) { return map_case(L, 'A', 'a'); }
+
+int str_upper(lua_State *L) { return map_case(L, 'a', 'A'); }
 
 int str_rep(lua_State *L) {
   size_t l;
