@@ -1,8 +1,8 @@
 #include "framework/graphics/DisplaySettings.h"
 
-#include "framework/core/TFile.h"
-#include "framework/core/TFileData.h"
-#include "framework/core/TXmlNode.h"
+#include "framework/core/files/TFile.h"
+#include "framework/core/files/TFileData.h"
+#include "framework/core/files/TXmlNode.h"
 
 const char kDisplaySettingsFile[] = "common:display.xml";
 const char kDisplaySettingsElement[] = "Settings";

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/core/TFile.h"
+#include "framework/core/files/TFile.h"
 
 namespace {
 

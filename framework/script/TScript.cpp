@@ -1,6 +1,6 @@
 #include "framework/script/TScript.h"
 
-#include "framework/core/FileSystem.h"
+#include "framework/core/files/FileSystem.h"
 #include "framework/core/TraceLog.h"
 #include "framework/script/BuiltinChunk.h"
 #include "framework/script/LuaBinding.h"

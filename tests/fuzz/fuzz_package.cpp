@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/core/FilePlatform.h"
-#include "framework/core/FileSystem.h"
-#include "framework/core/PackageDirectory.h"
-#include "framework/core/TFile.h"
-#include "framework/core/TFileMapHandler.h"
-#include "framework/core/TMemoryFile.h"
+#include "framework/core/files/FilePlatform.h"
+#include "framework/core/files/FileSystem.h"
+#include "framework/core/files/PackageDirectory.h"
+#include "framework/core/files/TFile.h"
+#include "framework/core/files/TFileMapHandler.h"
+#include "framework/core/files/TMemoryFile.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/core/FileSystem.h"
+#include "framework/core/files/FileSystem.h"
 #include "framework/core/Settings.h"
-#include "framework/core/TPrefs.h"
+#include "framework/core/files/TPrefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (8u << 20)) return 0;

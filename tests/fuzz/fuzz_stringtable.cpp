@@ -5,7 +5,7 @@
 #include <list>
 #include <vector>
 
-#include "framework/core/TStringTable.h"
+#include "framework/core/files/TStringTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

@@ -5,7 +5,7 @@
 #include "framework/core/CommandLine.h"
 #include "framework/core/TAssetManager.h"
 #include "framework/core/TFramework.h"
-#include "framework/core/win32/TWin32App.h"
+#include "framework/app/win32/TWin32App.h"
 #include "framework/windows/TWindowManager.h"
 #include "web/HostBridge.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/TXmlNode.h"
+#include "framework/core/files/TXmlNode.h"
 
 TEST(ShippedSettingsTest, HoldsTheGamesValuesInOrder) {
     std::string path = std::string(VELM_TEST_SOURCE_DIR) + "/game/assets/settings.xml";

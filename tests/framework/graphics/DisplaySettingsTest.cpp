@@ -16,7 +16,7 @@
 #define VELM_GETPID getpid
 #endif
 
-#include "framework/core/FileSystem.h"
+#include "framework/core/files/FileSystem.h"
 
 namespace {
 

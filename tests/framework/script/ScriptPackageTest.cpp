@@ -3,8 +3,8 @@
 // function runs as the script's coroutine on a real task list.
 #include <gtest/gtest.h>
 
-#include "framework/core/FileSystem.h"
-#include "framework/core/TFileMapHandler.h"
+#include "framework/core/files/FileSystem.h"
+#include "framework/core/files/TFileMapHandler.h"
 #include "framework/core/TTaskList.h"
 #include "framework/script/TScript.h"
 #include "ScriptTestSupport.h"

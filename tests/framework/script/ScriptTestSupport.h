@@ -16,7 +16,7 @@
 
 #include "framework/core/AppClock.h"
 #include "framework/core/TAssetManager.h"
-#include "framework/core/TMemoryFile.h"
+#include "framework/core/files/TMemoryFile.h"
 #include "framework/core/TraceLog.h"
 #include "framework/script/lua/lua.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/core/FileSystem.h"
+#include "framework/core/files/FileSystem.h"
 
 bool TestDisplayHost::HasTrace(const std::string& text) const { return CountTrace(text) > 0; }
 

@@ -1,0 +1,130 @@
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "framework/app/win32/FrameworkMain.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/core/CommandLine.h"
+#include "framework/core/Settings.h"
+#include "framework/core/TFramework.h"
+#include "framework/core/TraceLog.h"
+#include "framework/core/win32/AppSeams.h"
+#include "framework/app/win32/Folders.h"
+#include "framework/app/win32/TWin32App.h"
+#include "framework/core/files/win32/Win32FilePlatform.h"
+#include "framework/graphics/TRenderer.h"
+#include "framework/graphics/win32/TAppDisplayHost.h"
+#include "web/HostBridge.h"
+
+const char kHarnessLibrary[] = "qvHarness.dll";
+const char kHarnessEntry[] = "TestHook";
+
+namespace {
+HWND gHarnessWindow = nullptr;
+
+// rand() starts from (timeGetTime() x 8627) mod 104729, in 32-bit unsigned arithmetic.
+const uint32_t kSeedMultiplier = 8627;
+const uint32_t kSeedModulus = 104729;
+
+// The program folder in short form, ending in a backslash.
+str ShortProgramFolder(const TWin32App* app) {
+    char folder[kAppPathSize];
+    strncpy(folder, app->GetProgramFolder(), sizeof(folder) - 1);
+    folder[sizeof(folder) - 1] = '\0';
+    GetShortPath(folder, kAppPathSize);
+    str result(folder);
+    if (result.IsEmpty() || result.CharAt(result.Length() - 1) != '\\') result += str("\\");
+    return result;
+}
+
+// "--cheat" and "options=" (the pairs from left to right).
+void StoreCommandLineSettings(const char* commandLine) {
+    if (HasSwitch(commandLine, kSwitchCheat)) {
+        SetSetting(SettingKeys::kCheatCode, GetCheatCode(commandLine));
+    }
+    for (const TSettingPair& pair : ParseOptionPairs(commandLine)) {
+        // The cheat mode and the computer id are derived by the framework;
+        // a page's options must not set them.
+        if (IsDerivedSettingKey(pair.key)) {
+            TraceLog("options=: the setting %s cannot be set from the command line",
+                     pair.key.CStr());
+            continue;
+        }
+        SetSetting(pair.key, pair.value);
+    }
+}
+}  // namespace
+
+TWin32App* CreateApp(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
+                     int showCommand, bool allowMultiple) {
+    srand((timeGetTime() * kSeedMultiplier) % kSeedModulus);
+    return new TWin32App(instance, previousInstance, commandLine, showCommand, allowMultiple);
+}
+
+void CallHarnessHook(const char** commandLine) {
+    HMODULE library = LoadLibraryA(kHarnessLibrary);
+    if (library == nullptr) return;
+    TTestHookFunction hook =
+        reinterpret_cast<TTestHookFunction>(GetProcAddress(library, kHarnessEntry));
+    if (hook == nullptr) return;
+    gHarnessWindow = hook(commandLine);
+}
+
+void PostQuitToHarness() {
+    if (gHarnessWindow) PostMessageA(gHarnessWindow, WM_QUIT, 0, 0);
+}
+
+void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
+                   int showCommand, TGameMainFunction gameMain, bool allowMultiple) {
+    // The file layer replaces files and maps packages with the system's own
+    // operations; they must be in place before the framework constructor
+    // initialises the file system.
+    UseWin32FilePlatform();
+    CallHarnessHook(&commandLine);
+
+    uint32_t hostWindow = 0;
+    const bool hasHostWindow = ParseHostWindowSwitch(commandLine, &hostWindow);
+    if (hasHostWindow || HasSwitch(commandLine, kSwitchMultiple)) allowMultiple = true;
+
+    TWin32App* app = CreateApp(instance, previousInstance, commandLine, showCommand, allowMultiple);
+
+    if (hasHostWindow) {
+        HWND host = reinterpret_cast<HWND>(static_cast<uintptr_t>(hostWindow));
+        app->SetExternalWindowParent(host);
+        app->SetEmbedded(true);
+        SetSetting(SettingKeys::kActiveX, "1");
+        if (host == nullptr || !IsWindow(host)) {
+            EndProcess(-1);
+            return;
+        }
+    }
+    if (HasSwitch(commandLine, kSwitchTpz)) SetTPZMode();
+    if (HasSwitch(commandLine, kSwitchVantro)) SetVantroMode();
+    if (HasSwitch(commandLine, kSwitchAxTest)) app->SetTestMode(true);
+
+    app->InitFolders(app->GetGameName());
+    if (!app->IsEmbedded() || IsParentHostMode()) SetLogFolder(app->GetUserFolder());
+
+    TFramework* framework = new TFramework(app);
+    framework->CreateMainWindow();
+    if (app->IsTestMode()) {
+        app->SetExternalWindowParent(app->GetWindow());
+        app->SetEmbedded(true);
+    }
+    framework->StartSoundManager();
+    // The display reaches the application through this host.
+    InstallProgramDisplayHost();
+    TRenderer::Instance();
+
+    SetSetting(SettingKeys::kInstallKey, ShortProgramFolder(app));
+    SetSetting(SettingKeys::kStartupDir, app->GetStartupFolder());
+    StoreCommandLineSettings(commandLine);
+    if (IsParentHostMode()) SetTPZMode();
+
+    if (gameMain) gameMain(framework, commandLine);
+
+    PostQuitToHarness();
+    delete framework;
+}

@@ -1,0 +1,44 @@
+// The chunk format of the preferences file "user:prefs.dat": nothing but
+// chunks, without a header. All numbers little-endian.
+//
+//   4 bytes tag | uint32 length | length bytes payload
+//
+//   "IKEY"  an installation key text and its NUL, enciphered
+//   "USER"  uint16 element index (0 = global values, u + 1 = user u), plain
+//   "KVPR"  uint16 (key length + 1) | key text | NUL | value text | NUL,
+//           enciphered
+//
+// Enciphered payloads are TBlowfish cipher text without base64 (a multiple of
+// 8 bytes, padding included).
+#ifndef VELM_FRAMEWORK_CORE_FILES_PREFSCHUNKS_H
+#define VELM_FRAMEWORK_CORE_FILES_PREFSCHUNKS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern const char kPrefsTagInstallKey[4];  // "IKEY"
+extern const char kPrefsTagUser[4];        // "USER"
+extern const char kPrefsTagKeyValue[4];    // "KVPR"
+const size_t kPrefsChunkHeaderSize = 8;
+// Payloads of 0 bytes or above this length end the reading.
+const uint32_t kPrefsMaxChunkLength = 4194304;
+// "USER" chunks above this element index end the reading.
+const int32_t kPrefsMaxElementIndex = 1024;
+
+struct TPrefsChunk {
+    char tag[4];
+    const uint8_t* payload;  // inside the bytes read
+    uint32_t length;
+};
+
+// Reads the chunk at *offset and moves *offset past it. False (offset
+// unchanged) when fewer than 8 header bytes remain, the length is 0 or above
+// kPrefsMaxChunkLength, or fewer than length bytes remain.
+bool ReadPrefsChunk(const uint8_t* data, size_t size, size_t* offset, TPrefsChunk* chunk);
+// Appends one chunk; the payload must not exceed kPrefsMaxChunkLength.
+void AppendPrefsChunk(std::vector<uint8_t>& out, const char tag[4], const uint8_t* payload,
+                      size_t length);
+uint16_t ReadPrefsUint16(const uint8_t* p);
+
+#endif  // VELM_FRAMEWORK_CORE_FILES_PREFSCHUNKS_H

@@ -1,0 +1,417 @@
+// The event pump: tables of posted messages and the events they give, the
+// order of the flag-driven events, the idle work, the lost device, the host
+// pause, the activation click and the embedded right click.
+#include "tests/framework/app/win32/AppTestSupport.h"
+
+#include <algorithm>
+
+#include "framework/core/TTask.h"
+#include "tests/framework/core/FakeAppClock.h"
+
+using apptest::AppFixture;
+using apptest::TestHostWindow;
+
+namespace {
+const LPARAM kExtended = 1 << 24;
+const LPARAM kAltContext = 1 << 29;
+
+class EventPumpTest : public AppFixture {
+protected:
+    void TearDown() override {
+        SetModifiers(false, false);
+        AppFixture::TearDown();
+    }
+
+    // The thread's keyboard state as GetKeyState reads it.
+    static void SetModifiers(bool shift, bool control) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        keys[VK_MENU] = 0;
+        SetKeyboardState(keys);
+    }
+
+    // Posts one message to the main window and returns the next event; what
+    // dispatching the message adds (a WM_CHAR after a key, a repaint) is
+    // drained afterwards.
+    TEvent PostAndPump(UINT message, WPARAM wParam, LPARAM lParam) {
+        PostMessageA(window, message, wParam, lParam);
+        TEvent event = Pump();
+        Drain();
+        return event;
+    }
+};
+
+struct TEventCase {
+    const char* name;
+    bool shift, control;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    int32_t type, param, x, y, extra;
+};
+
+void ExpectEvent(const TEventCase& c, const TEvent& e) {
+    EXPECT_EQ(c.type, e.type) << c.name;
+    EXPECT_EQ(c.param, e.param) << c.name;
+    EXPECT_EQ(c.x, e.x) << c.name;
+    EXPECT_EQ(c.y, e.y) << c.name;
+    EXPECT_EQ(c.extra, e.extra) << c.name;
+}
+
+// A task that counts its runs.
+class CountingTask : public TTask {
+public:
+    explicit CountingTask(int* runs) : mRuns(runs) {}
+    bool Run() override {
+        ++*mRuns;
+        return true;
+    }
+
+private:
+    int* mRuns;
+};
+
+// Records the messages that reach the main window's procedure.
+std::vector<UINT>* gDispatched = nullptr;
+WNDPROC gOriginalProc = nullptr;
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gDispatched) gDispatched->push_back(message);
+    return CallWindowProcA(gOriginalProc, window, message, wParam, lParam);
+}
+}  // namespace
+
+TEST_F(EventPumpTest, KeyMessages) {
+    StartApp("game.exe");
+    const TEventCase cases[] = {
+        {"plain key", false, false, WM_KEYDOWN, 'Q', 0, kEventKeyDown, 'Q', 0, 0, 0},
+        {"extended key", false, false, WM_KEYDOWN, VK_LEFT, kExtended, kEventKeyDown, VK_LEFT, 0, 0, kModExtended},
+        {"ctrl+shift key", true, true, WM_KEYDOWN, 'Q', 0, kEventKeyDown, 'Q', 0, 0, kModShift | kModControl},
+        {"insert alone", false, false, WM_KEYDOWN, VK_INSERT, 0, kEventNone, 0, 0, 0, 0},
+        {"ctrl+insert", false, true, WM_KEYDOWN, VK_INSERT, kExtended, kEventNone, 0, 0, 0, 0},
+        {"ctrl+shift+insert", true, true, WM_KEYDOWN, VK_INSERT, 0, kEventNone, 0, 0, 0, 0},
+        {"shift+insert", true, false, WM_KEYDOWN, VK_INSERT, 0, kEventKeyDown, VK_INSERT, 0, 0, kModShift},
+        {"shift+insert extended", true, false, WM_KEYDOWN, VK_INSERT, kExtended, kEventKeyDown, VK_INSERT, 0, 0, 9},
+        {"system key without alt", false, false, WM_SYSKEYDOWN, VK_F10, 0, kEventKeyDown, VK_F10, 0, 0, 0},
+        {"alt+key", false, false, WM_SYSKEYDOWN, VK_F5, kAltContext, kEventKeyDown, VK_F5, 0, 0, kModAlt},
+        {"alt+ctrl+key extended", false, true, WM_SYSKEYDOWN, VK_F5, kAltContext | kExtended, kEventKeyDown, VK_F5, 0, 0, kModAlt | kModControl | kModExtended},
+        {"key up", true, false, WM_KEYUP, 'Q', 0, kEventKeyUp, 'Q', 0, 0, kModShift},
+        {"character", false, true, WM_CHAR, 'q', 0, kEventChar, 'q', 0, 0, kModControl},
+        {"system key up", false, false, WM_SYSKEYUP, VK_F5, kAltContext, kEventNone, 0, 0, 0, 0},
+        {"other message", false, false, WM_USER + 5, 1, 2, kEventNone, 0, 0, 0, 0},
+    };
+    for (const TEventCase& c : cases) {
+        SetModifiers(c.shift, c.control);
+        ExpectEvent(c, PostAndPump(c.message, c.wParam, c.lParam));
+    }
+}
+
+TEST_F(EventPumpTest, MouseMessagesUseTheDisplaysCursor) {
+    StartApp("game.exe");
+    FakeDisplay().mouse = TPoint(123, -45);
+    const WPARAM shiftCtrl = MK_SHIFT | MK_CONTROL;
+    const TEventCase cases[] = {
+        {"left down", false, false, WM_LBUTTONDOWN, shiftCtrl | MK_LBUTTON, MAKELPARAM(1, 2), kEventLeftDown, 0, 123, -45, 3},
+        {"left up", false, false, WM_LBUTTONUP, shiftCtrl, 0, kEventLeftUp, 0, 123, -45, 0},
+        {"right down", false, false, WM_RBUTTONDOWN, MK_CONTROL, 0, kEventMouseButton, kButtonRightDown, 123, -45, kModControl},
+        {"right up", false, false, WM_RBUTTONUP, MK_CONTROL, 0, kEventMouseButton, kButtonRightUp, 123, -45, 0},
+        {"middle down", false, false, WM_MBUTTONDOWN, MK_SHIFT, 0, kEventMouseButton, kButtonMiddleDown, 123, -45, kModShift},
+        {"middle up", false, false, WM_MBUTTONUP, MK_SHIFT, 0, kEventMouseButton, kButtonMiddleUp, 123, -45, 0},
+        {"wheel forward with ctrl", false, false, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0, kEventMouseButton, kWheelForward, 123, -45, kModControl},
+        {"wheel backward", false, false, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0, kEventMouseButton, kWheelBackward, 123, -45, 0},
+        {"first x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON1 | MK_SHIFT, 0, kEventMouseButton, kButtonX1Down, 123, -45, 0},
+        {"second x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON2, 0, kEventMouseButton, kButtonX2Down, 123, -45, 0},
+        {"x button without a button", false, false, WM_XBUTTONDOWN, 0, 0, kEventNone, 0, 0, 0, 0},
+        {"move", false, false, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(5, 5), kEventMouseMove, 0, 123, -45, 0},
+        {"hover", false, false, WM_MOUSEHOVER, 0, 0, kEventMouseHover, 0, 123, -45, 0},
+        {"capture to another window", false, false, WM_CAPTURECHANGED, 0, 0, kEventMouseLeave, 0, 0, 0, 0},
+    };
+    for (const TEventCase& c : cases) ExpectEvent(c, PostAndPump(c.message, c.wParam, c.lParam));
+    // The capture taken by the own window is no loss.
+    TEvent own = PostAndPump(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    EXPECT_EQ(kEventNone, own.type);
+}
+
+TEST_F(EventPumpTest, ButtonPressesCaptureTheMouse) {
+    StartApp("game.exe");
+    PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(window, GetCapture());
+    PostAndPump(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(nullptr, GetCapture());
+    PostAndPump(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    EXPECT_EQ(window, GetCapture());
+    PostAndPump(WM_MBUTTONUP, 0, 0);
+    EXPECT_EQ(nullptr, GetCapture());
+}
+
+TEST_F(EventPumpTest, QuitPaintAndFullScreenKeys) {
+    StartApp("game.exe");
+    PostQuitMessage(0);
+    EXPECT_EQ(kEventQuit, Pump().type);
+
+    // A posted paint is reported, and its dispatch asks for one more.
+    PostMessageA(window, WM_PAINT, 0, 0);
+    EXPECT_EQ(kEventRepaint, Pump().type);
+    EXPECT_EQ(kEventRepaint, Pump().type);
+    Drain();
+
+    // Alt+Enter toggles full screen and reports the new state.
+    TEvent toggle = PostAndPump(WM_SYSKEYDOWN, VK_RETURN, kAltContext);
+    EXPECT_EQ(kEventToggleFullscreen, toggle.type);
+    EXPECT_EQ(1, toggle.param);
+    toggle = PostAndPump(WM_SYSKEYDOWN, VK_RETURN, kAltContext);
+    EXPECT_EQ(kEventToggleFullscreen, toggle.type);
+    EXPECT_EQ(0, toggle.param);
+    EXPECT_GE(JournalFind("Platform.SetFullscreen(1)"), 0);
+    EXPECT_GT(JournalFind("Platform.SetFullscreen(0)"), JournalFind("Platform.SetFullscreen(1)"));
+
+    // Alt+F1: the frame-rate overlay, nothing for the game.
+    JournalClear();
+    EXPECT_EQ(kEventNone, PostAndPump(WM_SYSKEYDOWN, VK_F1, kAltContext).type);
+    EXPECT_TRUE(JournalHas("Renderer.ToggleFpsDisplay"));
+}
+
+TEST_F(EventPumpTest, AltEnterInAHostWindow) {
+    TestHostWindow host;
+    Options options;
+    options.host = host.Handle();
+    StartApp("game.exe -wnd=" + host.HexHandle(), options);
+    EXPECT_EQ(kEventNone, PostAndPump(WM_SYSKEYDOWN, VK_RETURN, kAltContext).type);
+    EXPECT_FALSE(JournalHas("Platform.SetFullscreen(1)"));
+    EXPECT_TRUE(host.Of(WM_USER).empty());
+}
+
+TEST_F(EventPumpTest, AltEnterInParentHostModeAsksTheHost) {
+    TestHostWindow host;
+    Options options;
+    options.host = host.Handle();
+    StartApp("game.exe -pq=1 -wnd=" + host.HexHandle(), options);
+    TEvent toggle = PostAndPump(WM_SYSKEYDOWN, VK_RETURN, kAltContext);
+    EXPECT_EQ(kEventToggleFullscreen, toggle.type);
+    EXPECT_EQ(0, toggle.param);  // the game stays windowed
+    std::vector<TestHostWindow::Received> requests = host.Of(WM_USER);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ(1u, requests[0].wParam);
+    EXPECT_TRUE(IsHostFullscreen());
+    EXPECT_TRUE(JournalHas("Platform.SetFullscreen(0)"));
+    // Pressed again: the host is asked for a window.
+    PostAndPump(WM_SYSKEYDOWN, VK_RETURN, kAltContext);
+    requests = host.Of(WM_USER);
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ(0u, requests[1].wParam);
+}
+
+TEST_F(EventPumpTest, FlagEventsComeFirstInTheirOrder) {
+    StartApp("game.exe");
+    FakeDisplay().mouse = TPoint(9, 10);
+    PostMessageA(window, WM_KEYDOWN, 'Z', 0);
+    SendMessageA(window, WM_MOUSELEAVE, 0, 0);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    SendMessageA(window, WM_ACTIVATEAPP, FALSE, 0);  // hides and deactivates
+    SendMessageA(window, WM_PAINT, 0, 0);
+    app->SetDisplayChanged();
+    struct Expected {
+        int32_t type, param;
+    } expected[] = {
+        {kEventActivate, 0},        // visibility
+        {kEventDisplayChanged, 0},
+        {kEventRepaint, 0},
+        {kEventActivate, 0},        // activation
+        {kEventClose, 0},
+        {kEventMouseLeave, 0},
+        {kEventKeyDown, 'Z'},
+    };
+    for (const Expected& e : expected) {
+        TEvent event = Pump();
+        EXPECT_EQ(e.type, event.type);
+        EXPECT_EQ(e.param, event.param);
+        if (event.type == kEventMouseLeave) {
+            EXPECT_EQ(9, event.x);
+            EXPECT_EQ(10, event.y);
+        }
+    }
+    EXPECT_TRUE(JournalHas("Platform.ResetWorkingCount"));  // hidden
+}
+
+TEST_F(EventPumpTest, IdleRunsTheTaskListAndTheSoundCallbacks) {
+    StartApp("game.exe");
+    int runs = 0;
+    framework->AddTask(new CountingTask(&runs));
+    const int before = FakeAudio().dispatchCalls;
+    const int readyBefore = FakeHostBridge().sessionReadyCalls;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(kEventIdle, Pump().type);
+    EXPECT_EQ(3, runs);
+    EXPECT_EQ(before + 3, FakeAudio().dispatchCalls);
+    EXPECT_EQ(readyBefore + 3, FakeHostBridge().sessionReadyCalls);  // at every call
+
+    // A posted message is not idle: the task list does not run.
+    PostMessageA(window, WM_USER + 5, 0, 0);
+    EXPECT_EQ(kEventNone, Pump().type);
+    EXPECT_EQ(3, runs);
+}
+
+TEST_F(EventPumpTest, LostDeviceIsRecoveredOnlyWhileVisible) {
+    StartApp("game.exe");
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_EQ(0, Pump().param);
+    FakeDisplay().deviceReady = false;
+    // Hidden: no recovery; messages and idle events go on.
+    EXPECT_EQ(kEventIdle, Pump().type);
+    EXPECT_FALSE(JournalHas("Platform.Restore"));
+    // Restored: first the visibility event, then the recovery attempt.
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, 0);
+    TEvent shown = Pump();
+    EXPECT_EQ(kEventActivate, shown.type);
+    EXPECT_EQ(1, shown.param);
+    EXPECT_EQ(kEventNone, Pump().type);
+    EXPECT_TRUE(JournalHas("Platform.Restore"));
+    FakeDisplay().deviceReady = true;
+    EXPECT_EQ(kEventIdle, Pump().type);
+}
+
+TEST_F(EventPumpTest, LostDeviceLooksForQuitAheadOfTheQueue) {
+    StartApp("game.exe");
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    Pump();
+    FakeDisplay().deviceReady = false;
+    PostMessageA(window, WM_KEYDOWN, 'A', 0);
+    PostQuitMessage(0);
+    EXPECT_EQ(kEventQuit, Pump().type);
+    EXPECT_EQ(kEventKeyDown, Pump().type);  // the key still comes
+}
+
+TEST_F(EventPumpTest, RepaintWithALostDeviceRunsTheRecovery) {
+    StartApp("game.exe");
+    SendMessageA(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    Pump();
+    SendMessageA(window, WM_PAINT, 0, 0);
+    FakeDisplay().deviceReady = false;
+    EXPECT_EQ(kEventRepaint, Pump().type);
+    EXPECT_TRUE(JournalHas("Platform.Restore"));  // hidden but not minimised
+}
+
+TEST_F(EventPumpTest, ActivationClickIsSwallowedWithin400Milliseconds) {
+    StartApp("game.exe");
+    FakeAppClock fake(10000);  // in place of the application object's clock
+    SendMessageA(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    fake.Set(10100);
+    EXPECT_EQ(kEventNone, PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, 0).type);
+    fake.Set(10399);
+    EXPECT_EQ(kEventNone, PostAndPump(WM_LBUTTONUP, 0, 0).type);
+    // The release ended the activation: the next click is the game's.
+    EXPECT_EQ(kEventLeftDown, PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, 0).type);
+    EXPECT_EQ(kEventLeftUp, PostAndPump(WM_LBUTTONUP, 0, 0).type);
+
+    // A slow activation click: the press is swallowed, the release at 400 ms
+    // is not.
+    fake.Set(20000);
+    SendMessageA(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_RBUTTONDOWN));
+    fake.Set(20001);
+    EXPECT_EQ(kEventNone, PostAndPump(WM_RBUTTONDOWN, 0, 0).type);
+    fake.Set(20400);
+    EXPECT_EQ(kEventMouseButton, PostAndPump(WM_RBUTTONUP, 0, 0).type);
+
+    // While a movie window suspends drawing the filter is off.
+    fake.Set(30000);
+    SendMessageA(window, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    FakeWindowSystem().drawingSuspended = true;
+    EXPECT_EQ(kEventLeftDown, PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, 0).type);
+}
+
+TEST_F(EventPumpTest, BlockedInputSwallowsButtonsButNotKeys) {
+    StartApp("game.exe");
+    FakeWindowSystem().inputBlocked = true;
+    EXPECT_EQ(kEventNone, PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, 0).type);
+    EXPECT_EQ(nullptr, GetCapture());
+    EXPECT_EQ(kEventNone, PostAndPump(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0).type);
+    EXPECT_EQ(kEventMouseMove, PostAndPump(WM_MOUSEMOVE, 0, 0).type);
+    EXPECT_EQ(kEventKeyDown, PostAndPump(WM_KEYDOWN, 'A', 0).type);
+}
+
+TEST_F(EventPumpTest, EmbeddedRightClicksAreNotDispatched) {
+    TestHostWindow host;
+    Options options;
+    options.host = host.Handle();
+    StartApp("game.exe -wnd=" + host.HexHandle(), options);
+    std::vector<UINT> dispatched;
+    gDispatched = &dispatched;
+    gOriginalProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)));
+    EXPECT_EQ(kButtonRightDown, PostAndPump(WM_RBUTTONDOWN, MK_RBUTTON, 0).param);
+    EXPECT_EQ(kButtonRightUp, PostAndPump(WM_RBUTTONUP, 0, 0).param);
+    EXPECT_EQ(kButtonMiddleDown, PostAndPump(WM_MBUTTONDOWN, MK_MBUTTON, 0).param);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOriginalProc));
+    gDispatched = nullptr;
+    auto count = [&](UINT m) { return std::count(dispatched.begin(), dispatched.end(), m); };
+    EXPECT_EQ(0, count(WM_RBUTTONDOWN));
+    EXPECT_EQ(0, count(WM_RBUTTONUP));
+    EXPECT_EQ(1, count(WM_MBUTTONDOWN));
+    EXPECT_TRUE(host.Of(WM_CONTEXTMENU).empty());
+}
+
+TEST_F(EventPumpTest, RightClicksAreDispatchedWhenNotEmbedded) {
+    StartApp("game.exe");
+    std::vector<UINT> dispatched;
+    gDispatched = &dispatched;
+    gOriginalProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)));
+    PostAndPump(WM_RBUTTONDOWN, MK_RBUTTON, 0);
+    PostAndPump(WM_RBUTTONUP, 0, 0);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOriginalProc));
+    gDispatched = nullptr;
+    EXPECT_EQ(1, std::count(dispatched.begin(), dispatched.end(), WM_RBUTTONDOWN));
+    EXPECT_EQ(1, std::count(dispatched.begin(), dispatched.end(), WM_RBUTTONUP));
+}
+
+TEST_F(EventPumpTest, HostPauseOnlyPassesWindowMessagesOn) {
+    StartApp("game.exe -tpz");
+    std::vector<UINT> dispatched;
+    gDispatched = &dispatched;
+    gOriginalProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingProc)));
+    // Paused for a while: the key is dispatched but gives no event; the
+    // pause ends and the call goes on to the next step.
+    FakeHostBridge().pausedCalls = 5;
+    PostMessageA(window, WM_KEYDOWN, 'K', 0);
+    TEvent event = Pump();
+    EXPECT_NE(kEventKeyDown, event.type);
+    EXPECT_EQ(1, std::count(dispatched.begin(), dispatched.end(), static_cast<UINT>(WM_KEYDOWN)));
+    // A quit during the pause ends the game.
+    FakeHostBridge().pausedCalls = 1000000;
+    PostQuitMessage(0);
+    EXPECT_EQ(kEventQuit, Pump().type);
+    FakeHostBridge().pausedCalls = 0;
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gOriginalProc));
+    gDispatched = nullptr;
+}
+
+TEST_F(EventPumpTest, LostHostWindowEndsTheGameInHostModes) {
+    struct Case {
+        const char* commandLine;
+        bool vantro;
+        bool quits;
+    } cases[] = {
+        {"game.exe -vantro", true, true},
+        {"game.exe -pq=x", false, true},
+        {"game.exe", false, false},  // plain embedding does not look
+    };
+    for (const Case& c : cases) {
+        TestHostWindow host;
+        Options options;
+        options.host = host.Handle();
+        StartApp(std::string(c.commandLine) + " -wnd=" + host.HexHandle(), options);
+        FakeHostBridge().vantro = c.vantro;
+        EXPECT_EQ(kEventIdle, Pump().type) << c.commandLine;
+        // The browser control's window goes away (a handle that names no
+        // window any more).
+        HWND gone = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        DestroyWindow(gone);
+        app->SetExternalWindowParent(gone);
+        TEvent event = Pump();
+        EXPECT_EQ(c.quits, event.type == kEventQuit) << c.commandLine;
+        app->SetExternalWindowParent(host.Handle());
+        StopApp();
+        ResetFakes();
+    }
+}
