@@ -76,6 +76,11 @@ public:
     void SetCursor(std::shared_ptr<TTexture> image, int32_t hotX, int32_t hotY, bool direct);
     void ShowSystemCursor(bool show);
     void ClearClassCursor();
+    // The cursor image and hot spot set last (not direct), for giving the
+    // game its cursor back after a host pause.
+    std::shared_ptr<TTexture> GetCursorImage() const { return mCursorImage; }
+    int32_t GetCursorHotX() const { return mCursorHotX; }
+    int32_t GetCursorHotY() const { return mCursorHotY; }
 
     // --- time, clipboard, web, settings ---
     // timeGetTime() - clock start - GetHostPausedTime(), wrapping.

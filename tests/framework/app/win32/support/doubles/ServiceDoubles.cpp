@@ -1,4 +1,4 @@
-// Recording doubles of the sound manager, the host bridge, the vector drawer,
+// Recording doubles of the sound manager, the vector drawer,
 // the font cache and the texture loader.
 #include <memory>
 
@@ -9,7 +9,6 @@
 #include "framework/graphics/TTexture.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"
-#include "web/HostBridge.h"
 
 namespace {
 int FrameworkExists() { return TFramework::Instance() ? 1 : 0; }
@@ -27,33 +26,6 @@ bool TSoundManager::Init() {
 void TSoundManager::SetActive(bool active) { JournalAdd("SoundManager.SetActive(%d)", active); }
 
 void TSoundManager::DispatchCallbacks() { ++FakeAudio().dispatchCalls; }
-
-void SetTPZMode() {
-    JournalAdd("SetTPZMode");
-    FakeHostBridge().tpz = true;
-}
-
-void SetVantroMode() {
-    JournalAdd("SetVantroMode");
-    FakeHostBridge().vantro = true;
-}
-
-bool IsVantroMode() { return FakeHostBridge().vantro; }
-
-void SendSessionReady() { ++FakeHostBridge().sessionReadyCalls; }
-
-bool IsHostPaused() {
-    TFakeHostBridge& bridge = FakeHostBridge();
-    if (bridge.pausedCalls <= 0) return false;
-    --bridge.pausedCalls;
-    return true;
-}
-
-uint32_t GetHostPausedTime() { return FakeHostBridge().pausedTime; }
-
-void OnHostCommand(int32_t code, int32_t lParam) {
-    JournalAdd("OnHostCommand(%d,%d)", code, lParam);
-}
 
 TQvMiniVecDraw::TQvMiniVecDraw() { JournalAdd("VectorDrawer.ctor"); }
 

@@ -1,0 +1,35 @@
+// Platform parts of the web services on systems other than Windows (the
+// native build): there is no host window and no network back-end. The
+// Windows versions are in win32/.
+#if !defined(_WIN32)
+
+#include <chrono>
+
+#include "web/THostBridgeSystem.h"
+
+namespace {
+// No page carries the program here: nothing is posted, the cursor is the
+// system's; the volume is whatever the owner of the sound hooked in.
+class TNoHostBridgeSystem : public THostBridgeSystem {
+public:
+    uint32_t GetTicks() override {
+        using namespace std::chrono;
+        return static_cast<uint32_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    }
+    bool HasHostWindow() override { return false; }
+    void PostToHost(uint32_t, uint32_t) override {}
+    void ReleaseMouseCapture() override {}
+    void ShowArrowCursor() override {}
+    void RestoreGameCursor() override {}
+    bool GetMasterVolume(float* volume) override { return ReadHostMasterVolume(volume); }
+    void SetMasterVolume(float volume) override { WriteHostMasterVolume(volume); }
+};
+}  // namespace
+
+THostBridgeSystem* GetPlatformHostBridgeSystem() {
+    static TNoHostBridgeSystem system;
+    return &system;
+}
+
+#endif  // !_WIN32
