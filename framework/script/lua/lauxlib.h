@@ -11,6 +11,7 @@
 #include <stddef.h>
 
 #include "framework/script/lua/lua.h"
+#include "framework/script/lua/lua_numconv.h"
 
 #define LUALIB_API extern
 
@@ -97,20 +98,19 @@ typedef struct luaL_FileOps {
 LUALIB_API void luaL_setfileops(const luaL_FileOps *ops);
 LUALIB_API const luaL_FileOps *luaL_getfileops(void);
 
-// Number to int as the engine converts everywhere: truncation toward zero to
-// a 64-bit integer whose low 32 bits are kept; NaN, infinities and values
-// outside the 64-bit range give the 64-bit "integer indefinite" (only the sign
-// bit set), whose low 32 bits are 0.
+// The low 32 bits of a number's truncation, as an int (lua_numtounsigned in
+// the bits of an int): for values read as unsigned. Int arguments use
+// luaL_checkint and luaL_optint (lua_numtoint).
 LUALIB_API int luaL_num2int(lua_Number n);
 
 #define luaL_argcheck(L, cond, numarg, extramsg) \
   ((void)((cond) || luaL_argerror(L, (numarg), (extramsg))))
 #define luaL_checkstring(L, n) (luaL_checklstring(L, (n), NULL))
 #define luaL_optstring(L, n, d) (luaL_optlstring(L, (n), (d), NULL))
-#define luaL_checkint(L, n) (luaL_num2int(luaL_checknumber(L, n)))
-#define luaL_checklong(L, n) ((long)luaL_num2int(luaL_checknumber(L, n)))
-#define luaL_optint(L, n, d) (luaL_num2int(luaL_optnumber(L, n, (lua_Number)(d))))
-#define luaL_optlong(L, n, d) ((long)luaL_num2int(luaL_optnumber(L, n, (lua_Number)(d))))
+#define luaL_checkint(L, n) (lua_numtoint(luaL_checknumber(L, n)))
+#define luaL_checklong(L, n) ((long)lua_numtoint(luaL_checknumber(L, n)))
+#define luaL_optint(L, n, d) (lua_numtoint(luaL_optnumber(L, n, (lua_Number)(d))))
+#define luaL_optlong(L, n, d) ((long)lua_numtoint(luaL_optnumber(L, n, (lua_Number)(d))))
 
 // Older spellings of the checks, kept for code written against them.
 #define luaL_check_lstr luaL_checklstring

@@ -36,12 +36,7 @@ int tagerror(lua_State *L, int narg, int tag) {
 }  // namespace
 
 LUALIB_API int luaL_num2int(lua_Number n) {
-  // The range test fails for NaN as well.
-  if (n >= -9223372036854775808.0 && n < 9223372036854775808.0) {
-    int64_t v = static_cast<int64_t>(n);
-    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-  }
-  return 0;
+  return static_cast<int>(lua_numtounsigned(n));
 }
 
 // ---------------------------------------------------------------------------
@@ -228,7 +223,7 @@ namespace {
 // Pops the value at the top and returns it as a size, or -1 when it is not a
 // number (a numeric string counts, as lua_isnumber says).
 int popsize(lua_State *L, int npop) {
-  int n = luaL_num2int(lua_tonumber(L, -1));
+  int n = lua_numtoint(lua_tonumber(L, -1));
   if (n == 0 && !lua_isnumber(L, -1)) n = -1;
   lua_pop(L, npop);
   return n;
@@ -296,7 +291,7 @@ LUALIB_API int luaL_ref(lua_State *L, int t) {
     return LUA_REFNIL;
   }
   lua_rawgeti(L, t, kFreeListRef);
-  int ref = luaL_num2int(lua_tonumber(L, -1));
+  int ref = lua_numtoint(lua_tonumber(L, -1));
   lua_pop(L, 1);
   if (ref != 0) {  // reuse the first free key
     lua_rawgeti(L, t, ref);

@@ -227,7 +227,7 @@ int luaB_ipairs(lua_State *L) {
   }
   i++;  // a step of the loop
   lua_pushnumber(L, i);
-  lua_rawgeti(L, 1, luaL_num2int(i));
+  lua_rawgeti(L, 1, lua_numtoint(i));
   return lua_isnil(L, -1) ? 0 : 2;
 }
 

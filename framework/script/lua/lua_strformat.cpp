@@ -132,13 +132,13 @@ void addbinary(lua_State *L, luaL_Buffer *b, int arg, char letter) {
       break;
     }
     case 'd':
-      addlittleendian(b, static_cast<uint32_t>(luaL_checkint(L, arg)), 4);
+      addlittleendian(b, lua_numtounsigned(luaL_checknumber(L, arg)), 4);
       break;
     case 'w':
-      addlittleendian(b, static_cast<uint32_t>(luaL_checkint(L, arg)), 2);
+      addlittleendian(b, lua_numtounsigned(luaL_checknumber(L, arg)), 2);
       break;
     case 'b':
-      addlittleendian(b, static_cast<uint32_t>(luaL_checkint(L, arg)), 1);
+      addlittleendian(b, lua_numtounsigned(luaL_checknumber(L, arg)), 1);
       break;
     default:
       break;
@@ -180,7 +180,7 @@ int strlib_format(lua_State *L) {
       case 'u':
       case 'x':
       case 'X':
-        snprintf(buff, sizeof(buff), form, static_cast<unsigned>(luaL_checkint(L, arg)));
+        snprintf(buff, sizeof(buff), form, lua_numtounsigned(luaL_checknumber(L, arg)));
         break;
       case 'e':
       case 'E':

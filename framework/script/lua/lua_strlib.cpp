@@ -65,7 +65,7 @@ int str_rep(lua_State *L) {
   luaL_Buffer b;
   luaL_buffinit(L, &b);
   if (l > 0)
-    while (n-- > 0) luaL_addlstring(&b, s, l);
+    for (; n > 0; n--) luaL_addlstring(&b, s, l);
   luaL_pushresult(&b);
   return 1;
 }
@@ -415,8 +415,11 @@ int str_find(lua_State *L) {
   size_t l1, l2;
   const char *s = luaL_checklstring(L, 1, &l1);
   const char *p = luaL_checklstring(L, 2, &l2);
+  // A start before the first byte or past the end is moved into the string,
+  // so a scan that steps past the last match ends with nil.
   long long init = relativeposition(luaL_optlong(L, 3, 1), l1) - 1;
-  luaL_argcheck(L, 0 <= init && static_cast<size_t>(init) <= l1, 3, "out of range");
+  if (init < 0) init = 0;
+  if (static_cast<size_t>(init) > l1) init = static_cast<long long>(l1);
   if (lua_toboolean(L, 4) || strpbrk(p, kSpecials) == nullptr) {
     if (const char *s2 = findplain(s + init, l1 - static_cast<size_t>(init), p, l2)) {
       lua_pushnumber(L, static_cast<lua_Number>(s2 - s + 1));

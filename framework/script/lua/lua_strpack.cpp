@@ -104,17 +104,17 @@ void packone(lua_State *L, Packer *pk, char c, bool wide, int arg) {
   switch (c) {
     case 'b':
     case 'c':
-      putinteger(pk, static_cast<uint32_t>(luaL_checkint(L, arg)), 1);
+      putinteger(pk, lua_numtounsigned(luaL_checknumber(L, arg)), 1);
       break;
     case 'h':
     case 'H':
-      putinteger(pk, static_cast<uint32_t>(luaL_checkint(L, arg)), 2);
+      putinteger(pk, lua_numtounsigned(luaL_checknumber(L, arg)), 2);
       break;
     case 'i':
     case 'l':
     case 'I':
     case 'L':
-      putinteger(pk, static_cast<uint32_t>(luaL_checkint(L, arg)), 4);
+      putinteger(pk, lua_numtounsigned(luaL_checknumber(L, arg)), 4);
       break;
     case 'f': {
       float f = strlib_tofloat(luaL_checknumber(L, arg));

@@ -54,6 +54,30 @@ TEST(AuxLibNumToInt, TruncatesAndKeepsTheLow32Bits) {
   for (const auto &c : cases) EXPECT_EQ(luaL_num2int(c.in), c.out) << c.in;
 }
 
+TEST(AuxLibNumToInt, IntConversionGivesIntMinOutsideTheRange) {
+  struct {
+    double in;
+    int out;
+  } cases[] = {
+      {3.9, 3},
+      {-3.9, -3},
+      {-0.5, 0},
+      {2147483647.0, INT_MAX},
+      {2147483647.99, INT_MAX},
+      {-2147483648.0, INT_MIN},
+      {-2147483648.99, INT_MIN},
+      {2147483648.0, INT_MIN},
+      {4294967295.0, INT_MIN},
+      {-2147483649.0, INT_MIN},
+      {1e10, INT_MIN},
+      {1e300, INT_MIN},
+      {HUGE_VAL, INT_MIN},
+      {-HUGE_VAL, INT_MIN},
+      {std::nan(""), INT_MIN},
+  };
+  for (const auto &c : cases) EXPECT_EQ(lua_numtoint(c.in), c.out) << c.in;
+}
+
 // --- buffers -------------------------------------------------------------------
 
 int WideBuffer300(lua_State *L) {

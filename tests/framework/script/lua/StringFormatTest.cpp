@@ -19,10 +19,19 @@ TEST_F(StringFormatTest, StandardConversions) {
       {"string.format('% d', 42)", " 42"},
       {"string.format('%d', 3.9)", "3"},
       {"string.format('%d', -3.9)", "-3"},
-      // Whole numbers are cut to their low 32 bits, as everywhere in the engine.
+      // %d and %c: outside the int range (NaN and infinities too) give
+      // INT_MIN. %o %u %x %X keep the low 32 bits of the truncation.
       {"string.format('%d', 2147483648)", "-2147483648"},
+      {"string.format('%d', 4294967295)", "-2147483648"},
+      {"string.format('%d', -2147483648.5)", "-2147483648"},
+      {"string.format('%d', -2147483649)", "-2147483648"},
+      {"string.format('%d', 1e100)", "-2147483648"},
+      {"string.format('%d', 1/0)", "-2147483648"},
+      {"string.format('%d', -1/0)", "-2147483648"},
+      {"string.format('%d', 0/0)", "-2147483648"},
+      {"string.format('%d', 2147483647.9)", "2147483647"},
       {"string.format('%x', 4294967551)", "ff"},
-      {"string.format('%d', 1e100)", "0"},
+      {"string.format('%x', 1e100)", "0"},
       {"string.format('%x', 255)", "ff"},
       {"string.format('%X', 255)", "FF"},
       {"string.format('%#x', 255)", "0xff"},

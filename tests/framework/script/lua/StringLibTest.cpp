@@ -33,6 +33,11 @@ TEST_F(StringLibTest, BasicFunctions) {
       {"string.rep('ab', 0)", ""},
       {"string.rep('ab', -1)", ""},
       {"string.rep('', 5)", ""},
+      // 1e10 converts to INT_MIN: nothing to repeat, at once.
+      {"string.rep('ab', 1e10)", ""},
+      {"string.rep('ab', 0/0)", ""},
+      {"string.rep('ab', 2.9)", "abab"},
+      {"string.sub('hello', 2, 4294967298)", ""},
       {"string.byte('A')", "65"},
       {"string.byte('ABC', 2)", "66"},
       {"string.byte('ABC', -1)", "67"},
@@ -121,7 +126,28 @@ TEST_F(StringLibTest, FindPlainAndPatterns) {
       {"string.find('a,b', '%p')", "2, 2"},
       {"string.find('a\\1b', '%c')", "2, 2"},
       {"string.find('zF9', '%x+')", "2, 3"},
-      {"string.find('hello', 'l', 10)", "error: [string \"test\"]:1: bad argument #3 to `find' (out of range)"},
+  };
+  CHECK_CASES(cases);
+}
+
+// A start position past either end is moved into the string, never refused.
+TEST_F(StringLibTest, FindStartOutsideTheStringIsClamped) {
+  const EvalCase cases[] = {
+      {"('abc'):find('b', 5)", "nil"},
+      {"('abc'):find('b', -10)", "2, 2"},
+      {"('abc'):find('', 5)", "4, 3"},
+      {"('abc'):find('', 4)", "4, 3"},
+      {"('abc'):find('', -10)", "1, 0"},
+      {"('abc'):find('c', 4)", "nil"},
+      {"('abc'):find('%a', 99)", "nil"},
+      {"('abc'):find('()', 99)", "4, 3, 4"},
+      {"('abc'):find('^a', -99)", "1, 1"},
+      {"('abc'):find('b', 1e10)", "2, 2"},  // 1e10 converts to INT_MIN: from the front
+      // The usual scan that goes on two bytes past each match ends with nil.
+      {"(function() local s, n, e = 'a,b,', 0, -1 "
+       "while true do local b, f = string.find(s, ',', e + 2) if not f then break end "
+       "n = n + 1 e = f end return n end)()",
+       "2"},
   };
   CHECK_CASES(cases);
 }
