@@ -1,5 +1,9 @@
 // Math library: the table "math" and the global "__pow", the handler that the
 // '^' operator calls for operands that are not both numbers.
+//
+// Most entries only apply a function of the C runtime to their number
+// arguments; they are made from two templates below and listed in the
+// registration table with the few functions that do more.
 #include <math.h>
 #include <stdlib.h>
 
@@ -8,177 +12,125 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
-const double kRadiansPerDegree = kPi / 180.0;
-// math.random scales the C runtime's rand() to [0, 1) through this modulus,
-// the largest value of the runtime the scripts were written for.
-const int kRandRange = 32767;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRadiansPerDegree = kPi / 180.0;
+// Draws are rand() reduced modulo this and scaled to [0, 1): the largest
+// value of the runtime the scripts were written for, so a draw never
+// reaches 1 even where rand() can return the modulus itself.
+constexpr int kRandModulus = 32767;
 
-int math_abs(lua_State *L) {
-  lua_pushnumber(L, fabs(luaL_checknumber(L, 1)));
+using NumberFn1 = double (*)(double);
+using NumberFn2 = double (*)(double, double);
+
+// An entry f(x): checks argument 1 and pushes F of it.
+template <NumberFn1 F>
+int apply1(lua_State *L) {
+  lua_Number x = luaL_checknumber(L, 1);
+  lua_pushnumber(L, F(x));
   return 1;
 }
 
-int math_sin(lua_State *L) {
-  lua_pushnumber(L, sin(luaL_checknumber(L, 1)));
+// An entry f(x, y); the arguments are checked in order.
+template <NumberFn2 F>
+int apply2(lua_State *L) {
+  lua_Number x = luaL_checknumber(L, 1);
+  lua_Number y = luaL_checknumber(L, 2);
+  lua_pushnumber(L, F(x, y));
   return 1;
 }
 
-int math_cos(lua_State *L) {
-  lua_pushnumber(L, cos(luaL_checknumber(L, 1)));
-  return 1;
-}
+double todegrees(double radians) { return radians / kRadiansPerDegree; }
+double toradians(double degrees) { return degrees * kRadiansPerDegree; }
 
-int math_tan(lua_State *L) {
-  lua_pushnumber(L, tan(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_asin(lua_State *L) {
-  lua_pushnumber(L, asin(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_acos(lua_State *L) {
-  lua_pushnumber(L, acos(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_atan(lua_State *L) {
-  lua_pushnumber(L, atan(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_atan2(lua_State *L) {
-  lua_pushnumber(L, atan2(luaL_checknumber(L, 1), luaL_checknumber(L, 2)));
-  return 1;
-}
-
-int math_ceil(lua_State *L) {
-  lua_pushnumber(L, ceil(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_floor(lua_State *L) {
-  lua_pushnumber(L, floor(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_mod(lua_State *L) {
-  lua_pushnumber(L, fmod(luaL_checknumber(L, 1), luaL_checknumber(L, 2)));
-  return 1;
-}
-
-int math_sqrt(lua_State *L) {
-  lua_pushnumber(L, sqrt(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_pow(lua_State *L) {
-  lua_pushnumber(L, pow(luaL_checknumber(L, 1), luaL_checknumber(L, 2)));
-  return 1;
-}
-
-int math_log(lua_State *L) {
-  lua_pushnumber(L, log(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_log10(lua_State *L) {
-  lua_pushnumber(L, log10(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_exp(lua_State *L) {
-  lua_pushnumber(L, exp(luaL_checknumber(L, 1)));
-  return 1;
-}
-
-int math_deg(lua_State *L) {
-  lua_pushnumber(L, luaL_checknumber(L, 1) / kRadiansPerDegree);
-  return 1;
-}
-
-int math_rad(lua_State *L) {
-  lua_pushnumber(L, luaL_checknumber(L, 1) * kRadiansPerDegree);
-  return 1;
-}
-
-int math_frexp(lua_State *L) {
-  int e;
-  lua_pushnumber(L, frexp(luaL_checknumber(L, 1), &e));
-  lua_pushnumber(L, e);
+// frexp(x): the mantissa and the exponent.
+int splitnumber(lua_State *L) {
+  int exponent = 0;
+  lua_Number mantissa = frexp(luaL_checknumber(L, 1), &exponent);
+  lua_pushnumber(L, mantissa);
+  lua_pushnumber(L, static_cast<lua_Number>(exponent));
   return 2;
 }
 
-int math_ldexp(lua_State *L) {
-  lua_pushnumber(L, ldexp(luaL_checknumber(L, 1), luaL_checkint(L, 2)));
+// ldexp(m, e)
+int scalenumber(lua_State *L) {
+  lua_Number mantissa = luaL_checknumber(L, 1);
+  int exponent = luaL_checkint(L, 2);
+  lua_pushnumber(L, ldexp(mantissa, exponent));
   return 1;
 }
 
-int math_min(lua_State *L) {
-  int n = lua_gettop(L);
-  lua_Number dmin = luaL_checknumber(L, 1);
-  for (int i = 2; i <= n; i++) {
-    lua_Number d = luaL_checknumber(L, i);
-    if (d < dmin) dmin = d;
+bool smaller(lua_Number a, lua_Number b) { return a < b; }
+bool larger(lua_Number a, lua_Number b) { return a > b; }
+
+// min and max: every argument (at least one) must be a number; of equal
+// extremes the first one stays.
+template <bool (*Better)(lua_Number, lua_Number)>
+int extreme(lua_State *L) {
+  lua_Number best = luaL_checknumber(L, 1);
+  const int last = lua_gettop(L);
+  for (int arg = 2; arg <= last; ++arg) {
+    lua_Number candidate = luaL_checknumber(L, arg);
+    if (Better(candidate, best)) best = candidate;
   }
-  lua_pushnumber(L, dmin);
+  lua_pushnumber(L, best);
   return 1;
 }
 
-int math_max(lua_State *L) {
-  int n = lua_gettop(L);
-  lua_Number dmax = luaL_checknumber(L, 1);
-  for (int i = 2; i <= n; i++) {
-    lua_Number d = luaL_checknumber(L, i);
-    if (d > dmax) dmax = d;
+// random(), random(m), random(m, n). A value is drawn before the arguments
+// are looked at, so a call that fails still advances the generator.
+int randomnumber(lua_State *L) {
+  lua_Number fraction = static_cast<lua_Number>(rand() % kRandModulus) / kRandModulus;
+  const int nargs = lua_gettop(L);
+  if (nargs == 0) {
+    lua_pushnumber(L, fraction);
+    return 1;
   }
-  lua_pushnumber(L, dmax);
-  return 1;
-}
-
-int math_random(lua_State *L) {
-  // The modulus also keeps r below 1 where rand() can reach the range's end.
-  lua_Number r = static_cast<lua_Number>(rand() % kRandRange) / kRandRange;
-  switch (lua_gettop(L)) {
-    case 0:
-      lua_pushnumber(L, r);  // in [0, 1)
-      break;
-    case 1: {
-      int u = luaL_checkint(L, 1);
-      luaL_argcheck(L, 1 <= u, 1, "interval is empty");
-      lua_pushnumber(L, floor(r * u) + 1);  // in [1, u]
-      break;
-    }
-    case 2: {
-      int l = luaL_checkint(L, 1);
-      int u = luaL_checkint(L, 2);
-      luaL_argcheck(L, l <= u, 2, "interval is empty");
-      // In doubles: u - l + 1 may not fit an int.
-      lua_pushnumber(L, floor(r * (static_cast<lua_Number>(u) - l + 1)) + l);  // in [l, u]
-      break;
-    }
-    default:
-      return luaL_error(L, "wrong number of arguments");
+  if (nargs > 2) return luaL_error(L, "wrong number of arguments");
+  int low = 1;
+  int high;
+  if (nargs == 1) {
+    high = luaL_checkint(L, 1);
+  } else {
+    low = luaL_checkint(L, 1);
+    high = luaL_checkint(L, 2);
   }
+  luaL_argcheck(L, low <= high, nargs, "interval is empty");
+  // The width in doubles: high - low + 1 may not fit an int.
+  lua_Number width = static_cast<lua_Number>(high) - low + 1;
+  lua_pushnumber(L, floor(fraction * width) + low);
   return 1;
 }
 
-int math_randomseed(lua_State *L) {
+int seedrandom(lua_State *L) {
   srand(static_cast<unsigned>(luaL_checkint(L, 1)));
   return 0;
 }
 
-const luaL_reg kMathFuncs[] = {
-    {"abs", math_abs},     {"sin", math_sin},     {"cos", math_cos},
-    {"tan", math_tan},     {"asin", math_asin},   {"acos", math_acos},
-    {"atan", math_atan},   {"atan2", math_atan2}, {"ceil", math_ceil},
-    {"floor", math_floor}, {"mod", math_mod},     {"frexp", math_frexp},
-    {"ldexp", math_ldexp}, {"sqrt", math_sqrt},   {"min", math_min},
-    {"max", math_max},     {"log", math_log},     {"log10", math_log10},
-    {"exp", math_exp},     {"deg", math_deg},     {"pow", math_pow},
-    {"rad", math_rad},     {"random", math_random}, {"randomseed", math_randomseed},
+constexpr luaL_reg kMathFuncs[] = {
+    {"abs", apply1<fabs>},
+    {"sin", apply1<sin>},
+    {"cos", apply1<cos>},
+    {"tan", apply1<tan>},
+    {"asin", apply1<asin>},
+    {"acos", apply1<acos>},
+    {"atan", apply1<atan>},
+    {"atan2", apply2<atan2>},
+    {"ceil", apply1<ceil>},
+    {"floor", apply1<floor>},
+    {"mod", apply2<fmod>},
+    {"frexp", splitnumber},
+    {"ldexp", scalenumber},
+    {"sqrt", apply1<sqrt>},
+    {"min", extreme<smaller>},
+    {"max", extreme<larger>},
+    {"log", apply1<log>},
+    {"log10", apply1<log10>},
+    {"exp", apply1<exp>},
+    {"deg", apply1<todegrees>},
+    {"pow", apply2<pow>},
+    {"rad", apply1<toradians>},
+    {"random", randomnumber},
+    {"randomseed", seedrandom},
     {nullptr, nullptr},
 };
 
@@ -189,9 +141,12 @@ LUALIB_OPEN_API int luaopen_math(lua_State *L) {
   lua_pushliteral(L, "pi");
   lua_pushnumber(L, kPi);
   lua_settable(L, -3);
-  lua_pushliteral(L, "__pow");
+  // '^' on operands that are not both numbers calls the global "__pow",
+  // which is the library's own pow.
   lua_pushliteral(L, "pow");
-  lua_rawget(L, -3);  // the same function as math.pow
+  lua_rawget(L, -2);
+  lua_pushliteral(L, "__pow");
+  lua_insert(L, -2);
   lua_settable(L, LUA_GLOBALSINDEX);
   return 1;
 }
