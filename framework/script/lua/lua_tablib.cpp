@@ -1,214 +1,265 @@
-// Table library: the table "table". Sizes come from luaL_getn and luaL_setn
-// (the field "n", else the weak sizes table, else counting).
+// Table library: the table "table". A table's size is what luaL_getn and
+// luaL_setn keep (its field "n", else the weak sizes table, else the count
+// of its leading elements), and every element is read and written raw.
 #include "framework/script/lua/lauxlib.h"
 #include "framework/script/lua/lualib.h"
 
 namespace {
 
-int checkedsize(lua_State *L, int idx) {
-  luaL_checktype(L, idx, LUA_TTABLE);
-  return luaL_getn(L, idx);
+// Every function takes its table as argument 1 and any function argument
+// as argument 2.
+constexpr int kTableArg = 1;
+constexpr int kFunctionArg = 2;
+
+// The size of the table argument, after checking that it is one.
+int tablesize(lua_State *L) {
+  luaL_checktype(L, kTableArg, LUA_TTABLE);
+  return luaL_getn(L, kTableArg);
+}
+
+void pushelement(lua_State *L, int i) { lua_rawgeti(L, kTableArg, i); }
+// Pops the value at the top into element i.
+void popelement(lua_State *L, int i) { lua_rawseti(L, kTableArg, i); }
+
+// Calls the function argument with the two values at the top, which it
+// consumes, and leaves its one result there. True when the result is not
+// nil: such a result ends a foreach walk and is its answer.
+bool visitstops(lua_State *L) {
+  lua_pushvalue(L, kFunctionArg);
+  lua_insert(L, -3);
+  lua_call(L, 2, 1);
+  return !lua_isnil(L, -1);
 }
 
 int tab_foreachi(lua_State *L) {
-  int n = checkedsize(L, 1);
-  luaL_checktype(L, 2, LUA_TFUNCTION);
-  for (int i = 1; i <= n; i++) {
-    lua_pushvalue(L, 2);
+  const int size = tablesize(L);
+  luaL_checktype(L, kFunctionArg, LUA_TFUNCTION);
+  for (int i = 1; i <= size; ++i) {
     lua_pushnumber(L, static_cast<lua_Number>(i));
-    lua_rawgeti(L, 1, i);
-    lua_call(L, 2, 1);
-    if (!lua_isnil(L, -1)) return 1;  // a result other than nil ends the walk
+    pushelement(L, i);
+    if (visitstops(L)) return 1;
     lua_pop(L, 1);
   }
   return 0;
 }
 
 int tab_foreach(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_checktype(L, 2, LUA_TFUNCTION);
-  lua_pushnil(L);
-  while (lua_next(L, 1)) {
-    lua_pushvalue(L, 2);
-    lua_pushvalue(L, -3);  // key
-    lua_pushvalue(L, -3);  // value
-    lua_call(L, 2, 1);
-    if (!lua_isnil(L, -1)) return 1;
-    lua_pop(L, 2);  // the result and the value; the key stays for lua_next
+  luaL_checktype(L, kTableArg, LUA_TTABLE);
+  luaL_checktype(L, kFunctionArg, LUA_TFUNCTION);
+  lua_pushnil(L);  // the first key
+  while (lua_next(L, kTableArg)) {
+    // Key and value stay below the call's copies; the key drives lua_next.
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    if (visitstops(L)) return 1;
+    lua_pop(L, 2);
   }
   return 0;
 }
 
 int tab_getn(lua_State *L) {
-  lua_pushnumber(L, static_cast<lua_Number>(checkedsize(L, 1)));
+  lua_pushnumber(L, static_cast<lua_Number>(tablesize(L)));
   return 1;
 }
 
 int tab_setn(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_setn(L, 1, luaL_checkint(L, 2));
+  luaL_checktype(L, kTableArg, LUA_TTABLE);
+  luaL_setn(L, kTableArg, luaL_checkint(L, 2));
   return 0;
 }
 
+// insert(t, v) appends; insert(t, pos, v) moves the elements from pos up by
+// one (the size grows to pos when pos lies beyond the end).
 int tab_insert(lua_State *L) {
-  int v = lua_gettop(L);  // the index of the value
-  int n = checkedsize(L, 1) + 1;
-  int pos;
-  if (v == 2) {
-    pos = n;  // at the end
-  } else {
+  const bool atend = lua_gettop(L) == 2;
+  int newsize = tablesize(L) + 1;
+  int pos = newsize;
+  int valuearg = 2;
+  if (!atend) {
     pos = luaL_checkint(L, 2);
-    if (pos > n) n = pos;  // the table grows to hold pos
-    v = 3;
+    valuearg = 3;
+    if (pos > newsize) newsize = pos;
   }
-  luaL_setn(L, 1, n);
-  while (--n >= pos) {  // t[n + 1] = t[n] from the top down
-    lua_rawgeti(L, 1, n);
-    lua_rawseti(L, 1, n + 1);
+  luaL_setn(L, kTableArg, newsize);
+  for (int to = newsize; to > pos; --to) {  // from the top down
+    pushelement(L, to - 1);
+    popelement(L, to);
   }
-  lua_pushvalue(L, v);
-  lua_rawseti(L, 1, pos);
+  lua_pushvalue(L, valuearg);
+  popelement(L, pos);
   return 0;
 }
 
+// remove(t [, pos]): the element at pos (default the last), the ones above
+// it moved down by one.
 int tab_remove(lua_State *L) {
-  int n = checkedsize(L, 1);
-  int pos = luaL_optint(L, 2, n);
-  if (n <= 0) return 0;  // an empty table
-  luaL_setn(L, 1, n - 1);
-  lua_rawgeti(L, 1, pos);  // the result
-  for (; pos < n; pos++) {
-    lua_rawgeti(L, 1, pos + 1);
-    lua_rawseti(L, 1, pos);
+  const int size = tablesize(L);
+  int pos = luaL_optint(L, 2, size);
+  if (size <= 0) return 0;  // nothing to remove, and the size stays
+  luaL_setn(L, kTableArg, size - 1);
+  pushelement(L, pos);  // the answer, below the moves
+  for (int to = pos; to < size; ++to) {
+    pushelement(L, to + 1);
+    popelement(L, to);
   }
   lua_pushnil(L);
-  lua_rawseti(L, 1, n);
+  popelement(L, size);
   return 1;
 }
 
+// concat(t [, sep [, i [, j]]]): the elements i..j (default 1 and the size;
+// a j of 0 also means the size) joined with sep. Only strings and numbers
+// have narrow text; anything else, wide strings included, is refused.
 int tab_concat(lua_State *L) {
-  size_t lsep;
-  const char *sep = luaL_optlstring(L, 2, "", &lsep);
-  int i = luaL_optint(L, 3, 1);
-  int n = luaL_optint(L, 4, 0);
-  luaL_checktype(L, 1, LUA_TTABLE);
-  if (n == 0) n = luaL_getn(L, 1);
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  for (; i <= n; i++) {
-    lua_rawgeti(L, 1, i);
-    int t = lua_type(L, -1);
-    // Wide strings have no narrow text to join.
-    luaL_argcheck(L, t == LUA_TSTRING || t == LUA_TNUMBER, 1, "table contains non-strings");
-    luaL_addvalue(&b);
-    if (i != n) luaL_addlstring(&b, sep, lsep);
+  size_t seplen;
+  const char *sep = luaL_optlstring(L, 2, "", &seplen);
+  int first = luaL_optint(L, 3, 1);
+  int last = luaL_optint(L, 4, 0);
+  luaL_checktype(L, kTableArg, LUA_TTABLE);
+  if (last == 0) last = luaL_getn(L, kTableArg);
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
+  for (int i = first; i <= last; ++i) {
+    pushelement(L, i);
+    const int type = lua_type(L, -1);
+    luaL_argcheck(L, type == LUA_TSTRING || type == LUA_TNUMBER, kTableArg,
+                  "table contains non-strings");
+    luaL_addvalue(&out);
+    if (i != last) luaL_addlstring(&out, sep, seplen);
   }
-  luaL_pushresult(&b);
+  luaL_pushresult(&out);
   return 1;
 }
 
 // ---------------------------------------------------------------------------
-// sort: quicksort with a median-of-three pivot, recursing into the smaller
-// part. The comparison order decides where equal elements end up and when an
-// inconsistent order function is detected, so it is kept exactly.
+// sort: an in-place quicksort of elements 1..n with the middle of three as
+// pivot, which recurses into the smaller part and loops on the larger. The
+// sequence of comparisons decides where equal elements end up and when a
+// broken order function is noticed, and scripts can observe both: the steps
+// below must keep their order.
 
-// Pops two values into t[i] and t[j] (the top one goes to t[i]).
-void set2(lua_State *L, int i, int j) {
-  lua_rawseti(L, 1, i);
-  lua_rawseti(L, 1, j);
-}
+class Sorter {
+ public:
+  explicit Sorter(lua_State *L) : L_(L), byfunction_(!lua_isnil(L, kFunctionArg)) {}
 
-// Whether the value at a sorts before the value at b (negative indices), by
-// the order function at 2 or else by '<'.
-int sortless(lua_State *L, int a, int b) {
-  if (lua_isnil(L, 2)) return lua_lessthan(L, a, b);
-  lua_pushvalue(L, 2);
-  lua_pushvalue(L, a - 1);  // one slot deeper for the function
-  lua_pushvalue(L, b - 2);  // two slots deeper for the function and a
-  lua_call(L, 2, 1);
-  int res = lua_toboolean(L, -1);
-  lua_pop(L, 1);
-  return res;
-}
-
-void auxsort(lua_State *L, int lo, int up) {
-  while (lo < up) {
-    // Order t[lo], t[mid], t[up].
-    lua_rawgeti(L, 1, lo);
-    lua_rawgeti(L, 1, up);
-    if (sortless(L, -1, -2))
-      set2(L, lo, up);  // t[up] < t[lo]: swap them
-    else
-      lua_pop(L, 2);
-    if (up - lo == 1) return;
-    int i = (lo + up) / 2;
-    lua_rawgeti(L, 1, i);
-    lua_rawgeti(L, 1, lo);
-    if (sortless(L, -2, -1)) {
-      set2(L, i, lo);  // t[mid] < t[lo]
-    } else {
-      lua_pop(L, 1);
-      lua_rawgeti(L, 1, up);
-      if (sortless(L, -1, -2))
-        set2(L, i, up);  // t[up] < t[mid]
-      else
-        lua_pop(L, 2);
-    }
-    if (up - lo == 2) return;
-    // The pivot P = t[mid] moves to up - 1; t[lo] <= P <= t[up] already.
-    lua_rawgeti(L, 1, i);
-    lua_pushvalue(L, -1);
-    lua_rawgeti(L, 1, up - 1);
-    set2(L, i, up - 1);
-    i = lo;
-    int j = up - 1;
-    for (;;) {  // invariant: t[lo..i] <= P <= t[j..up]
-      for (;;) {  // up from i to an element not below P
-        lua_rawgeti(L, 1, ++i);
-        if (!sortless(L, -1, -2)) break;
-        if (i > up) luaL_error(L, "invalid order function for sorting");
-        lua_pop(L, 1);
+  void sort(int lo, int hi) {
+    while (lo < hi) {
+      if (!orderends(lo, hi)) return;
+      const int pivot = partition(lo, hi);
+      // The smaller side by recursion keeps the depth logarithmic.
+      if (pivot - lo < hi - pivot) {
+        sort(lo, pivot - 1);
+        lo = pivot + 1;
+      } else {
+        sort(pivot + 1, hi);
+        hi = pivot - 1;
       }
-      for (;;) {  // down from j to an element not above P
-        lua_rawgeti(L, 1, --j);
-        if (!sortless(L, -3, -1)) break;
-        if (j < lo) luaL_error(L, "invalid order function for sorting");
-        lua_pop(L, 1);
-      }
-      if (j < i) {
-        lua_pop(L, 3);  // P, t[i], t[j]
-        break;
-      }
-      set2(L, i, j);
     }
-    lua_rawgeti(L, 1, up - 1);
-    lua_rawgeti(L, 1, i);
-    set2(L, up - 1, i);  // P to its place i
-    // Recurse into the smaller part, loop on the larger one.
-    int sublo, subup;
-    if (i - lo < up - i) {
-      sublo = lo;
-      subup = i - 1;
-      lo = i + 1;
-    } else {
-      sublo = i + 1;
-      subup = up;
-      up = i - 1;
-    }
-    auxsort(L, sublo, subup);
   }
-}
+
+ private:
+  // Whether the value at stack position a sorts before the one at b (both
+  // negative, counted from the top); the stack is as before afterwards.
+  bool before(int a, int b) {
+    if (!byfunction_) return lua_lessthan(L_, a, b) != 0;
+    const int top = lua_gettop(L_);
+    lua_pushvalue(L_, kFunctionArg);
+    lua_pushvalue(L_, top + 1 + a);
+    lua_pushvalue(L_, top + 1 + b);
+    lua_call(L_, 2, 1);
+    const bool answer = lua_toboolean(L_, -1) != 0;
+    lua_pop(L_, 1);
+    return answer;
+  }
+
+  // Pops the top value into element i and the one below it into element j.
+  void store(int i, int j) {
+    popelement(L_, i);
+    popelement(L_, j);
+  }
+
+  // Element a and element b are pushed; when the later one sorts before the
+  // earlier, they are written back exchanged, else dropped.
+  void exchangeif(int a, int b, bool later_first) {
+    if (later_first)
+      store(a, b);
+    else
+      lua_pop(L_, 2);
+  }
+
+  // Puts lo, the middle and hi in order. False when the range has no more
+  // than three elements, which are then sorted.
+  bool orderends(int lo, int hi) {
+    pushelement(L_, lo);
+    pushelement(L_, hi);
+    exchangeif(lo, hi, before(-1, -2));
+    if (hi - lo == 1) return false;
+    const int mid = (lo + hi) / 2;
+    pushelement(L_, mid);
+    pushelement(L_, lo);
+    if (before(-2, -1)) {
+      store(mid, lo);
+    } else {
+      lua_pop(L_, 1);
+      pushelement(L_, hi);
+      exchangeif(mid, hi, before(-1, -2));
+    }
+    return hi - lo != 2;
+  }
+
+  // With element lo <= middle <= element hi, parks the middle (the pivot)
+  // at hi - 1, splits the elements between around it and moves it to its
+  // final place, which it returns.
+  int partition(int lo, int hi) {
+    const int mid = (lo + hi) / 2;
+    pushelement(L_, mid);
+    lua_pushvalue(L_, -1);  // the pivot stays at the top of the stack below
+    pushelement(L_, hi - 1);
+    store(mid, hi - 1);
+    int up = lo;
+    int down = hi - 1;
+    for (;;) {
+      // Elements lo..up are not above the pivot, down..hi not below it.
+      for (;;) {
+        pushelement(L_, ++up);
+        if (!before(-1, -2)) break;
+        if (up > hi) luaL_error(L_, "invalid order function for sorting");
+        lua_pop(L_, 1);
+      }
+      for (;;) {
+        pushelement(L_, --down);
+        if (!before(-3, -1)) break;
+        if (down < lo) luaL_error(L_, "invalid order function for sorting");
+        lua_pop(L_, 1);
+      }
+      if (down < up) break;
+      store(up, down);
+    }
+    lua_pop(L_, 3);  // the pivot and the two elements that crossed
+    pushelement(L_, hi - 1);
+    pushelement(L_, up);
+    store(hi - 1, up);
+    return up;
+  }
+
+  lua_State *L_;
+  bool byfunction_;
+};
+
+// Stack slots reserved before sorting: a step holds at most a handful (the
+// recursion is in C and keeps none on the script stack).
+constexpr int kSortStack = 40;
 
 int tab_sort(lua_State *L) {
-  int n = checkedsize(L, 1);
-  luaL_checkstack(L, 40, "");  // enough for the recursion on any real size
-  if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TFUNCTION);
-  lua_settop(L, 2);
-  auxsort(L, 1, n);
+  const int size = tablesize(L);
+  luaL_checkstack(L, kSortStack, "");
+  if (!lua_isnoneornil(L, kFunctionArg)) luaL_checktype(L, kFunctionArg, LUA_TFUNCTION);
+  lua_settop(L, kFunctionArg);
+  Sorter(L).sort(1, size);
   return 0;
 }
 
-const luaL_reg kTableFuncs[] = {
+constexpr luaL_reg kTableFuncs[] = {
     {"concat", tab_concat},
     {"foreach", tab_foreach},
     {"foreachi", tab_foreachi},

@@ -118,6 +118,31 @@ TEST_F(TableLibTest, SortManyElementsWithDuplicates) {
             "sorted");
 }
 
+// The sort is not stable: which of equal elements ends first, and the order
+// in which the order function sees the elements, are part of its behaviour
+// (scripts observe them). Both are pinned here for a few inputs.
+TEST_F(TableLibTest, SortComparesInAFixedSequence) {
+  ASSERT_EQ(Run("function trace(t) local log = {} "
+                "table.sort(t, function(a, b) table.insert(log, a .. '<' .. b) return a < b end) "
+                "return table.concat(log, ' '), table.concat(t, ',') end "
+                "function ranks(keys) local t = {} for i = 1, table.getn(keys) do "
+                "t[i] = {k = keys[i], name = string.char(96 + i)} end "
+                "table.sort(t, function(a, b) return a.k < b.k end) local out = '' "
+                "for i = 1, table.getn(t) do out = out .. t[i].name end return out end"),
+            "");
+  const EvalCase cases[] = {
+      {"trace({5, 3, 8, 1, 9, 2, 7, 4, 6, 0, 5, 3})", 
+       "3<5 2<3 3<3 3<0 8<3 3<6 3<4 3<7 3<5 3<9 3<1 8<3 3<1 1<2 0<1 5<9 4<5 5<5 5<3 7<5 5<6 5<8 5<7 "
+       "5<3 3<4 9<8 5<8 6<8 7<8 8<8 8<7 7<5 6<5 7<6, 0,1,2,3,3,4,5,5,6,7,8,9"},
+      {"trace({1, 2, 3, 4, 5, 6, 7})", 
+       "7<1 4<1 7<4 2<4 3<4 6<4 4<5 4<6 4<3 7<5 6<5 7<6 3<1 2<1 3<2, 1,2,3,4,5,6,7"},
+      {"trace({3, 3, 3, 3, 3})", "3<3 3<3 3<3 3<3 3<3 3<3 3<3 3<3 3<3, 3,3,3,3,3"},
+      {"ranks({2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 3, 3})", "fhjdbigaeckl"},
+      {"ranks({1, 1, 1, 1, 1, 1, 1, 1})", "aefgdbch"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(TableLibTest, SortDetectsAnInvalidOrderFunction) {
   EXPECT_EQ(Error("table.sort({1, 2, 3, 4, 5}, function(a, b) return true end)"),
             "[string \"test\"]:1: invalid order function for sorting");
