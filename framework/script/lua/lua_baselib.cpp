@@ -1,5 +1,9 @@
 // Base library (the global functions of every script state) and the
-// coroutine library, over the public interface only.
+// coroutine library, written over the public interface only.
+//
+// Layout: text conversions shared by tostring, towstring and print; the
+// global functions grouped by what they work on; require's path search;
+// coroutines; the registration tables and luaopen_base.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,109 +15,165 @@
 namespace {
 
 // Units written per piece by print's wide output.
-const size_t kWidePiece = 1022;
+constexpr size_t kWidePiece = 1022;
+// Room for the text of a reference ("function: " and 16 hex digits) or of
+// a number.
+constexpr size_t kTextRoom = 64;
 
-// Global tables the base library keeps.
-const char kLoadedTable[] = "_LOADED";
-const char kPathVar[] = "LUA_PATH";
-const char kPathDefault[] = "?;?.lua";
-const char kPathSep = ';';
-const char kPathMark = '?';
+// require: the record of loaded packages, the variable holding the search
+// path, the path used when it is unset, and the path's punctuation.
+constexpr char kLoadedTable[] = "_LOADED";
+constexpr char kRequiredName[] = "_REQUIREDNAME";
+constexpr char kPathVar[] = "LUA_PATH";
+constexpr char kPathDefault[] = "?;?.lua";
+constexpr char kTemplateSep = ';';
+constexpr char kNameMark = '?';
 
-// Writes a pointer as the program's C runtime shows "%p": upper-case hex,
-// zero-padded to the width of a pointer, with no prefix.
-void formatpointer(char *out, const char *what, const void *p) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  uintptr_t v = reinterpret_cast<uintptr_t>(p);
-  size_t n = strlen(what);
-  memcpy(out, what, n);
-  out += n;
-  for (int shift = static_cast<int>(sizeof(void *) * 8) - 4; shift >= 0; shift -= 4)
-    *out++ = kDigits[(v >> shift) & 0xF];
-  *out = '\0';
+// Values read and written in the table of globals. pushglobal and
+// setglobal go through the metamethods of that table; pushrawglobal not.
+void pushglobal(lua_State *L, const char *name) {
+  lua_pushstring(L, name);
+  lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
-// The text tostring gives a value of a type that has no text of its own
-// (numbers and strings excluded), without consulting "__tostring".
-const char *plaintext(lua_State *L, int idx, char *buff) {
+// Sets the global to the value at the top, which is popped.
+void setglobal(lua_State *L, const char *name) {
+  lua_pushstring(L, name);
+  lua_insert(L, -2);
+  lua_settable(L, LUA_GLOBALSINDEX);
+}
+
+void pushrawglobal(lua_State *L, const char *name) {
+  lua_pushstring(L, name);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+bool hasnarrowtext(lua_State *L, int idx) {
+  const int type = lua_type(L, idx);
+  return type == LUA_TSTRING || type == LUA_TNUMBER;
+}
+
+// The type of argument 1, which must be present.
+int valuetype(lua_State *L) {
+  luaL_checkany(L, 1);
+  return lua_type(L, 1);
+}
+
+// Argument 1 must be a table.
+void checktablearg(lua_State *L) { luaL_checktype(L, 1, LUA_TTABLE); }
+
+bool hastext(lua_State *L, int idx) {
+  return hasnarrowtext(L, idx) || lua_type(L, idx) == LUA_TWSTRING;
+}
+
+// ---------------------------------------------------------------------------
+// Text of values
+
+// "<kind>: " and the address as the program's C runtime writes "%p":
+// upper-case hex digits, as many as a pointer holds, no prefix.
+const char *referencetext(char *out, const char *kind, const void *address) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const size_t kindlen = strlen(kind);
+  memcpy(out, kind, kindlen);
+  char *digit = out + kindlen;
+  const uintptr_t bits = reinterpret_cast<uintptr_t>(address);
+  for (size_t nibble = sizeof(void *) * 2; nibble-- > 0;) *digit++ = kHex[(bits >> (4 * nibble)) & 0xF];
+  *digit = '\0';
+  return out;
+}
+
+// The text of a value that neither is text nor has a "__tostring" of its
+// own say: nil, booleans and the reference types. Null for numbers,
+// strings and wide strings.
+const char *builtintext(lua_State *L, int idx, char *room) {
   switch (lua_type(L, idx)) {
-    case LUA_TNIL: return "nil";
-    case LUA_TBOOLEAN: return lua_toboolean(L, idx) ? "true" : "false";
-    case LUA_TTABLE: formatpointer(buff, "table: ", lua_topointer(L, idx)); return buff;
-    case LUA_TFUNCTION: formatpointer(buff, "function: ", lua_topointer(L, idx)); return buff;
+    case LUA_TNIL:
+      return "nil";
+    case LUA_TBOOLEAN:
+      return lua_toboolean(L, idx) ? "true" : "false";
+    case LUA_TTABLE:
+      return referencetext(room, "table: ", lua_topointer(L, idx));
+    case LUA_TFUNCTION:
+      return referencetext(room, "function: ", lua_topointer(L, idx));
     case LUA_TUSERDATA:
     case LUA_TLIGHTUSERDATA:
-      formatpointer(buff, "userdata: ", lua_touserdata(L, idx));
-      return buff;
+      return referencetext(room, "userdata: ", lua_touserdata(L, idx));
     case LUA_TTHREAD:
-      formatpointer(buff, "thread: ", static_cast<void *>(lua_tothread(L, idx)));
-      return buff;
-    default: return nullptr;
+      return referencetext(room, "thread: ", static_cast<void *>(lua_tothread(L, idx)));
+    default:
+      return nullptr;
   }
 }
 
-// Replaces the narrow string at the top by the wide string of its bytes.
-void widentop(lua_State *L) {
-  size_t n = lua_strlen(L, -1);
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(lua_tostring(L, -1));
-  luaL_Buffer b;
-  luaL_wbuffinit(L, &b);
-  for (size_t i = 0; i < n; i++) {
-    lua_WChar u = s[i];
-    luaL_addlwstring(&b, &u, 1);
+// How a byte of narrow text becomes a unit of wide text.
+enum class Widen { kZeroExtend, kSignExtend };
+
+// Pushes the wide string of the n bytes at s, one unit per byte.
+void pushwidened(lua_State *L, const char *s, size_t n, Widen how) {
+  luaL_Buffer wide;
+  luaL_wbuffinit(L, &wide);
+  for (size_t i = 0; i < n; ++i) {
+    const lua_WChar unit =
+        how == Widen::kSignExtend
+            ? static_cast<lua_WChar>(static_cast<int16_t>(static_cast<signed char>(s[i])))
+            : static_cast<lua_WChar>(static_cast<unsigned char>(s[i]));
+    luaL_addlwstring(&wide, &unit, 1);
   }
-  luaL_pushresult(&b);
+  luaL_pushresult(&wide);
+}
+
+// Replaces the narrow string at the top by its zero-extended wide form.
+void widentop(lua_State *L) {
+  pushwidened(L, lua_tostring(L, -1), lua_strlen(L, -1), Widen::kZeroExtend);
   lua_remove(L, -2);
 }
 
-// Puts the position of the given level in front of the error value at the top
-// (a string, number or wide string; the prefix takes the value's kind).
-void addposition(lua_State *L, int level) {
-  bool wide = lua_type(L, -1) == LUA_TWSTRING;
+// Puts "chunk:line: " of the given level in front of the message at the
+// top, in the message's own kind of string.
+void prefixposition(lua_State *L, int level) {
+  const bool wide = lua_type(L, -1) == LUA_TWSTRING;
   luaL_where(L, level);
   if (wide) widentop(L);
   lua_insert(L, -2);
   lua_concat(L, 2);
 }
 
-bool hastext(lua_State *L, int idx) {
-  int t = lua_type(L, idx);
-  return t == LUA_TSTRING || t == LUA_TNUMBER || t == LUA_TWSTRING;
-}
-
 // ---------------------------------------------------------------------------
 // Output
 
-void writewide(const lua_WChar *w, size_t n) {
+// The "C" locale has one byte for each unit below 256 and none for the rest.
+void writewidetext(const lua_WChar *units, size_t count) {
   char piece[kWidePiece];
-  while (n > 0) {
-    size_t k = n < kWidePiece ? n : kWidePiece;
-    // The "C" locale has a byte for each unit below 256 and none above.
-    for (size_t i = 0; i < k; i++) piece[i] = w[i] < 256 ? static_cast<char>(w[i]) : '?';
-    fwrite(piece, 1, k, stdout);
-    w += k;
-    n -= k;
+  for (size_t done = 0; done < count;) {
+    const size_t take = count - done < kWidePiece ? count - done : kWidePiece;
+    for (size_t i = 0; i < take; ++i) {
+      const lua_WChar unit = units[done + i];
+      piece[i] = unit < 256 ? static_cast<char>(unit) : '?';
+    }
+    fwrite(piece, 1, take, stdout);
+    done += take;
   }
 }
 
 int luaB_print(lua_State *L) {
-  int n = lua_gettop(L);
-  lua_pushliteral(L, "tostring");
-  lua_gettable(L, LUA_GLOBALSINDEX);  // n + 1
-  lua_pushliteral(L, "towstring");
-  lua_gettable(L, LUA_GLOBALSINDEX);  // n + 2
-  for (int i = 1; i <= n; i++) {
-    lua_pushvalue(L, lua_type(L, i) == LUA_TWSTRING ? n + 2 : n + 1);
-    lua_pushvalue(L, i);
+  const int count = lua_gettop(L);
+  // The converters are looked up once, before the first argument.
+  pushglobal(L, "tostring");
+  const int narrowconv = count + 1;
+  pushglobal(L, "towstring");
+  const int wideconv = count + 2;
+  for (int arg = 1; arg <= count; ++arg) {
+    lua_pushvalue(L, lua_type(L, arg) == LUA_TWSTRING ? wideconv : narrowconv);
+    lua_pushvalue(L, arg);
     lua_call(L, 1, 1);
-    const char *s = lua_tostring(L, -1);
-    const lua_WChar *w = s ? nullptr : lua_towstring(L, -1);
-    if (!s && !w) return luaL_error(L, "`tostring' must return a string to `print'");
-    if (i > 1) fputc('\t', stdout);
-    if (s)
-      fputs(s, stdout);
+    const char *text = lua_tostring(L, -1);
+    const lua_WChar *widetext = text ? nullptr : lua_towstring(L, -1);
+    if (!text && !widetext) return luaL_error(L, "`tostring' must return a string to `print'");
+    if (arg > 1) fputc('\t', stdout);
+    if (text)
+      fputs(text, stdout);
     else
-      writewide(w, lua_strlen(L, -1));
+      writewidetext(widetext, lua_strlen(L, -1));
     lua_pop(L, 1);
   }
   fputc('\n', stdout);
@@ -121,285 +181,302 @@ int luaB_print(lua_State *L) {
 }
 
 // ---------------------------------------------------------------------------
-// Errors, metatables, environments
+// Errors
 
+// error(message [, level]): a text message gets the position of the level
+// in front (level 0: none; a level with no function: an empty prefix).
 int luaB_error(lua_State *L) {
-  int level = luaL_optint(L, 2, 1);
-  luaL_checkany(L, 1);
+  const int level = luaL_optint(L, 2, 1);
+  const int type = valuetype(L);
   lua_settop(L, 1);
-  if (hastext(L, 1) && level != 0) addposition(L, level);  // no such level: "" in front
+  const bool text = type == LUA_TSTRING || type == LUA_TNUMBER || type == LUA_TWSTRING;
+  if (level != 0 && text) prefixposition(L, level);
   return lua_error(L);
 }
 
+int luaB_assert(lua_State *L) {
+  valuetype(L);
+  if (lua_toboolean(L, 1)) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  return luaL_error(L, "%s", luaL_optstring(L, 2, "assertion failed!"));
+}
+
+// ---------------------------------------------------------------------------
+// Metatables and environments
+
 int luaB_getmetatable(lua_State *L) {
-  luaL_checkany(L, 1);
-  if (!lua_getmetatable(L, 1)) {
+  valuetype(L);
+  if (lua_getmetatable(L, 1) == 0) {
     lua_pushnil(L);
     return 1;
   }
+  // A "__metatable" field stands in for the metatable itself.
   luaL_getmetafield(L, 1, "__metatable");
-  return 1;  // the "__metatable" field when there is one, else the metatable
-}
-
-int luaB_setmetatable(lua_State *L) {
-  int t = lua_type(L, 2);
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_argcheck(L, t == LUA_TNIL || t == LUA_TTABLE, 2, "nil or table expected");
-  if (luaL_getmetafield(L, 1, "__metatable")) luaL_error(L, "cannot change a protected metatable");
-  lua_settop(L, 2);
-  lua_setmetatable(L, 1);
   return 1;
 }
 
-// Pushes the function named by argument 1: the function itself, or the one
-// running at the level it gives (default 1).
-void pushfunction(lua_State *L) {
+int luaB_setmetatable(lua_State *L) {
+  const int newtype = lua_type(L, 2);
+  checktablearg(L);
+  luaL_argcheck(L, newtype == LUA_TTABLE || newtype == LUA_TNIL, 2, "nil or table expected");
+  if (luaL_getmetafield(L, 1, "__metatable") != 0)
+    return luaL_error(L, "cannot change a protected metatable");
+  lua_settop(L, 2);
+  lua_setmetatable(L, 1);
+  return 1;  // the table
+}
+
+// Pushes the function that argument 1 names: itself when it is a function,
+// else the one running at that level (default 1, the caller).
+void pushtargetfunction(lua_State *L) {
   if (lua_isfunction(L, 1)) {
     lua_pushvalue(L, 1);
     return;
   }
-  lua_Debug ar;
-  int level = luaL_optint(L, 1, 1);
+  const int level = luaL_optint(L, 1, 1);
   luaL_argcheck(L, level >= 0, 1, "level must be non-negative");
-  if (lua_getstack(L, level, &ar) == 0) luaL_argerror(L, 1, "invalid level");
-  lua_getinfo(L, "f", &ar);
-  if (lua_isnil(L, -1))
-    luaL_error(L, "no function environment for tail call at level %d", level);
+  lua_Debug frame;
+  if (lua_getstack(L, level, &frame) == 0) luaL_argerror(L, 1, "invalid level");
+  lua_getinfo(L, "f", &frame);
+  if (lua_isnil(L, -1)) luaL_error(L, "no function environment for tail call at level %d", level);
 }
 
-// Pushes the environment of the function at the top and its "__fenv" field;
-// returns whether that field is set.
-int pushenvironment(lua_State *L) {
+// Pushes the environment of the function at the top, then the
+// environment's "__fenv" field. True when that field is set: the
+// environment is protected and the field is what scripts see instead.
+bool pushenvironment(lua_State *L) {
   lua_getfenv(L, -1);
   lua_pushliteral(L, "__fenv");
   lua_rawget(L, -2);
-  return !lua_isnil(L, -1);
+  return lua_isnil(L, -1) == 0;
 }
 
 int luaB_getfenv(lua_State *L) {
-  pushfunction(L);
-  if (!pushenvironment(L)) lua_pop(L, 1);  // no "__fenv": the environment itself
+  pushtargetfunction(L);
+  if (!pushenvironment(L)) lua_pop(L, 1);
   return 1;
 }
 
 int luaB_setfenv(lua_State *L) {
   luaL_checktype(L, 2, LUA_TTABLE);
-  pushfunction(L);
+  pushtargetfunction(L);
   if (pushenvironment(L)) luaL_error(L, "`setfenv' cannot change a protected environment");
-  lua_pop(L, 2);
+  lua_pop(L, 2);  // the field and the old environment; the function stays
   lua_pushvalue(L, 2);
-  if (lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0)
-    lua_replace(L, LUA_GLOBALSINDEX);  // level 0: the thread's globals
+  // Level 0 names the running thread: its table of globals is replaced.
+  const bool thread = lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0;
+  if (thread)
+    lua_replace(L, LUA_GLOBALSINDEX);
   else if (lua_setfenv(L, -2) == 0)
     luaL_error(L, "`setfenv' cannot change environment of given function");
   return 0;
 }
 
 // ---------------------------------------------------------------------------
-// Tables and iteration
+// Tables: iteration and raw access
+
+// The functions of raw access take a table and then `values` arguments
+// that must be present; the stack is cut to them.
+void tableandvalues(lua_State *L, int values) {
+  checktablearg(L);
+  for (int arg = 2; arg <= values + 1; ++arg) luaL_checkany(L, arg);
+  lua_settop(L, values + 1);
+}
 
 int luaB_next(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_settop(L, 2);
-  if (lua_next(L, 1)) return 2;
+  checktablearg(L);
+  lua_settop(L, 2);  // a missing key starts the walk
+  if (lua_next(L, 1) != 0) return 2;
   lua_pushnil(L);
   return 1;
 }
 
+// Starts the answer of pairs and ipairs, the three values a generic for
+// begins with: the iterator (the raw global of that name) and the table; the
+// caller pushes the first control value.
+void startloop(lua_State *L, const char *iterator) {
+  pushrawglobal(L, iterator);
+  lua_insert(L, 1);
+  lua_settop(L, 2);
+}
+
 int luaB_pairs(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_pushliteral(L, "next");
-  lua_rawget(L, LUA_GLOBALSINDEX);
-  lua_pushvalue(L, 1);
+  checktablearg(L);
+  startloop(L, "next");
   lua_pushnil(L);
   return 3;
 }
 
+// ipairs(t) gives itself, t and 0; called again as the loop's iterator
+// with an index it answers the next index and its element, or nothing at
+// the first nil.
 int luaB_ipairs(lua_State *L) {
-  lua_Number i = lua_tonumber(L, 2);
-  luaL_checktype(L, 1, LUA_TTABLE);
-  if (i == 0 && lua_isnone(L, 2)) {  // the start of a loop
-    lua_pushliteral(L, "ipairs");
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    lua_pushvalue(L, 1);
+  const lua_Number previous = lua_tonumber(L, 2);
+  checktablearg(L);
+  if (previous == 0 && lua_isnone(L, 2)) {
+    startloop(L, "ipairs");
     lua_pushnumber(L, 0);
     return 3;
   }
-  i++;  // a step of the loop
-  lua_pushnumber(L, i);
-  lua_rawgeti(L, 1, lua_numtoint(i));
+  const lua_Number index = previous + 1;
+  lua_pushnumber(L, index);
+  lua_rawgeti(L, 1, lua_numtoint(index));
   return lua_isnil(L, -1) ? 0 : 2;
 }
 
 int luaB_unpack(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  int n = luaL_getn(L, 1);
-  if (n > 0) luaL_checkstack(L, n, "table too big to unpack");
-  for (int i = 1; i <= n; i++) lua_rawgeti(L, 1, i);
-  return n > 0 ? n : 0;
+  checktablearg(L);
+  const int count = luaL_getn(L, 1);
+  if (count <= 0) return 0;
+  luaL_checkstack(L, count, "table too big to unpack");
+  for (int i = 1; i <= count; ++i) lua_rawgeti(L, 1, i);
+  return count;
 }
 
 int luaB_rawequal(lua_State *L) {
-  luaL_checkany(L, 1);
-  luaL_checkany(L, 2);
+  for (int arg = 1; arg <= 2; ++arg) luaL_checkany(L, arg);
   lua_pushboolean(L, lua_rawequal(L, 1, 2));
   return 1;
 }
 
 int luaB_rawget(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_checkany(L, 2);
-  lua_settop(L, 2);
+  tableandvalues(L, 1);
   lua_rawget(L, 1);
   return 1;
 }
 
+// rawset(t, k, v) answers t.
 int luaB_rawset(lua_State *L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  luaL_checkany(L, 2);
-  luaL_checkany(L, 3);
-  lua_settop(L, 3);
+  tableandvalues(L, 2);
   lua_rawset(L, 1);
   return 1;
 }
 
 // ---------------------------------------------------------------------------
-// Conversions
+// Types and conversions
 
 int luaB_type(lua_State *L) {
-  luaL_checkany(L, 1);
-  lua_pushstring(L, lua_typename(L, lua_type(L, 1)));
+  lua_pushstring(L, lua_typename(L, valuetype(L)));
   return 1;
 }
 
 int luaB_tostring(lua_State *L) {
-  char buff[64];
-  luaL_checkany(L, 1);
+  const int type = valuetype(L);
   if (luaL_callmeta(L, 1, "__tostring")) return 1;
-  switch (lua_type(L, 1)) {
-    case LUA_TNUMBER:
-      lua_pushstring(L, lua_tostring(L, 1));
-      return 1;
-    case LUA_TSTRING:
-      lua_pushvalue(L, 1);
-      return 1;
-    case LUA_TWSTRING: {
-      // The low byte of each unit.
-      const lua_WChar *w = lua_towstring(L, 1);
-      size_t n = lua_strlen(L, 1);
-      luaL_Buffer b;
-      luaL_buffinit(L, &b);
-      for (size_t i = 0; i < n; i++) luaL_putchar(&b, static_cast<char>(w[i] & 0xFF));
-      luaL_pushresult(&b);
-      return 1;
-    }
-    default:
-      lua_pushstring(L, plaintext(L, 1, buff));
-      return 1;
+  if (type == LUA_TSTRING) {
+    lua_settop(L, 1);
+  } else if (type == LUA_TNUMBER) {
+    char room[kTextRoom];
+    lua_number2str(room, lua_tonumber(L, 1));
+    lua_pushstring(L, room);
+  } else if (type == LUA_TWSTRING) {
+    // Each unit cut to its low byte.
+    const lua_WChar *units = lua_towstring(L, 1);
+    const size_t count = lua_strlen(L, 1);
+    luaL_Buffer text;
+    luaL_buffinit(L, &text);
+    for (size_t i = 0; i < count; ++i) luaL_putchar(&text, static_cast<char>(units[i] & 0xFF));
+    luaL_pushresult(&text);
+  } else {
+    char room[kTextRoom];
+    lua_pushstring(L, builtintext(L, 1, room));
   }
+  return 1;
 }
 
+// towstring(v): wide strings as they are; strings byte by byte, each byte
+// sign-extended to a unit; everything else the text tostring would give
+// without "__tostring", each byte one unit.
 int luaB_towstring(lua_State *L) {
-  char buff[64];
-  luaL_checkany(L, 1);
-  luaL_Buffer b;
-  switch (lua_type(L, 1)) {
-    case LUA_TWSTRING:
-      lua_pushvalue(L, 1);
-      return 1;
-    case LUA_TSTRING: {
-      // Each byte sign-extended to a unit (0x80..0xFF give 0xFF80..0xFFFF).
-      size_t n = lua_strlen(L, 1);
-      const char *s = lua_tostring(L, 1);
-      luaL_wbuffinit(L, &b);
-      for (size_t i = 0; i < n; i++) {
-        lua_WChar u = static_cast<lua_WChar>(static_cast<int16_t>(static_cast<signed char>(s[i])));
-        luaL_addlwstring(&b, &u, 1);
-      }
-      luaL_pushresult(&b);
-      return 1;
-    }
-    case LUA_TNUMBER:
-      lua_number2str(buff, lua_tonumber(L, 1));
-      lua_pushstring(L, buff);
-      break;
-    default:
-      lua_pushstring(L, plaintext(L, 1, buff));
-      break;
+  const int type = valuetype(L);
+  if (type == LUA_TWSTRING) {
+    lua_settop(L, 1);
+    return 1;
+  }
+  if (type == LUA_TSTRING) {
+    pushwidened(L, lua_tostring(L, 1), lua_strlen(L, 1), Widen::kSignExtend);
+    return 1;
+  }
+  char room[kTextRoom];
+  if (type == LUA_TNUMBER) {
+    lua_number2str(room, lua_tonumber(L, 1));
+    lua_pushstring(L, room);
+  } else {
+    lua_pushstring(L, builtintext(L, 1, room));
   }
   widentop(L);
   return 1;
 }
 
-// Reads an unsigned integer in the given base as a 32-bit C runtime's strtoul
-// does: leading white space, an optional sign (a minus negates modulo 2^32),
-// "0x" allowed in base 16, overflow clamped to 4294967295. *end is s when no
-// digit was read.
-uint32_t readunsigned(const char *s, const char **end, int base) {
-  const char *p = s;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  auto digit = [base](char c) {
-    int d = (c >= '0' && c <= '9') ? c - '0'
-          : (c >= 'a' && c <= 'z') ? c - 'a' + 10
-          : (c >= 'A' && c <= 'Z') ? c - 'A' + 10 : 99;
-    return d < base ? d : -1;
-  };
-  if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && digit(p[2]) >= 0) p += 2;
-  uint64_t v = 0;
-  bool overflow = false;
-  const char *digits = p;
-  for (int d; (d = digit(*p)) >= 0; p++) {
-    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-    if (v > 0xFFFFFFFFu) {
-      overflow = true;
-      v = 0xFFFFFFFFu;
-    }
-  }
-  if (p == digits) {
-    *end = s;
-    return 0;
-  }
-  *end = p;
-  if (overflow) return 0xFFFFFFFFu;
-  uint32_t r = static_cast<uint32_t>(v);
-  return negative ? 0u - r : r;
+bool isblank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of c as a digit of base, or -1.
+int digitvalue(char c, int base) {
+  int value = 99;
+  if (c >= '0' && c <= '9')
+    value = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    value = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    value = c - 'A' + 10;
+  return value < base ? value : -1;
 }
 
-int luaB_tonumber(lua_State *L) {
-  int base = luaL_optint(L, 2, 10);
-  if (base == 10) {
-    luaL_checkany(L, 1);
-    if (lua_isnumber(L, 1)) {
-      lua_pushnumber(L, lua_tonumber(L, 1));
-      return 1;
+// Reads an unsigned integer in base as the 32-bit C runtime's strtoul:
+// leading blanks, an optional sign (a minus negates modulo 2^32), "0x"
+// allowed in base 16, too large a value clamped to 4294967295. Returns
+// where reading stopped, or null when no digit was read.
+const char *readunsigned(const char *s, int base, uint32_t *result) {
+  while (isblank(*s)) ++s;
+  bool negate = false;
+  if (*s == '+' || *s == '-') negate = *s++ == '-';
+  if (base == 16 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && digitvalue(s[2], base) >= 0)
+    s += 2;
+  const char *const digits = s;
+  uint64_t value = 0;
+  bool clamped = false;
+  for (int d = digitvalue(*s, base); d >= 0; d = digitvalue(*++s, base)) {
+    value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    if (value > UINT32_MAX) {
+      value = UINT32_MAX;
+      clamped = true;
     }
-    lua_pushnil(L);
-    return 1;
   }
-  char narrow[100];
-  const char *s1;
-  bool wide = lua_type(L, 1) == LUA_TWSTRING;
-  s1 = wide ? nullptr : luaL_checkstring(L, 1);
-  luaL_argcheck(L, 2 <= base && base <= 36, 2, "base out of range");
+  if (s == digits) return nullptr;
+  const uint32_t magnitude = static_cast<uint32_t>(value);
+  *result = clamped ? UINT32_MAX : (negate ? 0u - magnitude : magnitude);
+  return s;
+}
+
+// Wide strings longer than this are not numbers in another base.
+constexpr size_t kMaxWideDigits = 99;
+
+// tonumber(v, base) for a base other than 10: the text of argument 1 read
+// as an unsigned integer, blanks around it allowed; nil otherwise.
+int tonumberinbase(lua_State *L, int base) {
+  const bool wide = lua_type(L, 1) == LUA_TWSTRING;
+  const char *text = wide ? nullptr : luaL_checkstring(L, 1);
+  luaL_argcheck(L, base >= 2 && base <= 36, 2, "base out of range");
+  char narrowed[kMaxWideDigits + 1];
   if (wide) {
-    size_t n = lua_strlen(L, 1);
-    if (n >= sizeof(narrow)) {
+    const size_t count = lua_strlen(L, 1);
+    if (count > kMaxWideDigits) {
       lua_pushnil(L);
       return 1;
     }
-    const lua_WChar *w = lua_towstring(L, 1);
-    for (size_t i = 0; i < n; i++) narrow[i] = static_cast<char>(w[i] & 0xFF);
-    narrow[n] = '\0';
-    s1 = narrow;
+    const lua_WChar *units = lua_towstring(L, 1);
+    for (size_t i = 0; i < count; ++i) narrowed[i] = static_cast<char>(units[i] & 0xFF);
+    narrowed[count] = '\0';
+    text = narrowed;
   }
-  const char *s2;
-  uint32_t n = readunsigned(s1, &s2, base);
-  if (s2 != s1) {
-    while (*s2 == ' ' || (*s2 >= '\t' && *s2 <= '\r')) s2++;
-    if (*s2 == '\0') {
-      lua_pushnumber(L, static_cast<lua_Number>(n));
+  uint32_t value = 0;
+  const char *rest = readunsigned(text, base, &value);
+  if (rest) {
+    while (isblank(*rest)) ++rest;
+    if (*rest == '\0') {
+      lua_pushnumber(L, static_cast<lua_Number>(value));
       return 1;
     }
   }
@@ -407,37 +484,42 @@ int luaB_tonumber(lua_State *L) {
   return 1;
 }
 
-int luaB_assert(lua_State *L) {
-  luaL_checkany(L, 1);
-  if (!lua_toboolean(L, 1))
-    return luaL_error(L, "%s", luaL_optstring(L, 2, "assertion failed!"));
-  lua_settop(L, 1);
+int luaB_tonumber(lua_State *L) {
+  const int base = luaL_optint(L, 2, 10);
+  if (base != 10) return tonumberinbase(L, base);
+  valuetype(L);
+  if (lua_isnumber(L, 1))
+    lua_pushnumber(L, lua_tonumber(L, 1));
+  else
+    lua_pushnil(L);
   return 1;
 }
 
 // ---------------------------------------------------------------------------
-// Calls, collection
+// Protected calls and the collector
 
+// Both answer the success flag followed by the results, or by the error.
 int luaB_pcall(lua_State *L) {
   luaL_checkany(L, 1);
-  int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
   lua_pushboolean(L, status == 0);
   lua_insert(L, 1);
-  return lua_gettop(L);  // the status and every result
+  return lua_gettop(L);
 }
 
 int luaB_xpcall(lua_State *L) {
   luaL_checkany(L, 2);
   lua_settop(L, 2);
-  lua_insert(L, 1);  // the handler below the function
-  int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+  lua_insert(L, 1);  // handler, function
+  const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
   lua_pushboolean(L, status == 0);
-  lua_replace(L, 1);
+  lua_replace(L, 1);  // the flag where the handler was
   return lua_gettop(L);
 }
 
 int luaB_collectgarbage(lua_State *L) {
-  lua_setgcthreshold(L, luaL_optint(L, 1, 0));
+  const int kilobytes = luaL_optint(L, 1, 0);  // 0 collects at once
+  lua_setgcthreshold(L, kilobytes);
   return 0;
 }
 
@@ -448,10 +530,10 @@ int luaB_gcinfo(lua_State *L) {
 }
 
 // ---------------------------------------------------------------------------
-// Loading
+// Loading chunks
 
-// The chunk, or nil and the message.
-int loadresult(lua_State *L, int status) {
+// What loadstring and loadfile answer: the chunk, or nil and the message.
+int chunkornil(lua_State *L, int status) {
   if (status == 0) return 1;
   lua_pushnil(L);
   lua_insert(L, -2);
@@ -459,218 +541,234 @@ int loadresult(lua_State *L, int status) {
 }
 
 int luaB_loadstring(lua_State *L) {
-  size_t l;
-  const char *s = luaL_checklstring(L, 1, &l);
-  const char *chunkname = luaL_optstring(L, 2, s);
-  return loadresult(L, luaL_loadbuffer(L, s, l, chunkname));
+  size_t length;
+  const char *source = luaL_checklstring(L, 1, &length);
+  const char *name = luaL_optstring(L, 2, source);
+  return chunkornil(L, luaL_loadbuffer(L, source, length, name));
 }
 
-// Scripts have no standard input to read a chunk from: the file name is
-// required.
+// Scripts have no standard input to read a chunk from: loadfile and dofile
+// require a file name.
 int luaB_loadfile(lua_State *L) {
-  const char *fname = luaL_checkstring(L, 1);
-  return loadresult(L, luaL_loadfile(L, fname));
+  const char *file = luaL_checkstring(L, 1);
+  return chunkornil(L, luaL_loadfile(L, file));
 }
 
 int luaB_dofile(lua_State *L) {
-  const char *fname = luaL_checkstring(L, 1);
+  const char *file = luaL_checkstring(L, 1);
   lua_settop(L, 1);
-  if (luaL_loadfile(L, fname) != 0) lua_error(L);
+  if (luaL_loadfile(L, file) != 0) return lua_error(L);
   lua_call(L, 0, LUA_MULTRET);
-  return lua_gettop(L) - 1;
-}
-
-// Pushes the search path of require.
-void pushpath(lua_State *L) {
-  lua_pushstring(L, kPathVar);
-  lua_gettable(L, LUA_GLOBALSINDEX);
-  if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
-    lua_tostring(L, -1);
-    return;
-  }
-  lua_pop(L, 1);
-  const char *env = getenv(kPathVar);
-  lua_pushstring(L, env ? env : kPathDefault);
-}
-
-// Pushes the next template of the path; returns where the rest starts, or
-// null when there is none.
-const char *pushnexttemplate(lua_State *L, const char *path) {
-  if (*path == '\0') return nullptr;
-  if (*path == kPathSep) path++;
-  const char *l = strchr(path, kPathSep);
-  if (!l) l = path + strlen(path);
-  lua_pushlstring(L, path, static_cast<size_t>(l - path));
-  return l;
-}
-
-// Pushes the template at the top with every mark replaced by the package name
-// (argument 1).
-void pushfilename(lua_State *L) {
-  const char *path = lua_tostring(L, -1);
-  const char *mark;
-  int n = 1;
-  while ((mark = strchr(path, kPathMark)) != nullptr) {
-    luaL_checkstack(L, 3, "too many marks in a path component");
-    lua_pushlstring(L, path, static_cast<size_t>(mark - path));
-    lua_pushvalue(L, 1);
-    path = mark + 1;
-    n += 2;
-  }
-  lua_pushstring(L, path);
-  lua_concat(L, n);
-}
-
-int luaB_require(lua_State *L) {
-  luaL_checkstring(L, 1);
-  lua_settop(L, 1);
-  lua_pushstring(L, kLoadedTable);
-  lua_gettable(L, LUA_GLOBALSINDEX);  // 2
-  if (!lua_istable(L, 2)) return luaL_error(L, "`_LOADED' is not a table");
-  pushpath(L);  // 3
-  lua_pushvalue(L, 1);
-  lua_rawget(L, 2);  // 4
-  if (lua_toboolean(L, -1)) return 1;  // already loaded: its result
-  const char *path = lua_tostring(L, 3);
-  int status = LUA_ERRFILE;
-  while (status == LUA_ERRFILE) {
-    lua_settop(L, 4);
-    path = pushnexttemplate(L, path);
-    if (!path) break;
-    pushfilename(L);
-    status = luaL_loadfile(L, lua_tostring(L, -1));
-  }
-  if (status == 0) {
-    lua_pushliteral(L, "_REQUIREDNAME");
-    lua_gettable(L, LUA_GLOBALSINDEX);  // the previous name
-    lua_insert(L, -2);
-    lua_pushliteral(L, "_REQUIREDNAME");
-    lua_pushvalue(L, 1);
-    lua_settable(L, LUA_GLOBALSINDEX);
-    lua_call(L, 0, 1);
-    lua_insert(L, -2);
-    lua_pushliteral(L, "_REQUIREDNAME");
-    lua_insert(L, -2);
-    lua_settable(L, LUA_GLOBALSINDEX);  // the previous name back
-    if (lua_isnil(L, -1)) {
-      lua_pushboolean(L, 1);
-      lua_replace(L, -2);
-    }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, 2);
-    return 1;
-  }
-  if (status == LUA_ERRFILE) {
-    return luaL_error(L, "could not load package `%s' from path `%s'", lua_tostring(L, 1),
-                      lua_tostring(L, 3));
-  }
-  const char *msg = lua_tostring(L, -1);
-  return luaL_error(L, "error loading package `%s' (%s)", lua_tostring(L, 1),
-                    msg ? msg : lua_typename(L, lua_type(L, -1)));
+  return lua_gettop(L) - 1;  // every result of the chunk
 }
 
 // ---------------------------------------------------------------------------
-// Proxies
+// require
+
+// Pushes the search path: the global when it holds text, else the
+// environment variable, else the default.
+void pushsearchpath(lua_State *L) {
+  pushglobal(L, kPathVar);
+  if (hasnarrowtext(L, -1)) {
+    lua_tostring(L, -1);  // a number becomes its text in place
+    return;
+  }
+  lua_pop(L, 1);
+  const char *fromenv = getenv(kPathVar);
+  lua_pushstring(L, fromenv ? fromenv : kPathDefault);
+}
+
+// Pushes the file name that the template [from, to) gives for the package
+// named by argument 1: every mark replaced by the name.
+void pushcandidate(lua_State *L, const char *from, const char *to) {
+  int pieces = 0;
+  for (const char *mark; (mark = static_cast<const char *>(memchr(from, kNameMark, to - from)));) {
+    luaL_checkstack(L, 3, "too many marks in a path component");
+    lua_pushlstring(L, from, static_cast<size_t>(mark - from));
+    lua_pushvalue(L, 1);
+    pieces += 2;
+    from = mark + 1;
+  }
+  lua_pushlstring(L, from, static_cast<size_t>(to - from));
+  lua_concat(L, pieces + 1);
+}
+
+// Tries every template of the path at index pathidx until a file loads or
+// fails for another reason than a missing file. Returns the status of the
+// last try; on success the chunk is at the top.
+int loadpackage(lua_State *L, int pathidx) {
+  const int base = lua_gettop(L);
+  const char *next = lua_tostring(L, pathidx);
+  int status = LUA_ERRFILE;
+  while (status == LUA_ERRFILE && *next != '\0') {
+    lua_settop(L, base);
+    if (*next == kTemplateSep) ++next;
+    const char *end = strchr(next, kTemplateSep);
+    if (!end) end = next + strlen(next);
+    pushcandidate(L, next, end);
+    next = end;
+    status = luaL_loadfile(L, lua_tostring(L, -1));
+  }
+  return status;
+}
+
+// Runs the chunk at the top with "_REQUIREDNAME" set to the package name
+// (argument 1), then puts the previous name back. Leaves the chunk's first
+// result, true when it gave nil.
+void runpackage(lua_State *L) {
+  pushglobal(L, kRequiredName);
+  lua_insert(L, -2);  // the previous name below the chunk
+  lua_pushvalue(L, 1);
+  setglobal(L, kRequiredName);
+  lua_call(L, 0, 1);
+  lua_insert(L, -2);
+  setglobal(L, kRequiredName);  // the previous name back
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushboolean(L, 1);
+  }
+}
+
+// Stack slots of require: the package name (its argument), the record of
+// loaded packages and the search path.
+constexpr int kPackageSlot = 1;
+constexpr int kLoadedSlot = 2;
+constexpr int kPathSlot = 3;
+
+int luaB_require(lua_State *L) {
+  const char *name = luaL_checkstring(L, kPackageSlot);
+  lua_settop(L, kPackageSlot);
+  pushglobal(L, kLoadedTable);
+  if (!lua_istable(L, kLoadedSlot)) return luaL_error(L, "`_LOADED' is not a table");
+  pushsearchpath(L);
+  lua_pushvalue(L, kPackageSlot);
+  lua_rawget(L, kLoadedSlot);
+  if (lua_toboolean(L, -1)) return 1;  // loaded before: the recorded result
+  const int status = loadpackage(L, kPathSlot);
+  if (status == 0) {
+    runpackage(L);
+    // Recorded under the name; the result stays below as the answer.
+    lua_pushvalue(L, kPackageSlot);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, kLoadedSlot);
+    return 1;
+  }
+  if (status == LUA_ERRFILE)
+    return luaL_error(L, "could not load package `%s' from path `%s'", name, lua_tostring(L, kPathSlot));
+  const char *why = lua_tostring(L, -1);
+  return luaL_error(L, "error loading package `%s' (%s)", name,
+                    why ? why : lua_typename(L, lua_type(L, -1)));
+}
+
+// ---------------------------------------------------------------------------
+// newproxy(false | true | proxy): a new empty userdata, without a
+// metatable, with a new one, or sharing the metatable of another proxy.
+// Its upvalue is a weak-keyed set of the metatables newproxy made.
+constexpr int kProxyTables = lua_upvalueindex(1);
 
 int luaB_newproxy(lua_State *L) {
   lua_settop(L, 1);
-  lua_newuserdata(L, 0);  // 2
-  if (lua_toboolean(L, 1) == 0) return 1;  // no metatable of its own
+  lua_newuserdata(L, 0);
+  const int proxy = 2;
+  if (!lua_toboolean(L, 1)) return 1;
   if (lua_isboolean(L, 1)) {
     lua_newtable(L);
     lua_pushvalue(L, -1);
     lua_pushboolean(L, 1);
-    lua_rawset(L, lua_upvalueindex(1));  // a metatable made here is valid
+    lua_rawset(L, kProxyTables);  // recorded as one of ours
   } else {
-    int valid = 0;
+    bool ours = false;
     if (lua_getmetatable(L, 1)) {
-      lua_rawget(L, lua_upvalueindex(1));
-      valid = lua_toboolean(L, -1);
+      lua_rawget(L, kProxyTables);
+      ours = lua_toboolean(L, -1) != 0;
       lua_pop(L, 1);
     }
-    luaL_argcheck(L, valid, 1, "boolean or proxy expected");
+    luaL_argcheck(L, ours, 1, "boolean or proxy expected");
     lua_getmetatable(L, 1);
   }
-  lua_setmetatable(L, 2);
+  lua_setmetatable(L, proxy);
   return 1;
 }
 
 // ---------------------------------------------------------------------------
 // Coroutines
 
-// Moves narg arguments to co and resumes it; returns the number of results
-// moved back, or -1 with the error value moved back.
-int auxresume(lua_State *L, lua_State *co, int narg) {
-  if (!lua_checkstack(co, narg)) luaL_error(L, "too many arguments to resume");
-  lua_xmove(L, co, narg);
-  int status = lua_resume(co, narg);
-  if (status == 0) {
-    int nres = lua_gettop(co);
-    if (!lua_checkstack(L, nres)) luaL_error(L, "too many results to resume");
-    lua_xmove(co, L, nres);
-    return nres;
+// Passes the top nargs values of L to co and resumes it. Answers how many
+// results came back to L, or -1 when co failed, with its error value moved
+// to L.
+int resumewith(lua_State *L, lua_State *co, int nargs) {
+  if (!lua_checkstack(co, nargs)) luaL_error(L, "too many arguments to resume");
+  lua_xmove(L, co, nargs);
+  if (lua_resume(co, nargs) != 0) {
+    lua_xmove(co, L, 1);
+    return -1;
   }
-  lua_xmove(co, L, 1);
-  return -1;
+  const int nresults = lua_gettop(co);
+  if (!lua_checkstack(L, nresults)) luaL_error(L, "too many results to resume");
+  lua_xmove(co, L, nresults);
+  return nresults;
+}
+
+lua_State *checkcoroutine(lua_State *L) {
+  lua_State *co = lua_tothread(L, 1);
+  luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+  return co;
 }
 
 int luaB_coresume(lua_State *L) {
-  lua_State *co = lua_tothread(L, 1);
-  luaL_argcheck(L, co, 1, "coroutine expected");
-  int r = auxresume(L, co, lua_gettop(L) - 1);
-  if (r < 0) {
-    lua_pushboolean(L, 0);
-    lua_insert(L, -2);
-    return 2;
-  }
-  lua_pushboolean(L, 1);
-  lua_insert(L, -(r + 1));
-  return r + 1;
+  lua_State *co = checkcoroutine(L);
+  const int nresults = resumewith(L, co, lua_gettop(L) - 1);
+  const bool ok = nresults >= 0;
+  lua_pushboolean(L, ok);
+  lua_insert(L, ok ? -(nresults + 1) : -2);  // the flag before the values
+  return ok ? nresults + 1 : 2;
 }
 
-int luaB_auxwrap(lua_State *L) {
-  lua_State *co = lua_tothread(L, lua_upvalueindex(1));
-  int r = auxresume(L, co, lua_gettop(L));
-  if (r < 0) {
-    if (hastext(L, -1)) addposition(L, 1);
-    lua_error(L);
-  }
-  return r;
+// The function wrap gives: resumes its coroutine (upvalue 1) and answers
+// its results, or raises its error again, a text error with this caller's
+// position in front.
+int resumewrapped(lua_State *L) {
+  constexpr int kWrappedThread = lua_upvalueindex(1);
+  lua_State *co = lua_tothread(L, kWrappedThread);
+  const int nresults = resumewith(L, co, lua_gettop(L));
+  if (nresults >= 0) return nresults;
+  if (hastext(L, -1)) prefixposition(L, 1);
+  return lua_error(L);
 }
 
 int luaB_cocreate(lua_State *L) {
-  lua_State *NL = lua_newthread(L);
+  lua_State *co = lua_newthread(L);
   luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
   lua_pushvalue(L, 1);
-  lua_xmove(L, NL, 1);
+  lua_xmove(L, co, 1);  // the body waits on the new thread's stack
   return 1;
 }
 
 int luaB_cowrap(lua_State *L) {
   luaB_cocreate(L);
-  lua_pushcclosure(L, luaB_auxwrap, 1);
+  lua_pushcclosure(L, resumewrapped, 1);
   return 1;
 }
 
 int luaB_yield(lua_State *L) { return lua_yield(L, lua_gettop(L)); }
 
 int luaB_costatus(lua_State *L) {
-  lua_State *co = lua_tothread(L, 1);
-  luaL_argcheck(L, co, 1, "coroutine expected");
-  if (L == co) {
+  lua_State *co = checkcoroutine(L);
+  if (co == L) {
     lua_pushliteral(L, "running");
-  } else {
-    lua_Debug ar;
-    if (lua_getstack(co, 0, &ar) == 0 && lua_gettop(co) == 0)
-      lua_pushliteral(L, "dead");
-    else
-      lua_pushliteral(L, "suspended");
+    return 1;
   }
+  // Dead: nothing running and nothing left to run.
+  lua_Debug frame;
+  const bool finished = lua_getstack(co, 0, &frame) == 0 && lua_gettop(co) == 0;
+  lua_pushstring(L, finished ? "dead" : "suspended");
   return 1;
 }
 
-const luaL_reg kBaseFuncs[] = {
+// ---------------------------------------------------------------------------
+// Registration
+
+constexpr luaL_reg kBaseFuncs[] = {
     {"error", luaB_error},
     {"getmetatable", luaB_getmetatable},
     {"setmetatable", luaB_setmetatable},
@@ -700,7 +798,7 @@ const luaL_reg kBaseFuncs[] = {
     {nullptr, nullptr},
 };
 
-const luaL_reg kCoroutineFuncs[] = {
+constexpr luaL_reg kCoroutineFuncs[] = {
     {"create", luaB_cocreate},
     {"wrap", luaB_cowrap},
     {"resume", luaB_coresume},
@@ -709,39 +807,50 @@ const luaL_reg kCoroutineFuncs[] = {
     {nullptr, nullptr},
 };
 
-// Registry keys of the per-type metatables of tags 1 to 9.
-const char *const kTypeMetaKeys[] = {
+// Registry keys of the per-type metatables, for the tags from boolean to
+// wide string in tag order.
+constexpr const char *kTypeMetaKeys[] = {
     "_boolean", "_lightuserdata", "_number", "_string", "_table",
     "_function", "_userdata", "_thread", "_wstring",
 };
+static_assert(sizeof(kTypeMetaKeys) / sizeof(kTypeMetaKeys[0]) == LUA_TWSTRING - LUA_TBOOLEAN + 1,
+              "one key per tag");
+
+// Stores the value at the top in the table below it under key (raw); the
+// value is popped.
+void rawsetfield(lua_State *L, const char *key) {
+  lua_pushstring(L, key);
+  lua_insert(L, -2);
+  lua_rawset(L, -3);
+}
+
+// Pushes newproxy: a closure over a table with weak keys that is its own
+// metatable.
+void pushnewproxy(lua_State *L) {
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setmetatable(L, -2);
+  lua_pushliteral(L, "k");
+  rawsetfield(L, "__mode");
+  lua_pushcclosure(L, luaB_newproxy, 1);
+}
 
 }  // namespace
 
 LUALIB_OPEN_API int luaopen_base(lua_State *L) {
   lua_pushvalue(L, LUA_GLOBALSINDEX);
-  lua_pushliteral(L, "_G");
-  lua_pushvalue(L, -2);
-  lua_rawset(L, -3);
-  luaL_openlib(L, nullptr, kBaseFuncs, 0);
-  lua_pushliteral(L, "_VERSION");
-  lua_pushliteral(L, LUA_VERSION);
-  lua_rawset(L, -3);
-  // newproxy keeps the metatables it made in a table with weak keys.
-  lua_pushliteral(L, "newproxy");
-  lua_newtable(L);
   lua_pushvalue(L, -1);
-  lua_setmetatable(L, -2);
-  lua_pushliteral(L, "__mode");
-  lua_pushliteral(L, "k");
-  lua_rawset(L, -3);
-  lua_pushcclosure(L, luaB_newproxy, 1);
-  lua_rawset(L, -3);
+  rawsetfield(L, "_G");
+  luaL_openlib(L, nullptr, kBaseFuncs, 0);
+  lua_pushliteral(L, LUA_VERSION);
+  rawsetfield(L, "_VERSION");
+  pushnewproxy(L);
+  rawsetfield(L, "newproxy");
   lua_pop(L, 1);
-  luaL_openlib(L, LUA_COLIBNAME, kCoroutineFuncs, 0);
-  lua_pushstring(L, kLoadedTable);
+  luaL_openlib(L, LUA_COLIBNAME, kCoroutineFuncs, 0);  // stays on the stack
   lua_newtable(L);
-  lua_settable(L, LUA_GLOBALSINDEX);
-  for (int tag = LUA_TBOOLEAN; tag <= LUA_TWSTRING; tag++) {
+  setglobal(L, kLoadedTable);
+  for (int tag = LUA_TBOOLEAN; tag <= LUA_TWSTRING; ++tag) {
     lua_pushstring(L, kTypeMetaKeys[tag - LUA_TBOOLEAN]);
     lua_gettypemetatable(L, tag);
     lua_rawset(L, LUA_REGISTRYINDEX);
