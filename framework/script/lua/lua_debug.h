@@ -1,12 +1,20 @@
-// Debug layer: error messages with positions, type errors, code checking.
+// Debug layer: stack levels and function information, run-time error
+// messages with their position, type errors, and the verification of
+// loaded code.
 #ifndef VELM_LUA_DEBUG_H
 #define VELM_LUA_DEBUG_H
 
 #include "framework/script/lua/lua_state.h"
 
-#define pcRel(pc, p) (cast(int, (pc) - (p)->code) - 1)
-#define getfuncline(f, pc) (((f)->lineinfo) ? (f)->lineinfo[pc] : 0)
-#define resethookcount(L) (L->hookcount = L->basehookcount)
+// Index of the instruction before pc in p's code (pc points at the next
+// instruction to run, so this is the one running; -1 before the first).
+inline int pcRel(const Instruction *pc, const Proto *p) {
+  return static_cast<int>(pc - p->code) - 1;
+}
+// Source line of instruction pc of f, 0 when f keeps no line information.
+inline int getfuncline(const Proto *f, int pc) { return f->lineinfo ? f->lineinfo[pc] : 0; }
+// Starts a new count for the count hook.
+inline void resethookcount(lua_State *L) { L->hookcount = L->basehookcount; }
 
 void luaG_inithooks(lua_State *L);
 [[noreturn]] void luaG_typeerror(lua_State *L, const TObject *o, const char *opname);
