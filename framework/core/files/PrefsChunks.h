@@ -25,6 +25,16 @@ const size_t kPrefsChunkHeaderSize = 8;
 const uint32_t kPrefsMaxChunkLength = 4194304;
 // "USER" chunks above this element index end the reading.
 const int32_t kPrefsMaxElementIndex = 1024;
+// What one preferences file may make in memory. A real profile holds one or
+// two sections of a few dozen elements and some kilobytes; these bounds are
+// far above that and keep a crafted or damaged file from taking the program
+// down. Reading stops (with a log line) at the first chunk that would pass
+// one of them.
+const int32_t kPrefsMaxSections = 64;        // installation sections
+const int32_t kPrefsMaxElements = 4096;      // elements of all sections together
+const size_t kPrefsMaxStoredBytes = 16u * 1024 * 1024;  // key and value bytes of all elements
+// Only this much of a preferences file is read.
+const size_t kPrefsMaxFileSize = 32u * 1024 * 1024;
 
 struct TPrefsChunk {
     char tag[4];

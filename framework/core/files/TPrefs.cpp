@@ -1,7 +1,10 @@
 #include "framework/core/files/TPrefs.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
+#include "framework/core/files/FilePlatform.h"
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/PrefsChunks.h"
 #include "framework/core/Settings.h"
@@ -23,17 +26,23 @@ const char kLegacyChecksumElement[] = "data2";
 const char kLegacyDataAttribute[] = "data";
 const char kLegacyInstallElement[] = "install";
 const char kLegacyInstallKeyAttribute[] = "qvinstallkey";
+// Beside a file that could not be read whole, its original is kept under its
+// name with this ending (replacing an older copy).
+const char kDamagedFileSuffix[] = ".bad";
 // Room a "KVPR" payload needs besides key and value: the length word, two
 // NULs and up to one block of padding.
 const size_t kKeyValueOverhead = 2 + 2 + 8;
 
-// Reads a whole open file (at most its length); the bytes actually read.
-std::vector<uint8_t> ReadWhole(TFile& file) {
+// Reads an open file up to its length, but no more than limit bytes; the
+// bytes actually read. *cut tells whether the file held more than limit.
+std::vector<uint8_t> ReadWhole(TFile& file, size_t limit = SIZE_MAX, bool* cut = nullptr) {
     std::vector<uint8_t> bytes;
     int32_t length = file.Length();
+    if (cut) *cut = length > 0 && size_t(length) > limit;
     if (length > 0) {
-        bytes.resize(static_cast<size_t>(length));
-        bytes.resize(static_cast<size_t>(file.Read(bytes.data(), length)));
+        size_t wanted = size_t(length) < limit ? size_t(length) : limit;
+        bytes.resize(wanted);
+        bytes.resize(static_cast<size_t>(file.Read(bytes.data(), static_cast<int32_t>(wanted))));
     }
     return bytes;
 }
@@ -77,6 +86,68 @@ TXmlNode* LegacyHolder(TXmlNode& parsed, const char* childName) {
     return RootElement(parsed);
 }
 
+// What a load has made so far, against the bounds of PrefsChunks.h. The
+// first refusal is logged; the load stops there.
+class TLoadBudget {
+public:
+    TLoadBudget(const std::map<str, TPrefs::Section>& sections, const str& fileName)
+        : mFileName(fileName), mElements(0), mBytes(0) {
+        for (const auto& section : sections) {
+            mElements += section.second.size();
+            for (const TPrefs::Element& element : section.second) {
+                for (const auto& pair : element) mBytes += StoredBytes(pair.first, pair.second);
+            }
+        }
+    }
+
+    // The section of key, made when missing; null when that passes a bound.
+    TPrefs::Section* SectionFor(std::map<str, TPrefs::Section>& sections, const str& key) {
+        auto found = sections.find(key);
+        if (found != sections.end()) return &found->second;
+        if (sections.size() >= size_t(kPrefsMaxSections)) {
+            return Refuse("more than %d sections", kPrefsMaxSections), nullptr;
+        }
+        return &sections[key];
+    }
+
+    // Grows section to at least count elements; false when that passes a bound.
+    bool Grow(TPrefs::Section& section, size_t count) {
+        if (section.size() >= count) return true;
+        if (mElements + (count - section.size()) > size_t(kPrefsMaxElements)) {
+            return Refuse("more than %d elements", kPrefsMaxElements);
+        }
+        mElements += count - section.size();
+        section.resize(count);
+        return true;
+    }
+
+    // Stores key = value in element; false when that passes a bound.
+    bool Store(TPrefs::Element& element, const str& key, const str& value) {
+        size_t bytes = StoredBytes(key, value);
+        if (mBytes + bytes > kPrefsMaxStoredBytes) {
+            return Refuse("more than %u bytes of keys and values", unsigned(kPrefsMaxStoredBytes));
+        }
+        mBytes += bytes;
+        element[key] = value;
+        return true;
+    }
+
+private:
+    static size_t StoredBytes(const str& key, const str& value) {
+        return size_t(key.Length()) + size_t(value.Length());
+    }
+
+    bool Refuse(const char* what, unsigned limit) {
+        str reason = str::Format(what, limit);
+        TraceLog("ERROR: %s holds %s; the rest of it is not read", mFileName.CStr(), reason.CStr());
+        return false;
+    }
+
+    str mFileName;
+    size_t mElements;
+    size_t mBytes;
+};
+
 void AppendUint16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
     out.push_back(static_cast<uint8_t>(value >> 8));
@@ -94,15 +165,14 @@ int32_t LegacyPrefsChecksum(str text) {
     return static_cast<int32_t>(sum);
 }
 
-TPrefs::TPrefs(bool writable) : TPrefs(kDefaultPrefsFile, writable) {}
-
 TPrefs::TPrefs(const char* fileName, bool writable)
     : mCipher(GetSetting(str(SettingKeys::kEncryptionKey), str())),
       mCurrent(nullptr),
       mKeyText(GetSetting(str(SettingKeys::kEncryptionKey), str())),
       mFileName(fileName ? fileName : kDefaultPrefsFile),
       mWritable(writable),
-      mKeyFromFile(false) {
+      mKeyFromFile(false),
+      mImportedLegacy(false) {
     if (mKeyText.IsEmpty()) TraceLog("ERROR: No encryption key set before TPrefs construction!");
     mInstallKey = GetSetting(str(SettingKeys::kInstallKey), str());
     if (mInstallKey.IsEmpty()) mInstallKey = kUnknownInstallKey;
@@ -138,20 +208,75 @@ void TPrefs::Load() {
         }
         return;
     }
-    std::vector<uint8_t> bytes = ReadWhole(file);
+    // A failed allocation (a huge or hostile file on a small address space)
+    // ends the load like a bad chunk: the store keeps what was read.
+    bool cut = false;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadWhole(file, kPrefsMaxFileSize, &cut);
+    } catch (const std::bad_alloc&) {
+        cut = true;
+    }
     file.Close();
-    LoadFromBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    if (cut) {
+        TraceLog("ERROR: %s is larger than %u bytes; only the start of it is read", mFileName.CStr(),
+                 unsigned(kPrefsMaxFileSize));
+    }
+    bool whole = LoadBytes(bytes.data(), bytes.size()) && !cut;
+    if (!whole) KeepDamagedFile(bytes.data(), bytes.size(), !cut);
+    if (mImportedLegacy) Save();
 }
 
 void TPrefs::LoadFromBytes(const void* data, int32_t size) {
     if (!data || size <= 0) return;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    if (size >= 2 && bytes[0] == '<' && bytes[1] == '>') {
-        ImportLegacy(bytes, static_cast<size_t>(size));
-        Save();
+    if (!LoadBytes(bytes, size_t(size))) KeepDamagedFile(bytes, size_t(size), true);
+    if (mImportedLegacy) Save();
+}
+
+bool TPrefs::LoadBytes(const uint8_t* bytes, size_t size) {
+    mImportedLegacy = false;
+    if (!bytes || size == 0) return true;
+    try {
+        if (size >= 2 && bytes[0] == '<' && bytes[1] == '>') {
+            mImportedLegacy = true;
+            return ImportLegacy(bytes, size);
+        }
+        return LoadChunks(bytes, size);
+    } catch (const std::bad_alloc&) {
+        TraceLog("ERROR: out of memory reading %s", mFileName.CStr());
+        mCurrent = &mSections[mInstallKey];
+        return false;
+    }
+}
+
+// Whatever could not be read must survive the next Save: the original goes
+// beside the file (replacing an older copy) before anything is written. With
+// whole, bytes are the complete file and are written there; otherwise the file
+// itself is moved there.
+void TPrefs::KeepDamagedFile(const uint8_t* bytes, size_t size, bool whole) {
+    if (!mWritable) {
+        TraceLog("ERROR: %s could not be read whole", mFileName.CStr());
         return;
     }
-    LoadChunks(bytes, static_cast<size_t>(size));
+    str keep = mFileName + str(kDamagedFileSuffix);
+    bool kept = false;
+    if (whole) {
+        kept = size <= size_t(INT32_MAX) &&
+               WriteFileReplacing(keep, bytes, static_cast<int32_t>(size));
+    } else {
+        str from = ResolveFileName(mFileName, true);
+        str to = ResolveFileName(keep, false);
+        kept = !from.IsEmpty() && !to.IsEmpty() &&
+               GetFilePlatform().replaceFile(from.CStr(), to.CStr());
+    }
+    if (kept) {
+        TraceLog("ERROR: %s could not be read whole; the original is kept as %s", mFileName.CStr(),
+                 keep.CStr());
+    } else {
+        TraceLog("ERROR: %s could not be read whole, and could not be kept as %s", mFileName.CStr(),
+                 keep.CStr());
+    }
 }
 
 bool TPrefs::DecipherText(const uint8_t* payload, uint32_t length, str& text) {
@@ -163,53 +288,59 @@ bool TPrefs::DecipherText(const uint8_t* payload, uint32_t length, str& text) {
 
 // The first chunk must be an "IKEY": the installation the file was written
 // by. Then "IKEY" selects a section, "USER" an element of it, and "KVPR"
-// stores a value there. Reading stops at the first chunk that cannot be read
-// or makes no sense; everything read before it stays.
-void TPrefs::LoadChunks(const uint8_t* data, size_t size) {
+// stores a value there. Reading stops at the first chunk that cannot be read,
+// makes no sense or passes a bound; everything read before it stays. True
+// when every byte was read.
+bool TPrefs::LoadChunks(const uint8_t* data, size_t size) {
     size_t offset = 0;
     TPrefsChunk chunk;
     str sectionKey;
     if (!ReadPrefsChunk(data, size, &offset, &chunk) || chunk.tag[0] != 'I' ||
         !DecipherText(chunk.payload, chunk.length, sectionKey)) {
-        return;
+        return false;
     }
     sectionKey.ToLower();
     if (mKeyFromFile) mInstallKey = sectionKey;
     mCurrent = &mSections[mInstallKey];
 
+    TLoadBudget budget(mSections, mFileName);
     int32_t index = 0;
     while (ReadPrefsChunk(data, size, &offset, &chunk)) {
         if (chunk.tag[0] == 'I') {
-            if (!DecipherText(chunk.payload, chunk.length, sectionKey)) return;
+            if (!DecipherText(chunk.payload, chunk.length, sectionKey)) return false;
             sectionKey.ToLower();
         } else if (chunk.tag[0] == 'U') {
-            if (chunk.length < 2) return;
+            if (chunk.length < 2) return false;
             int32_t next = ReadPrefsUint16(chunk.payload);
-            if (next > kPrefsMaxElementIndex) return;
+            if (next > kPrefsMaxElementIndex) return false;
             index = next;
-            Section& section = mSections[sectionKey];
-            if (section.size() < size_t(index) + 1) section.resize(size_t(index) + 1);
+            Section* section = budget.SectionFor(mSections, sectionKey);
+            if (!section || !budget.Grow(*section, size_t(index) + 1)) return false;
         } else if (chunk.tag[0] == 'K') {
             std::vector<uint8_t> plain =
                 mCipher.DecryptBuffer(chunk.payload, static_cast<int32_t>(chunk.length));
-            if (plain.size() < 2) return;
+            if (plain.size() < 2) return false;
             size_t keyLength = ReadPrefsUint16(plain.data());
-            if (keyLength + 2 > plain.size()) return;
+            if (keyLength + 2 > plain.size()) return false;
             const char* text = reinterpret_cast<const char*>(plain.data());
             str key(text + 2, static_cast<int32_t>(keyLength));
             str value(text + 2 + keyLength, static_cast<int32_t>(plain.size() - 2 - keyLength));
             // A value for an element that no "USER" chunk announced still
             // gets its element.
-            Section& section = mSections[sectionKey];
-            if (section.size() < size_t(index) + 1) section.resize(size_t(index) + 1);
-            section[size_t(index)][key] = value;
+            Section* section = budget.SectionFor(mSections, sectionKey);
+            if (!section || !budget.Grow(*section, size_t(index) + 1) ||
+                !budget.Store((*section)[size_t(index)], key, value)) {
+                return false;
+            }
         } else {
-            return;
+            return false;
         }
     }
+    return offset == size;
 }
 
-void TPrefs::ImportLegacy(const uint8_t* data, size_t size) {
+// True when the document was found (its checksum matched) and read whole.
+bool TPrefs::ImportLegacy(const uint8_t* data, size_t size) {
     TXmlNode file;
     file.LoadFromBuffer(data, static_cast<int32_t>(size));
     TXmlNode deciphered;
@@ -238,22 +369,37 @@ void TPrefs::ImportLegacy(const uint8_t* data, size_t size) {
         }
     }
 
+    bool whole = document != nullptr;
     if (document) {
+        TLoadBudget budget(mSections, mFileName);
         for (TXmlNode* install : document->GetChildren()) {
+            if (!whole) break;
             if (install->GetName() != str(kLegacyInstallElement)) continue;
-            Section& section = mSections[Lowered(install->GetAttribute(kLegacyInstallKeyAttribute))];
+            Section* section = budget.SectionFor(
+                mSections, Lowered(install->GetAttribute(kLegacyInstallKeyAttribute)));
+            if (!section) {
+                whole = false;
+                break;
+            }
             size_t index = 0;
             for (TXmlNode* element : install->GetChildren()) {
-                if (index > size_t(kPrefsMaxElementIndex)) break;
-                if (section.size() < index + 1) section.resize(index + 1);
-                for (const TXmlNode::Attribute& attribute : element->GetAttributes()) {
-                    section[index][attribute.name] = attribute.value;
+                if (index > size_t(kPrefsMaxElementIndex) || !budget.Grow(*section, index + 1)) {
+                    whole = false;
+                    break;
                 }
+                for (const TXmlNode::Attribute& attribute : element->GetAttributes()) {
+                    if (!budget.Store((*section)[index], attribute.name, attribute.value)) {
+                        whole = false;
+                        break;
+                    }
+                }
+                if (!whole) break;
                 ++index;
             }
         }
     }
     mCurrent = &mSections[mInstallKey];
+    return whole;
 }
 
 str TPrefs::GetValue(str key, str defaultValue, int32_t user) {

@@ -35,8 +35,11 @@ public:
     typedef std::map<str, str> Element;
     typedef std::vector<Element> Section;
 
-    // The store of "user:prefs.dat"; a read-only store never writes the file.
-    explicit TPrefs(bool writable);
+    // The store of fileName (null: "user:prefs.dat"); a read-only store never
+    // writes a file. A file that cannot be read whole (damaged, written under
+    // another "encryptionkey", or holding more than the bounds of
+    // PrefsChunks.h allow) gives what could be read; a writable store first
+    // keeps the original as "<fileName>.bad" so that no save loses it.
     explicit TPrefs(const char* fileName = kDefaultPrefsFile, bool writable = true);
     ~TPrefs();
     TPrefs(const TPrefs&) = delete;
@@ -62,7 +65,8 @@ public:
     bool Save();
 
     // Reads the bytes of a preferences file into the store as construction
-    // does with the file (an older XML form is imported and saved at once).
+    // does with the file (an older XML form is imported and saved at once;
+    // bytes that cannot be read whole are kept as "<fileName>.bad").
     void LoadFromBytes(const void* data, int32_t size);
 
     str GetInstallKey() const { return mInstallKey; }
@@ -73,8 +77,11 @@ public:
 
 private:
     void Load();
-    void LoadChunks(const uint8_t* data, size_t size);
-    void ImportLegacy(const uint8_t* data, size_t size);
+    // The two forms; false when the bytes could not be read whole.
+    bool LoadBytes(const uint8_t* bytes, size_t size);
+    bool LoadChunks(const uint8_t* data, size_t size);
+    bool ImportLegacy(const uint8_t* data, size_t size);
+    void KeepDamagedFile(const uint8_t* bytes, size_t size, bool whole);
     // The plain text of an enciphered payload (up to its first NUL); false
     // when it deciphers to nothing.
     bool DecipherText(const uint8_t* payload, uint32_t length, str& text);
@@ -89,6 +96,8 @@ private:
     // "install.txt" exists but is empty: the installation key comes from the
     // preferences file.
     bool mKeyFromFile;
+    // The last load read the older XML form (saved at once in the chunk form).
+    bool mImportedLegacy;
 };
 
 #endif  // VELM_FRAMEWORK_CORE_FILES_TPREFS_H

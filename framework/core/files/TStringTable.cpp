@@ -31,15 +31,24 @@ bool StartsWith(const str& text, const char* prefix) {
     return std::strncmp(text.CStr(), prefix, std::strlen(prefix)) == 0;
 }
 
+// The first occurrence of what in text[from, end), or npos. Searching only up
+// to the end of a row keeps the scan of a workbook linear: a workbook of rows
+// without cells must not search the rest of the text for every row.
+size_t FindWithin(std::string_view text, std::string_view what, size_t from, size_t end) {
+    if (from >= end) return std::string_view::npos;
+    size_t found = text.substr(0, end).find(what, from);
+    return found;
+}
+
 // The text of the cell whose "<Data" starts at data: the bytes between the
 // '>' that closes the start tag and the next '<', entity-decoded. Nothing
 // is read past rowEnd.
 str CellText(std::string_view text, size_t data, size_t rowEnd) {
-    size_t open = text.find('>', data + std::strlen(kDataTag));
-    if (open == std::string_view::npos || open >= rowEnd) return str();
+    size_t open = FindWithin(text, ">", data + std::strlen(kDataTag), rowEnd);
+    if (open == std::string_view::npos) return str();
     size_t start = open + 1;
-    size_t close = text.find('<', start);
-    if (close == std::string_view::npos || close > rowEnd) close = rowEnd;
+    size_t close = FindWithin(text, "<", start, rowEnd);
+    if (close == std::string_view::npos) close = rowEnd;
     std::string decoded;
     DecodeXmlEntities(text.data() + start, close - start, decoded, nullptr);
     return str(decoded.data(), static_cast<int32_t>(decoded.size()));
@@ -86,18 +95,17 @@ void TStringTable::LoadFromBuffer(const void* data, int32_t size) {
 void TStringTable::ScanWorkbook(const char* data, size_t length) {
     std::string_view text(data, length);
     const size_t rowTagLength = std::strlen(kRowTag);
+    const size_t dataTagLength = std::strlen(kDataTag);
     size_t row = text.find(kRowTag);
     while (row != std::string_view::npos) {
         size_t next = text.find(kRowTag, row + rowTagLength);
         size_t rowEnd = next == std::string_view::npos ? length : next;
-        size_t labelCell = text.find(kDataTag, row + rowTagLength);
-        if (labelCell != std::string_view::npos && labelCell < rowEnd) {
+        size_t labelCell = FindWithin(text, kDataTag, row + rowTagLength, rowEnd);
+        if (labelCell != std::string_view::npos) {
             str label = CellText(text, labelCell, rowEnd);
-            size_t textCell = text.find(kDataTag, labelCell + std::strlen(kDataTag));
+            size_t textCell = FindWithin(text, kDataTag, labelCell + dataTagLength, rowEnd);
             str value;
-            if (textCell != std::string_view::npos && textCell < rowEnd) {
-                value = CellText(text, textCell, rowEnd);
-            }
+            if (textCell != std::string_view::npos) value = CellText(text, textCell, rowEnd);
             mStrings[label] = value;
         }
         row = next;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/core/TraceLog.h"
 #include "framework/core/files/TFile.h"
 #include "framework/core/files/XmlReader.h"
 #include "framework/core/files/ZxmlBlock.h"
@@ -58,14 +59,6 @@ void PutEncoded(str& out, int32_t& cursor, const str& text) {
     Put(out, cursor, p + runStart, n - runStart);
 }
 
-// The XML of a block, parsed into node.
-void ReadBlock(TXmlNode* node, const void* data, size_t size) {
-    std::vector<char> text;
-    if (!InflateZxmlBlock(data, size, text)) return;
-    TGetCharString source(text.data(), static_cast<int32_t>(text.size()));
-    ReadXml(source, node);
-}
-
 }  // namespace
 
 TXmlNode::TXmlNode()
@@ -99,11 +92,36 @@ void TXmlNode::AddAttribute(str name, str value, bool quoted) {
     mAttributes.push_back(Attribute{name, value, quoted});
 }
 
+bool TXmlNode::ReadDocument(TGetChar& source, const char* what) {
+    const size_t children = mChildren.size();
+    const size_t attributes = mAttributes.size();
+    const str text = mText;
+    const int32_t textLength = mTextLength;
+    if (ReadXml(source, this)) return true;
+    for (size_t i = children; i < mChildren.size(); ++i) delete mChildren[i];
+    mChildren.resize(children);
+    mAttributes.resize(attributes);
+    mText = text;
+    mTextLength = textLength;
+    mChildCursor = 0;
+    mAttributeCursor = 0;
+    TraceLog("ERROR: XML document %s refused: more than %d elements or %u bytes of tree", what,
+             kXmlMaxNodes, unsigned(kXmlMaxTreeBytes));
+    return false;
+}
+
+bool TXmlNode::ReadBlock(const void* data, size_t size, const char* what) {
+    std::vector<char> text;
+    if (!InflateZxmlBlock(data, size, text)) return false;
+    TGetCharString source(text.data(), static_cast<int32_t>(text.size()));
+    return ReadDocument(source, what);
+}
+
 // Text files are read in text mode; a "ZXML" block is read again
 // untranslated, whole, and inflated.
-void TXmlNode::LoadFromFile(const char* name) {
+bool TXmlNode::LoadFromFile(const char* name) {
     TGetCharFile source{str(name)};
-    if (!source.IsOpen()) return;
+    if (!source.IsOpen()) return false;
     char magic[4];
     int32_t got = 0;
     while (got < 4) {
@@ -117,43 +135,38 @@ void TXmlNode::LoadFromFile(const char* name) {
         // disk file: read the text (still in text mode) into memory first
         // unless it is unreasonably large.
         int32_t length = FileLength(source.GetFile());
-        if (length < 0 || uint32_t(length) > kZxmlMaxUnpackedSize) {
-            ReadXml(source, this);
-            return;
-        }
+        if (length < 0 || uint32_t(length) > kZxmlMaxUnpackedSize) return ReadDocument(source, name);
         std::vector<char> text(static_cast<size_t>(length));
         int32_t n = length > 0 ? FileRead(source.GetFile(), text.data(), length) : 0;
         TGetCharString memory(text.data(), n);
-        ReadXml(memory, this);
-        return;
+        return ReadDocument(memory, name);
     }
     source.Reopen();
     TFile* file = source.GetFile();
     int32_t length = FileLength(file);
     if (length <= 0 || uint64_t(length) > kZxmlHeaderSize + uint64_t(kZxmlMaxUnpackedSize) * 2) {
-        return;
+        return false;
     }
     std::vector<char> block(static_cast<size_t>(length));
     FileSeek(file, 0, kSeekStart);
     block.resize(static_cast<size_t>(FileRead(file, block.data(), length)));
-    ReadBlock(this, block.data(), block.size());
+    return ReadBlock(block.data(), block.size(), name);
 }
 
-void TXmlNode::LoadFromString(const char* text) {
-    if (!text) return;
+bool TXmlNode::LoadFromString(const char* text) {
+    if (!text) return false;
     // Only the bytes before the NUL are the caller's: a "ZXML" block is read
     // within them (a whole block, which holds NUL bytes, needs LoadFromBuffer).
-    LoadFromBuffer(text, static_cast<int32_t>(std::strlen(text)));
+    return LoadFromBuffer(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-void TXmlNode::LoadFromBuffer(const void* data, int32_t size) {
-    if (!data || size <= 0) return;
+bool TXmlNode::LoadFromBuffer(const void* data, int32_t size) {
+    if (!data || size <= 0) return true;
     if (IsZxmlBlock(data, static_cast<size_t>(size))) {
-        ReadBlock(this, data, static_cast<size_t>(size));
-        return;
+        return ReadBlock(data, static_cast<size_t>(size), "(in memory)");
     }
     TGetCharString source(static_cast<const char*>(data), size);
-    ReadXml(source, this);
+    return ReadDocument(source, "(in memory)");
 }
 
 TXmlNode* TXmlNode::FindChild(const char* name) const {

@@ -2,20 +2,25 @@
 // attributes, children), and the reader and writer of the program's own XML
 // data: settings, display settings, animation descriptions, the high-score
 // service's requests and replies, the older preferences form, quest files.
+// A document is bounded in what it can make (kXmlMaxNodes, kXmlMaxTreeBytes).
 //
 // A parsed document is read into an unnamed root node whose children are the
 // document's elements. Files may also be "ZXML" blocks (ZxmlBlock.h). The
-// reader's rules are in XmlReader.cpp; it never fails and logs nothing.
+// reader's rules are in XmlReader.cpp; malformed text is read as far as it
+// goes.
 //
 // Iteration state is kept in the node: one child iteration and one attribute
 // iteration per node at a time. Main thread only.
 #ifndef VELM_FRAMEWORK_CORE_FILES_TXMLNODE_H
 #define VELM_FRAMEWORK_CORE_FILES_TXMLNODE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "framework/core/str.h"
+
+class TGetChar;
 
 class TXmlNode {
 public:
@@ -44,15 +49,20 @@ public:
     virtual void AppendText(str text, int32_t count);
     virtual void AddAttribute(str name, str value, bool quoted);
 
-    // Reads a document file (plain or "ZXML") into this node. A file that
-    // cannot be opened leaves the node unchanged.
-    void LoadFromFile(const char* name);
+    // The loaders below return false, leaving the node as it was, when the
+    // input cannot be had (a file that does not open, a damaged "ZXML"
+    // block) or the document makes a larger tree than the bounds of
+    // XmlReader.h allow (logged). Malformed text is not a failure: it gives
+    // the elements recognised before the fault.
+    //
+    // Reads a document file (plain or "ZXML") into this node.
+    bool LoadFromFile(const char* name);
     // Parses NUL-terminated text; text beginning with "ZXML" is inflated
     // first, reading nothing past the NUL (so a whole block, which holds NUL
     // bytes, must come through LoadFromBuffer).
-    void LoadFromString(const char* text);
+    bool LoadFromString(const char* text);
     // Parses size bytes, plain or a "ZXML" block.
-    void LoadFromBuffer(const void* data, int32_t size);
+    bool LoadFromBuffer(const void* data, int32_t size);
 
     str GetName() const { return mName; }
     str GetText() const { return mText; }
@@ -84,6 +94,10 @@ public:
     str ToString();
 
 private:
+    // Reads source into this node; a refused document is logged (naming it
+    // by what) and undone.
+    bool ReadDocument(TGetChar& source, const char* what);
+    bool ReadBlock(const void* data, size_t size, const char* what);
     void Write(str& out, int32_t& cursor, int32_t indent) const;
 
     str mText;

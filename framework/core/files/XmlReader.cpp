@@ -58,6 +58,11 @@ void DecodeXmlEntities(const char* text, size_t length, std::string& out, bool* 
 
     out.clear();
     if (entityFirst) *entityFirst = false;
+    // The first ';' at or after the current position, found once and reused
+    // until the walk passes it: looking for it from every "&#" again made a
+    // token of many "&#" and no ';' quadratic.
+    size_t semicolon = 0;
+    bool semicolonKnown = false;
     size_t i = 0;
     while (i < length) {
         if (text[i] == '&') {
@@ -72,14 +77,18 @@ void DecodeXmlEntities(const char* text, size_t length, std::string& out, bool* 
                 }
             }
             if (!referenceEnd && i + 1 < length && text[i + 1] == '#') {
-                const void* semicolon = std::memchr(text + i + 2, ';', length - i - 2);
-                if (semicolon) {
+                if (!semicolonKnown || (semicolon != length && semicolon < i + 2)) {
+                    const void* found = std::memchr(text + i + 2, ';', length - i - 2);
+                    semicolon = found ? size_t(static_cast<const char*>(found) - text) : length;
+                    semicolonKnown = true;
+                }
+                if (semicolon != length) {
                     uint32_t value = 0;
-                    for (size_t j = i + 2; j < length && text[j] >= '0' && text[j] <= '9'; ++j) {
+                    for (size_t j = i + 2; j < semicolon && text[j] >= '0' && text[j] <= '9'; ++j) {
                         value = value * 10 + uint32_t(text[j] - '0');
                     }
                     decoded = static_cast<char>(value & 0xFF);
-                    referenceEnd = static_cast<size_t>(static_cast<const char*>(semicolon) - text) + 1;
+                    referenceEnd = semicolon + 1;
                 }
             }
             if (referenceEnd) {
@@ -121,7 +130,11 @@ struct Token {
 
 class Reader {
 public:
-    explicit Reader(TGetChar& source) : mSource(source), mStopped(false) {}
+    explicit Reader(TGetChar& source)
+        : mSource(source), mStopped(false), mRefused(false), mNodes(0), mTreeBytes(0) {}
+
+    // A bound of the tree was passed (the reading stopped there).
+    bool IsRefused() const { return mRefused; }
 
     // Content of node: words of text (joined by single spaces) and tags,
     // until the end of input or a closing tag (of any name).
@@ -133,6 +146,7 @@ public:
             if (token.text == "<" && !token.entityFirst) {
                 if (ParseTag(node, depth)) return;
             } else {
+                if (!Spend(token.text.size() + 1)) return;
                 str text = token.ToStr();
                 node->AppendText(text, text.Length());
             }
@@ -203,6 +217,30 @@ private:
         DecodeXmlEntities(raw.data(), raw.size(), token.text, &token.entityFirst);
     }
 
+    // Counts bytes of the tree; false (stopping the reading) past the bound.
+    bool Spend(size_t bytes) {
+        if (mRefused) return false;
+        if (bytes > kXmlMaxTreeBytes - mTreeBytes) {
+            mRefused = true;
+            mStopped = true;
+            return false;
+        }
+        mTreeBytes += bytes;
+        return true;
+    }
+
+    // A new child of node, or null (stopping the reading) past a bound.
+    TXmlNode* AddChild(TXmlNode* node, const std::string& name) {
+        if (mNodes >= kXmlMaxNodes) {
+            mRefused = true;
+            mStopped = true;
+            return nullptr;
+        }
+        if (!Spend(kXmlNodeCost + name.size())) return nullptr;
+        ++mNodes;
+        return node->AddChild(str(name.data(), static_cast<int32_t>(name.size())));
+    }
+
     static void Append(std::string& raw, const Unit& unit) {
         raw.append(reinterpret_cast<const char*>(unit.bytes), static_cast<size_t>(unit.length));
     }
@@ -225,13 +263,15 @@ private:
         TXmlNode* child = nullptr;
         std::string pending;
         if (name.IsPlain(">")) {
-            child = node->AddChild(str());
+            child = AddChild(node, std::string());
+            if (!child) return false;
         } else {
             if (!name.text.empty() && name.text[0] == '/' && !name.entityFirst) {
                 closing = true;
                 node->OnEndTag(name.ToStr());
             } else {
-                child = node->AddChild(name.ToStr());
+                child = AddChild(node, name.text);
+                if (!child) return false;
                 special = name.text == "?xml" || name.text == "!DOCTYPE" ||
                           name.text.compare(0, 3, "!--") == 0;
             }
@@ -245,6 +285,9 @@ private:
                     expectValue = true;
                 } else if (expectValue) {
                     if (child) {
+                        if (!Spend(kXmlAttributeCost + pending.size() + token.text.size())) {
+                            return false;
+                        }
                         child->AddAttribute(str(pending.data(), static_cast<int32_t>(pending.size())),
                                             token.ToStr(), token.quoted);
                     }
@@ -270,12 +313,16 @@ private:
 
     TGetChar& mSource;
     bool mStopped;
+    bool mRefused;
+    int32_t mNodes;
+    size_t mTreeBytes;
 };
 
 }  // namespace
 
-void ReadXml(TGetChar& source, TXmlNode* root) {
-    if (!root) return;
+bool ReadXml(TGetChar& source, TXmlNode* root) {
+    if (!root) return true;
     Reader reader(source);
     reader.ParseContent(root, 0);
+    return !reader.IsRefused();
 }

@@ -65,14 +65,28 @@ private:
 // Deepest element nesting the reader follows; input nested deeper ends the
 // document there, as if the input had ended.
 const int32_t kXmlMaxDepth = 256;
+// What one document may make in memory. The program's documents hold a few
+// thousand elements at most; a few bytes of compressed input can stand for
+// millions ("<a/>" repeated), so the tree is bounded, not only the input.
+// A document past either bound is refused.
+const int32_t kXmlMaxNodes = 500000;
+// Node records, names, texts and attributes together (an estimate of the
+// memory the tree holds, counting kXmlNodeCost per element and
+// kXmlAttributeCost per attribute besides their bytes).
+const size_t kXmlMaxTreeBytes = 64u * 1024 * 1024;
+const size_t kXmlNodeCost = 128;
+const size_t kXmlAttributeCost = 48;
 
-// Reads everything the source holds into root's content.
-void ReadXml(TGetChar& source, TXmlNode* root);
+// Reads everything the source holds into root's content. False when the
+// document passed a bound of the tree: reading stopped there, and what was
+// read so far is in root (the caller decides whether to keep it).
+bool ReadXml(TGetChar& source, TXmlNode* root);
 
 // Decodes the entity references of one token: "&amp;", "&lt;", "&gt;",
 // "&quot;", "&apos;", and "&#" + decimal digits running to the next ';'
 // later in the text, which gives one byte. Any other '&' stays. Sets
 // *entityFirst when a reference was decoded at the very first position.
+// Linear in length.
 void DecodeXmlEntities(const char* text, size_t length, std::string& out, bool* entityFirst);
 
 #endif  // VELM_FRAMEWORK_CORE_FILES_XMLREADER_H

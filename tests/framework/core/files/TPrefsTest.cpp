@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "framework/core/files/PrefsChunks.h"
 #include "framework/core/TBlowfish.h"
 #include "tests/framework/core/files/FileLayerFixture.h"
@@ -261,7 +263,7 @@ TEST_F(TPrefsTest, InstallFileNamesTheInstallation) {
 
 TEST_F(TPrefsTest, ReadOnlyStoreNeverWrites) {
     Put("user/prefs.dat", OtherProgramsFile());
-    TPrefs prefs(false);
+    TPrefs prefs(kDefaultPrefsFile, false);
     EXPECT_FALSE(prefs.IsWritable());
     EXPECT_EQ(V(prefs, "volume", -1), "7");
     prefs.SetValue(str("volume"), str("9"), -1, true);
@@ -348,11 +350,143 @@ TEST_F(TPrefsTest, LegacyFileWithGoodChecksumIsImportedAndSaved) {
     }
 }
 
-TEST_F(TPrefsTest, LegacyFileWithBadChecksumImportsNothing) {
-    Put("user/prefs.dat", LegacyFile(kLegacyDocument, 1));
-    TPrefs prefs;
-    EXPECT_EQ(V(prefs, "volume", -1), "<d>");
-    EXPECT_EQ(prefs.GetUserCount(), 0);
+TEST_F(TPrefsTest, LegacyFileWithBadChecksumIsKeptBesideAnEmptyStore) {
+    const std::string damaged = LegacyFile(kLegacyDocument, 1);
+    Put("user/prefs.dat", damaged);
+    Put("user/prefs.dat.bad", "an older copy");
+    {
+        TPrefs prefs;
+        EXPECT_EQ(V(prefs, "volume", -1), "<d>");
+        EXPECT_EQ(prefs.GetUserCount(), 0);
+    }
+    // The original survives byte for byte; the file itself now holds the
+    // empty store in the chunk form.
+    EXPECT_TRUE(Get("user/prefs.dat.bad") == damaged);
+    EXPECT_EQ(Get("user/prefs.dat").substr(0, 4), "IKEY");
+    EXPECT_EQ(LogText(),
+              "ERROR: user:prefs.dat could not be read whole; the original is kept as "
+              "user:prefs.dat.bad\n");
+    TPrefs again;
+    EXPECT_EQ(again.GetUserCount(), 0);
+}
+
+// Files of the chunk form that cannot be read to their end are kept before
+// the next save can replace them; files read whole leave nothing beside them.
+TEST_F(TPrefsTest, ChunkFileThatCannotBeReadWholeIsKept) {
+    Bytes good;
+    IKey(good, kInstall);
+    User(good, 0);
+    Kv(good, "a", "1");
+    struct Case {
+        const char* what;
+        std::string file;
+        bool bKept;
+    };
+    const Case cases[] = {
+        {"whole", good.Str(), false},
+        {"first chunk unreadable", Bytes().Text("IKEY").U32(8).Text("garbage!").Str() + good.Str(), true},
+        {"bad chunk later", good.Str() + Bytes().Text("XXXX").U32(2).U16(0).Str() + KvChunk("b", "2"), true},
+        {"cut in a header", good.Str() + KvChunk("b", "2").substr(0, 5), true},
+    };
+    for (const Case& c : cases) {
+        ResetFileSystem();
+        UseFolders();
+        std::remove("user/prefs.dat.bad");
+        Put("user/prefs.dat", c.file);
+        {
+            TPrefs prefs;
+            prefs.SetValue(str("saved"), str("yes"), -1, true);
+        }
+        EXPECT_EQ(Exists("user/prefs.dat.bad"), c.bKept) << c.what;
+        if (c.bKept) EXPECT_TRUE(Get("user/prefs.dat.bad") == c.file) << c.what;
+        TPrefs again;
+        EXPECT_EQ(V(again, "saved", -1), "yes") << c.what;
+    }
+    // A read-only store writes nothing, not even the copy.
+    ResetFileSystem();
+    UseFolders();
+    std::remove("user/prefs.dat.bad");
+    Put("user/prefs.dat", cases[1].file);
+    TPrefs readOnly(kDefaultPrefsFile, false);
+    EXPECT_FALSE(Exists("user/prefs.dat.bad"));
+}
+
+// Every section and element a file names costs memory even when it holds no
+// value: a file of "IKEY" + "USER 1024" pairs (26 bytes each) once made 1,025
+// maps per pair. What a file can make is bounded; reading stops at the bound
+// with a log line and the store keeps, and can save, what was read.
+TEST_F(TPrefsTest, WhatAFileCanMakeIsBounded) {
+    auto countElements = [](const TPrefs& prefs) {
+        size_t n = 0;
+        for (const auto& section : prefs.GetSections()) n += section.second.size();
+        return n;
+    };
+    auto storedBytes = [](const TPrefs& prefs) {
+        size_t n = 0;
+        for (const auto& section : prefs.GetSections()) {
+            for (const TPrefs::Element& element : section.second) {
+                for (const auto& pair : element) n += size_t(pair.first.Length() + pair.second.Length());
+            }
+        }
+        return n;
+    };
+    {
+        Bytes b;
+        IKey(b, kInstall);
+        IKey(b, kInstall);
+        User(b, 0);
+        Kv(b, "a", "1");
+        for (int i = 0; i < 2 * kPrefsMaxSections; ++i) {
+            IKey(b, "s" + std::to_string(i));
+            User(b, uint32_t(kPrefsMaxElementIndex));
+        }
+        Put("user/prefs.dat", b);
+        TPrefs prefs;
+        EXPECT_LE(prefs.GetSections().size(), size_t(kPrefsMaxSections));
+        EXPECT_LE(countElements(prefs), size_t(kPrefsMaxElements));
+        EXPECT_EQ(V(prefs, "a", -1), "1");
+        EXPECT_NE(LogText().find("ERROR: user:prefs.dat holds more than 4096 elements; the rest of it is not read\n"),
+                  std::string::npos)
+            << LogText();
+        EXPECT_TRUE(prefs.Save());
+    }
+    {
+        // Many sections with one element each stop at the section bound.
+        ResetFileSystem();
+        UseFolders();
+        Bytes b;
+        IKey(b, kInstall);
+        for (int i = 0; i < kPrefsMaxSections + 10; ++i) {
+            IKey(b, "s" + std::to_string(i));
+            User(b, 0);
+        }
+        Put("user/prefs.dat", b);
+        SetLogFolder("log");
+        TPrefs prefs;
+        EXPECT_EQ(prefs.GetSections().size(), size_t(kPrefsMaxSections));
+        EXPECT_NE(LogText().find("holds more than 64 sections"), std::string::npos) << LogText();
+    }
+    {
+        // Values: each chunk may hold almost 4 MiB, the whole store no more
+        // than its byte bound.
+        ResetFileSystem();
+        UseFolders();
+        Bytes b;
+        IKey(b, kInstall);
+        IKey(b, kInstall);
+        const std::string big(kPrefsMaxChunkLength - 64, 'v');
+        const size_t chunks = kPrefsMaxStoredBytes / big.size() + 2;
+        for (size_t i = 0; i < chunks; ++i) {
+            User(b, uint32_t(i));
+            Kv(b, "k", big);
+        }
+        Put("user/prefs.dat", b);
+        SetLogFolder("log");
+        TPrefs prefs;
+        EXPECT_LE(storedBytes(prefs), kPrefsMaxStoredBytes);
+        EXPECT_GE(storedBytes(prefs), kPrefsMaxStoredBytes - big.size() - 1);
+        EXPECT_NE(LogText().find("bytes of keys and values"), std::string::npos) << LogText();
+    }
 }
 
 TEST_F(TPrefsTest, LegacyFileWithoutKeyIsPlainXml) {

@@ -53,6 +53,23 @@ TEST_F(TStringTableTest, RowsAreScannedAsText) {
     EXPECT_EQ(Text("Hello"), "<missing>");  // labels are case-sensitive
 }
 
+// Cells belong to their row: a row without cells, or whose cell tag is never
+// closed, takes nothing from the rows after it. (The scan is linear in the
+// text; bench/reader_bench --hostile times a megabyte of "<Row>".)
+TEST_F(TStringTableTest, CellsAreFoundOnlyInsideTheirRow) {
+    std::string empty;
+    for (int i = 0; i < 1000; ++i) empty += "<Row>";
+    Load(empty + "<Row><Cell><Data ss:Type=\"String\"" + empty + Row("after", "ok") +
+         "<Row><Cell><Data>label</Data><Data ss:Type=\"String\"" + Row("next", "fine") +
+         "<Row><Cell><Data>last</Data></Cell>");
+    EXPECT_EQ(Text("after"), "ok");
+    EXPECT_EQ(Text("label"), "");  // its text cell never closes inside the row
+    EXPECT_EQ(Text("next"), "fine");
+    EXPECT_EQ(Text("last"), "");
+    EXPECT_EQ(Text(""), "");  // the unclosed label cell
+    EXPECT_EQ(table_.GetCount(), 5);
+}
+
 TEST_F(TStringTableTest, Substitution) {
     Load(Row("sold", "Sold %1% for %2%") + Row("pct", "100%%") + Row("gametitle", "X") +
          Row("play", "Play %gametitle%!") + Row("arg", "[%1%]") + Row("three", "a%3%b") +

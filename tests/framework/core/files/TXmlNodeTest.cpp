@@ -86,6 +86,33 @@ TEST(TXmlReaderTest, TokenRulesAndTheirQuirks) {
     for (const Case& c : cases) EXPECT_EQ(Parse(c.input), c.tree) << c.input;
 }
 
+// "&#" takes everything up to the next ';' of the token, however far; with
+// no ';' left the '&' stays as it is. (The decoder finds that ';' once per
+// token, not once per "&#"; bench/reader_bench --hostile times 1.6 MB.)
+TEST(TXmlReaderTest, NumericReferencesRunToTheNextSemicolon) {
+    const std::string many(2000, '&');
+    std::string hashes;
+    for (int i = 0; i < 1000; ++i) hashes += "&#";
+    struct Case {
+        std::string input;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"<a>" + hashes + "</a>", hashes},                      // no ';' at all
+        {"<a>&#65&#66;x</a>", "Ax"},                             // digits stop at '&'
+        {"<a>&#66;" + hashes + "</a>", "B" + hashes},            // ';' only before
+        {"<a>" + hashes + "&#67;</a>", "\0"},                    // one reference to the ';'
+        {"<a>&#72;&#105;" + many + "</a>", "Hi" + many},
+    };
+    for (const Case& c : cases) {
+        TXmlNode root;
+        root.LoadFromBuffer(c.input.data(), int32_t(c.input.size()));
+        ASSERT_EQ(root.GetChildren().size(), 1u) << c.input.substr(0, 40);
+        str text = root.GetChildren()[0]->GetText();
+        EXPECT_EQ(std::string(text.CStr()), c.text == "\0" ? "" : c.text) << c.input.substr(0, 40);
+    }
+}
+
 TEST(TXmlReaderTest, DeepNestingStopsQuietly) {
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "<a>";
@@ -217,6 +244,48 @@ TEST_F(TXmlFileTest, ReaderStreamsFromAFileAsFromMemory) {
     TGetCharFile missing{str("missing.xml")};
     EXPECT_EQ(missing.Get(), -1);
     EXPECT_EQ(missing.Unget('x'), -1);
+}
+
+// A few kilobytes of "ZXML" can stand for millions of elements: the tree a
+// document makes is bounded in elements and in bytes. A document past a bound
+// is refused whole (logged), and the node keeps what it held before.
+TEST_F(TXmlFileTest, DocumentsPastTheTreeBoundsAreRefused) {
+    auto repeat = [](const std::string& unit, size_t count) {
+        std::string out;
+        out.reserve(unit.size() * count);
+        for (size_t i = 0; i < count; ++i) out += unit;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool bAccepted;
+    };
+    const Case cases[] = {
+        {"elements at the bound", repeat("<a/>", size_t(kXmlMaxNodes)), true},
+        {"one element more", repeat("<a/>", size_t(kXmlMaxNodes) + 1), false},
+        {"bytes past the bound", repeat("<a b=c/>", size_t(kXmlMaxNodes) - 1), false},
+    };
+    for (const Case& c : cases) {
+        SetLogFolder("log");
+        std::string block = Zxml(c.text, uint32_t(c.text.size()));
+        TXmlNode root;
+        ASSERT_TRUE(root.LoadFromString("<kept x=1/>"));
+        root.SetAttribute("y", "2");
+        bool loaded = root.LoadFromBuffer(block.data(), int32_t(block.size()));
+        EXPECT_EQ(loaded, c.bAccepted) << c.what;
+        if (c.bAccepted) {
+            EXPECT_EQ(root.GetChildren().size(), size_t(kXmlMaxNodes) + 1) << c.what;
+            EXPECT_EQ(LogText(), "") << c.what;
+        } else {
+            EXPECT_EQ(Dump(root), "kept[x=1]") << c.what;
+            EXPECT_EQ(root.GetAttributes().size(), 1u) << c.what;
+            EXPECT_EQ(LogText(),
+                      "ERROR: XML document (in memory) refused: more than 500000 elements or "
+                      "67108864 bytes of tree\n")
+                << c.what;
+        }
+    }
 }
 
 TEST(TZxmlTest, DamagedBlocksGiveNoNodes) {
