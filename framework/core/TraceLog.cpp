@@ -67,20 +67,27 @@ int Clamp(int value, int low, int high) {
     return value < low ? low : (value > high ? high : value);
 }
 
+// Binary mode: a line ends in "\n" on every system, and offsets are bytes.
 std::FILE* OpenForUpdate(const char* path) {
-    std::FILE* file = std::fopen(path, "r+");
-    if (file == nullptr) file = std::fopen(path, "w");
+    std::FILE* file = std::fopen(path, "r+b");
+    if (file == nullptr) file = std::fopen(path, "wb");
     return file;
 }
 
 // Writes the first lineLength bytes of gLine (the whole line) to the log
-// file, or to the fallback file when the log file cannot be opened or
-// created. Caller holds gLogMutex.
+// file at the saved offset. When the log file cannot be opened or created
+// the line is added at the end of the fallback file instead, and the log's
+// offset stays where it is. Caller holds gLogMutex.
 void WriteLineLocked(int32_t lineLength) {
     const str& path = LogPath();
     std::FILE* file = OpenForUpdate(path.CStr());
-    if (file == nullptr) file = OpenForUpdate(gFallbackPath);
-    if (file == nullptr) return;
+    if (file == nullptr) {
+        std::FILE* fallback = std::fopen(gFallbackPath, "ab");
+        if (fallback == nullptr) return;
+        std::fwrite(gLine, 1, static_cast<size_t>(lineLength), fallback);
+        std::fclose(fallback);
+        return;
+    }
 
     if (gWriteOffset > kTraceLogWrapLimit) {
         std::fseek(file, kTraceLogWrapOffset, SEEK_SET);

@@ -5,6 +5,9 @@
 // for every line and written at a saved offset; once that offset passes
 // 102,400 bytes, writing restarts at 51,200 behind a wrap banner, so the file
 // stays a little above 100 KB and the newest lines follow the last banner.
+// Lines end in "\n" alone on every system (the file is written in binary
+// mode). A line that cannot go to the log file is added at the end of the
+// fallback file, leaving the log's offset unchanged.
 // With no folder set the log is off and every call returns at once.
 //
 // All entry points are safe from any thread: one process-wide lock covers the

@@ -60,7 +60,8 @@ protected:
         scratch::RemoveFolder(folder_);
     }
 
-    std::string Log() const { return scratch::ReadAll(logFile_, false); }
+    // Byte for byte: lines end in "\n" on every system.
+    std::string Log() const { return scratch::ReadAll(logFile_, true); }
 
     std::string folder_;
     std::string logFile_;
@@ -157,7 +158,7 @@ TEST_F(TraceLogTest, UsesTheFallbackFileWhenTheLogCannotBeOpened) {
     // A folder in the log file's place: neither "r+" nor "w" can open it.
     ASSERT_TRUE(scratch::MakeFolder(logFile_));
     TraceLogText("to the fallback");
-    EXPECT_EQ(kStamp + "to the fallback\n", scratch::ReadAll(fallback_, false));
+    EXPECT_EQ(kStamp + "to the fallback\n", scratch::ReadAll(fallback_, true));
 
     // With the fallback unusable too, the line is lost without harm.
     std::string blocked = scratch::UniqueName("tracelog_blocked");
@@ -166,6 +167,25 @@ TEST_F(TraceLogTest, UsesTheFallbackFileWhenTheLogCannotBeOpened) {
     TraceLogText("nowhere");
     EXPECT_TRUE(scratch::IsFolder(blocked));
     scratch::RemoveFolder(blocked);
+}
+
+// A line that goes to the fallback file is added at its end and moves
+// nothing in the log: the log goes on right after its last line, with no gap.
+TEST_F(TraceLogTest, FallbackLinesLeaveTheLogWithoutAGap) {
+    ASSERT_TRUE(scratch::WriteAll(fallback_, "older\n"));
+    SetLogFolder(folder_.c_str());
+    TraceLogText("first line of the log");
+    const std::string aside = folder_ + "/aside.txt";
+    ASSERT_EQ(0, std::rename(logFile_.c_str(), aside.c_str()));
+    ASSERT_TRUE(scratch::MakeFolder(logFile_));
+    TraceLogText("while blocked");
+    TraceLogText("still blocked");
+    scratch::RemoveFolder(logFile_);
+    ASSERT_EQ(0, std::rename(aside.c_str(), logFile_.c_str()));
+    TraceLogText("back");
+    EXPECT_EQ(kStamp + "first line of the log\n" + kStamp + "back\n", Log());
+    EXPECT_EQ("older\n" + kStamp + "while blocked\n" + kStamp + "still blocked\n",
+              scratch::ReadAll(fallback_, true));
 }
 
 TEST_F(TraceLogTest, WrapsToOffset51200BehindTheBannerAndKeepsOlderLines) {
