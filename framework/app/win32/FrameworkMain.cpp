@@ -106,6 +106,7 @@ void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* c
 
     app->InitFolders(app->GetGameName());
     if (!app->IsEmbedded() || IsParentHostMode()) SetLogFolder(app->GetUserFolder());
+    app->LogFolderNotes();
 
     TFramework* framework = new TFramework(app);
     framework->CreateMainWindow();

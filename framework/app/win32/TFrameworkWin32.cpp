@@ -83,29 +83,14 @@ TFramework::TFramework(TWin32App* application) : mApplication(application) {
 }
 
 TFramework::~TFramework() {
-    TWin32App* app = mApplication;
-    // The cursor thread reads the window manager and the display; it ends
-    // before either goes.
-    app->StopCursorThread();
-
-    TWindowManager* manager = app->mWindowManager;
-    app->mWindowManager = nullptr;
-    delete manager;
-    app->mTaskList.Clear();
-    delete app->mSoundManager;
-    app->mSoundManager = nullptr;
-    delete app->mVectorDrawer;
-    app->mVectorDrawer = nullptr;
+    mApplication->ShutDown();
     TRenderer::Destroy();
 
     SetSettingChangedHook(nullptr);
     SetInstance(nullptr);
-    delete app->mStringTable;
-    app->mStringTable = nullptr;
-    SetAssetManager(nullptr);
-    delete app->mAssetManager;
-    app->mAssetManager = nullptr;
-    delete app;
+    // The application object's destructor ends the rest: string table, asset
+    // registry, window, font cache.
+    delete mApplication;
     mApplication = nullptr;
     ClearSettings();
     ClearFileNameMap();

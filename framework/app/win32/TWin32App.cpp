@@ -224,9 +224,12 @@ void TWin32App::ReadVersionBlock() {
 }
 
 TWin32App::~TWin32App() {
-    mDefaultCursor.reset();
-    mCursorImage.reset();
-    StopCursorThread();
+    ShutDown();
+    delete mStringTable;
+    mStringTable = nullptr;
+    SetAssetManager(nullptr);
+    delete mAssetManager;
+    mAssetManager = nullptr;
     if (mCursorStopEvent) CloseHandle(mCursorStopEvent);
     mCursorStopEvent = nullptr;
     if (mInstanceMutex) CloseHandle(mInstanceMutex);
@@ -245,6 +248,24 @@ TWin32App::~TWin32App() {
     }
     mTaskList.Clear();
     ClearFontCache();
+}
+
+void TWin32App::ShutDown() {
+    // The cursor thread reads the window manager and the display; it ends
+    // before either goes. The cursor images are textures, which use the
+    // asset registry as they go: they go now, while it exists.
+    StopCursorThread();
+    mDefaultCursor.reset();
+    mCursorImage.reset();
+
+    TWindowManager* manager = mWindowManager;
+    mWindowManager = nullptr;
+    delete manager;
+    mTaskList.Clear();
+    delete mSoundManager;
+    mSoundManager = nullptr;
+    delete mVectorDrawer;
+    mVectorDrawer = nullptr;
 }
 
 void TWin32App::StopCursorThread() {
@@ -304,15 +325,24 @@ void TWin32App::InitFolders(str gameName) {
     // A page's values reach the command line of an embedded program; they
     // must not move the folder its assets are read from.
     if (mExternalWindowParent != nullptr) {
-        TraceLog("Ignoring -wd= in a host window");
+        NoteForLog(str("Ignoring -wd= in a host window"));
         return;
     }
     if (found == kSwitchTooLong) {
-        TraceLog("Ignoring -wd=: the folder is longer than %d characters", kAppPathSize - 1);
+        NoteForLog(str::Format("Ignoring -wd=: the folder is longer than %d characters", kAppPathSize - 1));
         return;
     }
-    TraceLog("Switching current directory to: %s", workingFolder);
+    NoteForLog(str("Switching current directory to: ") + str(workingFolder));
     SetCurrentDirectoryA(workingFolder);
+}
+
+void TWin32App::NoteForLog(str line) {
+    mFolderNotes.push_back(line);
+}
+
+void TWin32App::LogFolderNotes() {
+    for (const str& line : mFolderNotes) TraceLogText(line.CStr());
+    mFolderNotes.clear();
 }
 
 // --- window ----------------------------------------------------------------

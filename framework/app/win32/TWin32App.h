@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "framework/core/TFramework.h"
 #include "framework/core/TMersenneTwister.h"
@@ -52,12 +53,21 @@ public:
     TWin32App& operator=(const TWin32App&) = delete;
 
     // --- construction and folders ---
-    // User, common and desktop folders, then the "-wd=" switch.
+    // User, common and desktop folders, then the "-wd=" switch. This runs
+    // before the trace log has its folder: what the switch did, or why it
+    // was refused, waits for LogFolderNotes.
     void InitFolders(str gameName);
+    // Logs (once) the lines InitFolders kept back; called when the log is open.
+    void LogFolderNotes();
     // Stops the cursor thread and waits until it has ended. Safe to call more
-    // than once; the framework calls it before it deletes the window manager
-    // and the renderer, which the thread reads.
+    // than once.
     void StopCursorThread();
+    // The first step of the shut-down, while the framework and the asset
+    // registry still exist: the cursor thread and the cursor images, then the
+    // window manager, the tasks, the sound manager and the vector drawer, in
+    // that order. The destructor does the rest (string table, asset
+    // registry, window, font cache). Safe to call more than once.
+    void ShutDown();
 
     // --- window ---
     void CreateMainWindow();
@@ -156,6 +166,7 @@ private:
     friend DWORD WINAPI CursorThreadProc(LPVOID);
 
     void ReadVersionBlock();
+    void NoteForLog(str line);
     void TranslateMessageToEvent(const MSG& message, TEvent& event);
     bool FilterButtonMessage(UINT message);
     void RunDisplayRecovery();
@@ -205,6 +216,8 @@ private:
     std::atomic<bool> mCursorStop;
     HANDLE mCursorStopEvent;
     std::shared_ptr<TTexture> mDefaultCursor;
+    // Lines for the trace log from before it had a folder.
+    std::vector<str> mFolderNotes;
     str mGameName;
     str mVersionText;
     str mInternalName;

@@ -238,6 +238,32 @@ TEST_F(FrameworkMainTest, StartUpAndShutDownInTheirOrder) {
     EXPECT_NE(std::string::npos, log.find("cheatmode cannot be set from the command line")) << log;
 }
 
+// The working-folder switch is read before the trace log has its folder;
+// what it did, or why it was refused, is logged once the log is open.
+TEST_F(FrameworkMainTest, WorkingFolderSwitchIsLogged) {
+    std::string folder = MakeProgramFolder("h10wd");
+    std::string elsewhere = apptest::FullPath(mSavedFolder + "\\" + apptest::UniqueName("h10wdto"));
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    mScratch.push_back(elsewhere);
+    struct Case {
+        std::string argument;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"-wd=" + std::string(300, 'x'), "Ignoring -wd=: the folder is longer than 259 characters"},
+        {"-wd=\"" + elsewhere + "\"", "Switching current directory to: " + elsewhere},
+    };
+    std::string user = apptest::ShellFolder(CSIDL_APPDATA) + "\\" + mPublisher + "\\Velmora";
+    for (const Case& c : cases) {
+        std::string journal = JournalPath(folder);
+        DeleteFileA(journal.c_str());
+        PROCESS_INFORMATION process = Start(folder, "-x " + c.argument, journal, "startup");
+        EXPECT_NE(0xDEADu, Wait(process));
+        std::string log = apptest::ReadFile(user + "/logfile.txt");
+        EXPECT_NE(std::string::npos, log.find(": " + c.line + "\n")) << c.argument << "\n" << log;
+    }
+}
+
 TEST_F(FrameworkMainTest, SecondInstanceEndsAndBringsTheFirstForward) {
     std::string folder = MakeProgramFolder("h8single");
     std::string first = JournalPath(folder, "first.txt");

@@ -3,6 +3,8 @@
 // the display mode, the cursor, web addresses and the settings hook.
 #include "tests/framework/app/win32/AppTestSupport.h"
 
+#include <algorithm>
+
 #include <mmsystem.h>
 
 #include "framework/core/files/FileSystem.h"
@@ -229,6 +231,31 @@ TEST_F(TWin32AppTest, ParentHostModeAsksTheHostForFullScreen) {
     EXPECT_TRUE(framework->SetFullscreen(false));
     EXPECT_FALSE(framework->IsFullscreen());
     EXPECT_EQ(0u, host.Of(WM_USER).back().wParam);
+}
+
+// Textures use the asset registry as they go: the cursor images go at the
+// start of the shut-down, with the cursor thread, while the registry exists.
+TEST_F(TWin32AppTest, CursorImagesGoBeforeTheAssetRegistry) {
+    StartApp("game.exe");
+    framework->SetCursor(nullptr, 2, 2, false);  // loads the built-in cursor
+    framework->SetCursor(TTexture::GetSimple("image/cursor"), 1, 1, false);
+    JournalClear();
+    StopApp();
+    std::vector<std::string> lines = JournalLines();
+    const std::vector<std::string> order = {
+        "Texture.dtor(__systemcursor__.png) registry=1",
+        "Texture.dtor(image/cursor) registry=1",
+        "WindowManager.dtor framework=1",
+        "SoundManager.dtor framework=1",
+        "ClearFontCache framework=0",
+    };
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (std::find(order.begin(), order.end(), line) != order.end() || line.find("Texture.dtor") == 0) {
+            seen.push_back(line);
+        }
+    }
+    EXPECT_EQ(order, seen) << ::testing::PrintToString(lines);
 }
 
 TEST_F(TWin32AppTest, CursorImages) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "framework/audio/TSoundManager.h"
+#include "framework/core/TAssetManager.h"
 #include "framework/core/TFramework.h"
 #include "framework/graphics/TFontCache.h"
 #include "framework/graphics/TQvMiniVecDraw.h"
@@ -12,6 +13,19 @@
 
 namespace {
 int FrameworkExists() { return TFramework::Instance() ? 1 : 0; }
+
+// A loaded texture that notes when it goes, and whether the asset registry
+// (which real textures use as they go) still exists then.
+class RecordingTexture : public TTexture {
+public:
+    explicit RecordingTexture(str name) : mName(name) {}
+    ~RecordingTexture() override {
+        JournalAdd("Texture.dtor(%s) registry=%d", mName.CStr(), GetAssetManager() ? 1 : 0);
+    }
+
+private:
+    str mName;
+};
 }  // namespace
 
 TSoundManager::TSoundManager() { JournalAdd("SoundManager.ctor"); }
@@ -37,5 +51,5 @@ void ClearFontCache() { JournalAdd("ClearFontCache framework=%d", FrameworkExist
 
 std::shared_ptr<TTexture> TTexture::GetSimple(str name) {
     JournalAdd("Texture.GetSimple(%s)", name.CStr());
-    return std::make_shared<TTexture>();
+    return std::make_shared<RecordingTexture>(name);
 }
