@@ -78,15 +78,6 @@ inline bool WriteAll(const std::string& path, const std::string& data) {
     return std::fclose(f) == 0 && ok;
 }
 
-// How a "\n" written in text mode is stored.
-inline const char* StoredNewline() {
-#if defined(_WIN32)
-    return "\r\n";
-#else
-    return "\n";
-#endif
-}
-
 }  // namespace scratch
 
 #endif  // VELM_TESTS_FRAMEWORK_CORE_SCRATCHFILES_H

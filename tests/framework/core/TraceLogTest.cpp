@@ -200,18 +200,15 @@ TEST_F(TraceLogTest, WrapsToOffset51200BehindTheBannerAndKeepsOlderLines) {
         stored = scratch::ReadAll(logFile_, true);
     } while (stored.size() <= static_cast<size_t>(kTraceLogWrapLimit));
     const size_t sizeBeforeWrap = stored.size();
-    const std::string nl = scratch::StoredNewline();
+    const std::string nl = "\n";  // on every system
     EXPECT_EQ(sizeBeforeWrap, lines * (kStamp.size() + text.size() + nl.size()));
 
     TraceLogText("after the wrap");
     TraceLogText("and one more");
     stored = scratch::ReadAll(logFile_, true);
 
-    std::string banner = kTraceLogWrapBanner;
-    std::string storedBanner;
-    for (char c : banner) storedBanner += (c == '\n') ? nl : std::string(1, c);
     const std::string expected =
-        storedBanner + kStamp + "after the wrap" + nl + kStamp + "and one more" + nl;
+        std::string(kTraceLogWrapBanner) + kStamp + "after the wrap" + nl + kStamp + "and one more" + nl;
     ASSERT_GT(stored.size(), static_cast<size_t>(kTraceLogWrapOffset) + expected.size());
     EXPECT_EQ(expected, stored.substr(kTraceLogWrapOffset, expected.size()));
     // Neither truncated nor shortened: the older lines stay in place.
