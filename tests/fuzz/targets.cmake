@@ -1,7 +1,10 @@
 # Fuzz targets and their libraries (a missing source file is skipped).
-velm_fuzz_target(fuzz_package LIBS velm_core)
-velm_fuzz_target(fuzz_prefs LIBS velm_core)
-velm_fuzz_target(fuzz_xml LIBS velm_core)
-velm_fuzz_target(fuzz_stringtable LIBS velm_core)
+# The file readers take inputs up to 1 MiB (a "ZXML" block of that size
+# stands for up to 64 MiB of text), may take 30 s on one (sanitizers on a
+# busy machine) and start from the generated seeds too.
+velm_fuzz_target(fuzz_package LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
+velm_fuzz_target(fuzz_prefs LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
+velm_fuzz_target(fuzz_xml LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
+velm_fuzz_target(fuzz_stringtable LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_lua_chunk LIBS velm_lua)
 velm_fuzz_target(fuzz_lua_source LIBS velm_lua)
