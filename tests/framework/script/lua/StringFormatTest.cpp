@@ -77,6 +77,10 @@ TEST_F(StringFormatTest, FormatErrors) {
       {"string.format('%100d', 1)", "error: [string \"test\"]:1: invalid format (width or precision too long)"},
       {"string.format('%.123f', 1)", "error: [string \"test\"]:1: invalid format (width or precision too long)"},
       {"string.format('%' .. string.rep('-', 20) .. 'd', 1)", "error: [string \"test\"]:1: invalid format (too long)"},
+      // The longest directive that is accepted: 18 flags, '%' and the
+      // conversion fill the runtime's format to its last byte.
+      {"string.format('%' .. string.rep('-', 18) .. 'd|', 1)", "1|"},
+      {"string.format('%' .. string.rep('-', 19) .. 'd', 1)", "error: [string \"test\"]:1: invalid format (too long)"},
       {"string.format('%1$d', 1)", "error: [string \"test\"]:1: obsolete option (d$) to `format'"},
       {"string.format('%y', 1)", "error: [string \"test\"]:1: invalid option to `format'"},
       {"string.format('%l', 1)", "error: [string \"test\"]:1: invalid option to `format'"},
