@@ -19,7 +19,7 @@ log() { printf '[setup] %s\n' "$*"; }
 
 # --- 1. packages --------------------------------------------------------------
 pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev
-  g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
+  libpng-dev libjpeg62-turbo-dev g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
 pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386"
 need=()

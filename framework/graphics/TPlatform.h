@@ -73,6 +73,15 @@ public:
     void EndDrawToTexture();
     // The start-up calibration of the 2D pixel offset; runs once per run.
     void TestRenderToTexture();
+    // The texture's device data (null for an empty pointer).
+    TTextureData* GetTextureData(std::shared_ptr<TTexture> texture);
+    // Alpha 255 over the image of a texture that keeps alpha.
+    void MakeTextureOpaque(std::shared_ptr<TTexture> texture);
+    // The area r of the render target into the texture, through GDI or, when
+    // a device context is refused, by converting locked pixels.
+    void CopyTargetToTexture(std::shared_ptr<TTexture> texture, const TRect& r);
+    // The texture's alpha from the blue channel of the render target.
+    void CopyTargetAlphaToTexture(std::shared_ptr<TTexture> texture);
 
     // --- lost-device recovery -----------------------------------------------
     // false while marked for restore; true when DirectDraw, Direct3D and the

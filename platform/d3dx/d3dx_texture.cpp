@@ -1,6 +1,7 @@
 // Library start/stop, texture creation and pixel loading.
 #include "platform/d3dx/d3dx.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -19,10 +20,10 @@ bool SamePixelFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
     const DWORD kind = DDPF_RGB | DDPF_ALPHAPIXELS;
     if ((a.dwFlags & kind) != (b.dwFlags & kind)) return false;
     if (a.dwRGBBitCount != b.dwRGBBitCount) return false;
-    if (a.dwRBitMask != b.dwRBitMask || a.dwGBitMask != b.dwGBitMask ||
-        a.dwBBitMask != b.dwBBitMask)
-        return false;
-    return !(a.dwFlags & DDPF_ALPHAPIXELS) || a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
+    // All four masks: X8R8G8B8 listed with a stray alpha mask is not
+    // X8R8G8B8.
+    return a.dwRBitMask == b.dwRBitMask && a.dwGBitMask == b.dwGBitMask &&
+           a.dwBBitMask == b.dwBBitMask && a.dwRGBAlphaBitMask == b.dwRGBAlphaBitMask;
 }
 
 HRESULT CALLBACK CollectFormat(LPDDPIXELFORMAT pf, LPVOID context) {
@@ -70,6 +71,67 @@ DWORD PackChannel(DWORD value8, DWORD mask) {
     const int n = BitCount(mask);
     const DWORD v = n <= 8 ? value8 >> (8 - n) : value8 << (n - 8);
     return (v << LowestBit(mask)) & mask;
+}
+
+DWORD RoundDownPow2(DWORD v) {
+    DWORD p = 1;
+    while (p <= v / 2) p <<= 1;
+    return p;
+}
+
+// Rounds w x h to what the caps allow: powers of two, square, minimum and
+// maximum sides and the largest aspect ratio, in an order that leaves every
+// rule met (a maximum wins over a minimum and over the aspect ratio's growth).
+void FitTextureSize(const D3DDEVICEDESC7& caps, DWORD* width, DWORD* height) {
+    const DWORD texCaps = caps.dpcTriCaps.dwTextureCaps;
+    const bool pow2 = (texCaps & D3DPTEXTURECAPS_POW2) != 0;
+    const bool square = (texCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0;
+    DWORD maxW = caps.dwMaxTextureWidth ? caps.dwMaxTextureWidth : 0x8000;
+    DWORD maxH = caps.dwMaxTextureHeight ? caps.dwMaxTextureHeight : 0x8000;
+    DWORD minW = caps.dwMinTextureWidth ? caps.dwMinTextureWidth : 1;
+    DWORD minH = caps.dwMinTextureHeight ? caps.dwMinTextureHeight : 1;
+    if (pow2) {
+        maxW = RoundDownPow2(maxW);
+        maxH = RoundDownPow2(maxH);
+        minW = RoundUpPow2(minW);
+        minH = RoundUpPow2(minH);
+    }
+    if (square) {
+        maxW = maxH = maxW < maxH ? maxW : maxH;
+        minW = minH = minW > minH ? minW : minH;
+    }
+    if (minW > maxW) minW = maxW;
+    if (minH > maxH) minH = maxH;
+    DWORD w = *width < 1 ? 1 : *width;
+    DWORD h = *height < 1 ? 1 : *height;
+    if (w > maxW) w = maxW;
+    if (h > maxH) h = maxH;
+    if (pow2) {
+        w = RoundUpPow2(w);
+        h = RoundUpPow2(h);
+    }
+    if (square) w = h = w > h ? w : h;
+    if (w < minW) w = minW;
+    if (h < minH) h = minH;
+    const DWORD ratio = caps.dwMaxTextureAspectRatio;
+    if (ratio && !square) {
+        // Grow the short side; where a maximum stops it, shrink the long one.
+        if (w / h > ratio) {
+            DWORD grown = (w + ratio - 1) / ratio;
+            if (pow2) grown = RoundUpPow2(grown);
+            h = grown <= maxH ? grown : maxH;
+            if (w / h > ratio) w = h * ratio;
+            if (pow2) w = RoundDownPow2(w);
+        } else if (h / w > ratio) {
+            DWORD grown = (h + ratio - 1) / ratio;
+            if (pow2) grown = RoundUpPow2(grown);
+            w = grown <= maxW ? grown : maxW;
+            if (h / w > ratio) h = w * ratio;
+            if (pow2) h = RoundDownPow2(h);
+        }
+    }
+    *width = w;
+    *height = h;
 }
 
 struct Image {
@@ -202,28 +264,10 @@ HRESULT D3DXCreateTexture(IDirect3DDevice7* device, DWORD* flags, DWORD* width, 
     if (!best) return D3DXERR_NOMATCHINGFORMAT;
     const DDPIXELFORMAT chosen = *best;
 
-    // Size as the caps demand.
+    // Size as the caps demand; the result always fits them.
     DWORD w = (*width == 0 || *width == D3DX_DEFAULT) ? 256 : *width;
     DWORD h = (*height == 0 || *height == D3DX_DEFAULT) ? 256 : *height;
-    const DWORD texCaps = caps.dpcTriCaps.dwTextureCaps;
-    if (texCaps & D3DPTEXTURECAPS_POW2) {
-        w = RoundUpPow2(w);
-        h = RoundUpPow2(h);
-    }
-    if (texCaps & D3DPTEXTURECAPS_SQUAREONLY) w = h = (w > h ? w : h);
-    if (caps.dwMinTextureWidth && w < caps.dwMinTextureWidth) w = caps.dwMinTextureWidth;
-    if (caps.dwMinTextureHeight && h < caps.dwMinTextureHeight) h = caps.dwMinTextureHeight;
-    if (caps.dwMaxTextureWidth && w > caps.dwMaxTextureWidth) w = caps.dwMaxTextureWidth;
-    if (caps.dwMaxTextureHeight && h > caps.dwMaxTextureHeight) h = caps.dwMaxTextureHeight;
-    if (caps.dwMaxTextureAspectRatio) {
-        const DWORD ratio = caps.dwMaxTextureAspectRatio;
-        if (w > h && w / h > ratio) h = (w + ratio - 1) / ratio;
-        if (h > w && h / w > ratio) w = (h + ratio - 1) / ratio;
-        if (texCaps & D3DPTEXTURECAPS_POW2) {
-            w = RoundUpPow2(w);
-            h = RoundUpPow2(h);
-        }
-    }
+    FitTextureSize(caps, &w, &h);
 
     // Levels.
     DWORD levels = 1;
@@ -317,15 +361,31 @@ HRESULT D3DXLoadTextureFromMemory(IDirect3DDevice7* device, IDirectDrawSurface7*
         level->Release();
         return E_INVALIDARG;
     }
+    // The source has the rectangle's size; only the part of the rectangle
+    // that lies on the level is read and written (sizes in 64 bits, so no
+    // rectangle overflows them).
+    const int64_t fullWidth = static_cast<int64_t>(r.right) - r.left;
+    const int64_t pitch = srcPitch == D3DX_DEFAULT ? fullWidth * 4 : srcPitch;
+    const int64_t left = r.left > 0 ? r.left : 0;
+    const int64_t top = r.top > 0 ? r.top : 0;
+    const int64_t right = r.right < static_cast<LONG>(sd.dwWidth) ? r.right : sd.dwWidth;
+    const int64_t bottom = r.bottom < static_cast<LONG>(sd.dwHeight) ? r.bottom : sd.dwHeight;
+    if (right <= left || bottom <= top) {
+        level->Release();
+        return S_OK;
+    }
+    const int64_t skipX = left - r.left, skipY = top - r.top;
+    r = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+             static_cast<LONG>(bottom)};
 
     Image img;
-    img.width = static_cast<DWORD>(r.right - r.left);
-    img.height = static_cast<DWORD>(r.bottom - r.top);
-    const DWORD pitch = srcPitch == D3DX_DEFAULT ? img.width * 4 : srcPitch;
+    img.width = static_cast<DWORD>(right - left);
+    img.height = static_cast<DWORD>(bottom - top);
     img.pixels.resize(static_cast<size_t>(img.width) * img.height);
     const BYTE* src = static_cast<const BYTE*>(srcMemory);
     for (DWORD y = 0; y < img.height; ++y) {
-        const DWORD* row = reinterpret_cast<const DWORD*>(src + static_cast<size_t>(y) * pitch);
+        const DWORD* row = reinterpret_cast<const DWORD*>(
+            src + static_cast<size_t>((skipY + y) * pitch + skipX * 4));
         for (DWORD x = 0; x < img.width; ++x) {
             DWORD px = row[x];
             if (srcFormat == D3DX_SF_X8R8G8B8) px |= 0xFF000000u;

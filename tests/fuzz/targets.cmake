@@ -8,3 +8,4 @@ velm_fuzz_target(fuzz_xml LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SE
 velm_fuzz_target(fuzz_stringtable LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_lua_chunk LIBS velm_lua)
 velm_fuzz_target(fuzz_lua_source LIBS velm_lua)
+velm_fuzz_target(fuzz_image LIBS velm_graphics)

@@ -184,7 +184,9 @@ HRESULT CDisplay::CreateFullScreen(HWND window, int width, int height, int bitsP
     }
     mWindow = window;
 
-    hr = mDirectDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
+    // Multithreaded: the cursor thread blits while the main thread renders.
+    hr = mDirectDraw->SetCooperativeLevel(window,
+                                          DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_MULTITHREADED);
     if (hr != 0) {
         ReportMemory(hr);
         return RetryFullScreen(window, width, height, bitsPerPixel, flagsAndAttempt);
@@ -258,7 +260,8 @@ HRESULT CDisplay::CreateWindowed(HWND window, HWND clipWindow, int width, int he
         return FAILED(hr) ? hr : E_FAIL;
     }
     mWindow = window;
-    if (FAILED(mDirectDraw->SetCooperativeLevel(window, DDSCL_NORMAL))) return E_FAIL;
+    if (FAILED(mDirectDraw->SetCooperativeLevel(window, DDSCL_NORMAL | DDSCL_MULTITHREADED)))
+        return E_FAIL;
 
     if (!(flags & kKeepWindowPlacement)) {
         LONG style = GetWindowLongA(window, GWL_STYLE);

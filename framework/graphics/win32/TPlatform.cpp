@@ -5,6 +5,7 @@
 #include "framework/graphics/TPlatform.h"
 
 #include "framework/graphics/TTextureLink.h"
+#include "framework/graphics/win32/TDxTextureData.h"
 #include "framework/graphics/win32/TDXContext.h"
 #include "framework/graphics/win32/TDisplayHost.h"
 #include "framework/graphics/win32/TPlatformData.h"
@@ -93,7 +94,11 @@ struct TSetDisplayGuard {
 
 }  // namespace
 
-TPlatform* TPlatform::Create() { return new TPlatform(); }
+TPlatform* TPlatform::Create() {
+    // The texture layer's link, unless a test installed its own.
+    TDxTextureData::InstallTextureLink();
+    return new TPlatform();
+}
 
 TPlatform::TPlatform() : mData(nullptr) {
     D3DXInitialize();
@@ -103,6 +108,10 @@ TPlatform::TPlatform() : mData(nullptr) {
 }
 
 TPlatform::~TPlatform() {
+    // Textures that outlive the back-end (cursor images held by the
+    // application) give up their surfaces now, while DirectDraw still
+    // exists, and never touch it afterwards.
+    if (mData->mHost) mData->mHost->ReleaseAllAssets();
     delete mData;
     mData = nullptr;
     if (gPlatform == this) gPlatform = nullptr;

@@ -30,6 +30,11 @@ public:
     // The lost-device recovery: restores the surfaces, or sets the display
     // up again, in at most five rounds of waiting for the cooperative level.
     void Restore();
+    // Makes to the device's render target and fits the display rectangle and
+    // viewport to it (nothing when from equals to). A 16-bit target the
+    // device refuses sets the context's renderTargets32 and marks the display
+    // for restore. Always true.
+    bool SwitchRenderTarget(IDirectDrawSurface7* from, IDirectDrawSurface7* to);
 
     // The back-end that owns this record, and the host it answers to (taken
     // when the record is made).
@@ -78,6 +83,10 @@ private:
     TPlatformData(const TPlatformData&) = delete;
     TPlatformData& operator=(const TPlatformData&) = delete;
 };
+
+// Sets the device viewport for rect (a rectangle of the play area); the
+// device's result (out of video memory reported).
+HRESULT SetDeviceViewport(TPlatformData* d, const TRect& rect);
 
 // Low-memory video mode: 16 bits per pixel, full screen only.
 const int kLowMemoryBitsPerPixel = 16;

@@ -39,6 +39,8 @@ bool AlphaToColour(const TPlatformData* d) {
     return d->mTextureTarget && d->mTextureDrawMode == kAlphaToColourMode;
 }
 
+}  // namespace
+
 HRESULT SetDeviceViewport(TPlatformData* d, const TRect& rect) {
     if (!d->mDevice) return E_POINTER;
     TDisplayHost* host = d->mHost;
@@ -56,6 +58,8 @@ HRESULT SetDeviceViewport(TPlatformData* d, const TRect& rect) {
     Report(d, hr);
     return hr;
 }
+
+namespace {
 
 bool ApplyViewport(TPlatformData* d) {
     return SUCCEEDED(SetDeviceViewport(d, TRect::Intersect(d->mViewport, d->mClipRect)));

@@ -196,19 +196,3 @@ void TPlatform::RestoreAssets() {
     mData->mHost->RunRestoreListeners();
     mData->mHost->SetDirty();
 }
-
-// Drawing into textures needs the texture surfaces; until they exist no
-// texture can be drawn into, and the pixel-offset calibration keeps its
-// starting value.
-bool TPlatform::BeginDrawToTexture(std::shared_ptr<TTexture> texture, int mode) {
-    (void)texture;
-    (void)mode;
-    return false;
-}
-
-void TPlatform::EndDrawToTexture() {
-    if (!mData->mTextureTarget) return;
-    mData->mTextureTarget.reset();
-}
-
-void TPlatform::TestRenderToTexture() { mData->mCalibrated = true; }

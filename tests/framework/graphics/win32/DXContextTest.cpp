@@ -59,7 +59,7 @@ TEST_F(DXContextTest, EmbeddedIgnoresTheDesktopSizeAndScalesTheSurfaces) {
     TDXContext context;
     // A full-screen request inside a host window is made windowed.
     ASSERT_TRUE(CreateFullScreen(context, 480, 360));
-    EXPECT_FALSE(world->Has("dd.SetCooperativeLevel 11"));
+    EXPECT_FALSE(world->Has("dd.SetCooperativeLevel 411"));
     EXPECT_TRUE(world->Has("dd.CreateSurface back caps=2040 flags=7 720x540"));
     EXPECT_TRUE(world->Has("dd.CreateSurface zbuffer caps=24000 flags=1007 720x540"));
     context.Release();

@@ -115,7 +115,7 @@ TEST_F(DisplayDeviceTest, DepthChoiceTable) {
 TEST_F(DisplayDeviceTest, FullScreenBuildsAFlipChain) {
     CDisplay display;
     ASSERT_EQ(0, display.CreateFullScreen(window, 640, 480, 32, 1));
-    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 11"));
+    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 411"));
     EXPECT_TRUE(world->Has("dd.CreateSurface front caps=2218 flags=21"));
     EXPECT_EQ(world->back, display.GetBackBuffer());
     EXPECT_FALSE(display.IsWindowed());

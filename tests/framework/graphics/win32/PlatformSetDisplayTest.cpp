@@ -77,7 +77,8 @@ TEST_F(PlatformSetDisplayTest, WindowedSetUpPutsTheDeviceInItsInitialState) {
     SetUpWindowed();
     ASSERT_TRUE(Platform()->IsDeviceReady());
     EXPECT_FALSE(Platform()->IsFullscreen());
-    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 8"));
+    // Normal and multithreaded: the cursor thread blits while frames render.
+    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 408"));
     EXPECT_TRUE(world->Has("dd.CreateSurface back caps=2040 flags=7 480x360"));
     EXPECT_TRUE(world->Has("dd.CreateSurface zbuffer caps=24000 flags=1007 480x360"));
     EXPECT_TRUE(world->Has("d3d.CreateDevice tnl"));
@@ -222,7 +223,7 @@ TEST_F(PlatformSetDisplayTest, LowMemoryVideoForcesSixteenBitFullScreen) {
     Platform()->SetDisplay(480, 360, false, false, false, false);
     EXPECT_TRUE(host.HasTrace("SetDisplay Forcing Fullscreen (MEMORY)"));
     EXPECT_TRUE(Platform()->IsFullscreen());
-    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 11"));
+    EXPECT_TRUE(world->Has("dd.SetCooperativeLevel 411"));
     EXPECT_TRUE(world->Has("dd.SetDisplayMode 480x360x16"));
     EXPECT_TRUE(host.HasTrace("Created screen at 16 bpp."));
     EXPECT_TRUE(Data()->mFullscreenWorked);

@@ -146,6 +146,13 @@ void TRenderer::PushClipRect(const TRect& r) {
 
 void TRenderer::PopClipRect() { JournalAdd("Renderer.PopClipRect"); }
 
+// What a texture's drawing asks of the renderer: never in a section here.
+bool TRenderer::IsIn2d() const { return false; }
+bool TRenderer::IsDrawing() const { return false; }
+void TRenderer::SetTexture(std::shared_ptr<TTexture>) {}
+void TRenderer::SetBlendMode(int) {}
+void TRenderer::DrawVertices(int, const TVertexList&) {}
+
 void TRenderer::FillRect(const TRect& r, const TVec4& c, std::shared_ptr<TTexture> texture) {
     JournalAdd("Renderer.FillRect(%d,%d,%d,%d,%g,%g,%g,%g,%s)", r.left, r.top, r.right, r.bottom,
                c.x, c.y, c.z, c.w, texture ? "texture" : "none");
