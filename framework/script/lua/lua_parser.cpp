@@ -919,11 +919,6 @@ void forbody(LexState *ls, int base, int line, int nvars, bool isnum) {
   luaK_patchtohere(fs, prep - 1);        // the jump (or TFORPREP) before the body
   luaK_patchtohere(fs, bl.continuelist); // `continue' takes the next step
   bl.continuelist = NO_JUMP;
-  // The control variables live in the enclosing block (the `for' statement's
-  // own). When a closure of the body captured one, close it before the loop
-  // instruction writes the next value: each turn's closures keep that turn's
-  // value, not the one the loop ends with.
-  if (bl.previous && bl.previous->upval) luaK_codeABC(fs, OP_CLOSE, base, 0, 0);
   int endfor = isnum ? luaK_codeAsBx(fs, OP_FORLOOP, base, NO_JUMP)
                      : luaK_codeABC(fs, OP_TFORLOOP, base, 0, nvars - 3);
   luaK_fixline(fs, line);  // the loop instruction belongs to the `for' line

@@ -114,16 +114,15 @@ TEST_F(CodegenTest, Loops) {
        {"LOADK 0 0", "LOADK 1 1", "LOADK 2 0", "SUB 0 0 2", "JMP 8", "MOVE 3 0 0",
         "GETGLOBAL 4 2", "CLOSURE 5 0", "MOVE 0 3 0", "SETTABLE 4 0 5", "CLOSE 3 0 0", "JMP 1",
         "CLOSE 3 0 0", "FORLOOP 0 -9", "RETURN 0 1 0"}},
-      // a captured control variable is closed before each step, so every
-      // turn's closure keeps its own value; the block close stays for break
+      // a captured control variable is one variable for the whole loop: it
+      // is closed once, when the loop's scope ends
       {"for i = 1, 3 do f[i] = function() return i end end",
        {"LOADK 0 0", "LOADK 1 1", "LOADK 2 0", "SUB 0 0 2", "JMP 4", "GETGLOBAL 3 2",
-        "CLOSURE 4 0", "MOVE 0 0 0", "SETTABLE 3 0 4", "CLOSE 0 0 0", "FORLOOP 0 -6",
-        "CLOSE 0 0 0", "RETURN 0 1 0"}},
+        "CLOSURE 4 0", "MOVE 0 0 0", "SETTABLE 3 0 4", "FORLOOP 0 -5", "CLOSE 0 0 0",
+        "RETURN 0 1 0"}},
       {"for k in g do h = function() return k end end",
        {"GETGLOBAL 0 0", "LOADNIL 1 2 0", "TFORPREP 0 3", "CLOSURE 3 0", "MOVE 0 2 0",
-        "SETGLOBAL 3 1", "CLOSE 0 0 0", "TFORLOOP 0 0 0", "JMP -6", "CLOSE 0 0 0",
-        "RETURN 0 1 0"}},
+        "SETGLOBAL 3 1", "TFORLOOP 0 0 0", "JMP -5", "CLOSE 0 0 0", "RETURN 0 1 0"}},
       // repeat: continue evaluates the condition
       {"repeat if a then continue end until b",
        {"GETGLOBAL 0 0", "TEST 0 0 0", "JMP 1", "JMP 0", "GETGLOBAL 0 1", "TEST 0 0 0",

@@ -215,8 +215,9 @@ TEST_F(ParserTest, ContinueAndBreak) {
   for (const RunCase &c : cases) EXPECT_EQ(c.result, run(c.source)) << "source: " << c.source;
 }
 
-TEST_F(ParserTest, ClosuresSeeTheirOwnIteration) {
-  // continue closes the captured local of the iteration it leaves
+TEST_F(ParserTest, ClosuresInLoops) {
+  // the body's locals are new in every turn: continue closes the captured
+  // local of the iteration it leaves
   EXPECT_EQ("1,2,3",
             run("local f = {} for i = 1, 3 do local x = i; f[i] = function() return x end; "
                 "continue end return f[1](), f[2](), f[3]()"));
@@ -231,27 +232,38 @@ TEST_F(ParserTest, ClosuresSeeTheirOwnIteration) {
                 "while true do n = n + 1 if n == 2 then break 2 end "
                 "fs[i] = function() return x end end end "
                 "local y = 99 return fs[1]()"));
-  // the control variables themselves: each turn's closure keeps its own
-  // value, also through continue and after break, while the variable stays
-  // shared within one turn
+  // The control variables of both `for' forms are one variable for the
+  // whole loop: a closure made in one turn sees the later turns' values and,
+  // after the loop, the value the loop ended with (the numeric loop keeps
+  // its last index; the generic loop ends on a nil first variable). Only
+  // locals of the body are new in every turn.
   const RunCase loops[] = {
       {"local f = {} for i = 1, 3 do f[i] = function() return i end end "
        "return f[1](), f[2](), f[3]()",
-       "1,2,3"},
+       "3,3,3"},
+      {"local seen, g = {} for i = 1, 3 do if g then seen[i] = g() end "
+       "g = function() return i end end return seen[2], seen[3], g()",
+       "2,3,3"},
       {"local f, n = {}, 0 for i = 10, 1, -4 do n = n + 1 f[n] = function() return i end "
        "if i == 6 then continue end end return f[1](), f[2](), f[3]()",
-       "10,6,2"},
+       "2,2,2"},
       {"local f = {} for i = 1, 9 do f[i] = function() return i end if i == 2 then break end "
        "end return f[1](), f[2]()",
-       "1,2"},
+       "2,2"},
+      {"local f = {} for i = 1, 3 do local x = i f[i] = function() return x, i end end "
+       "return f[1](), f[2](), f[3]()",
+       "1,2,3,3"},
       {"local function it(t, i) i = i + 1 if t[i] then return i, t[i] end end "
-       "local f, g = {}, {} for k, v in it, {'a', 'b'}, 0 do "
-       "f[k] = function() return k .. v end g[k] = function(x) v = x end end "
-       "g[1]('z') return f[1](), f[2]()",
-       "1z,2b"},
+       "local f = {} for k, v in it, {'a', 'b'}, 0 do "
+       "local w = v f[k] = function() return w, k, v end end return f[1](), f[2]()",
+       "a,b,nil,nil"},
+      {"local function it(t, i) i = i + 1 if t[i] then return i, t[i] end end "
+       "local s = '' for k, v in it, {'a', 'b', 'c'}, 0 do local c = function(x) v = x end "
+       "c(v .. v) s = s .. v end return s",
+       "aabbcc"},
       {"local f = {} for i = 1, 2 do for j = 1, 2 do if j == 2 then continue 2 end "
        "f[i] = function() return i * 10 + j end end end return f[1](), f[2]()",
-       "11,21"},
+       "22,22"},
   };
   for (const RunCase &c : loops) EXPECT_EQ(c.result, run(c.source)) << "source: " << c.source;
   // a local function sees itself
