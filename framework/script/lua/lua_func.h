@@ -4,11 +4,20 @@
 
 #include "framework/script/lua/lua_object.h"
 
-#define sizeCclosure(n) (cast(int, sizeof(CClosure)) + cast(int, sizeof(TObject) * ((n) - 1)))
-#define sizeLclosure(n) (cast(int, sizeof(LClosure)) + cast(int, sizeof(TObject *) * ((n) - 1)))
+// Bytes of a closure with n upvalues (the structs declare room for one).
+inline int sizeCclosure(int n) {
+  return static_cast<int>(sizeof(CClosure) + sizeof(TObject) * (n - 1));
+}
+inline int sizeLclosure(int n) {
+  return static_cast<int>(sizeof(LClosure) + sizeof(TObject *) * (n - 1));
+}
 
+// A prototype with empty vectors and no registers, linked to the collector.
 Proto *luaF_newproto(lua_State *L);
+// A native closure with nelems nil upvalues and no function yet.
 Closure *luaF_newCclosure(lua_State *L, int nelems);
+// A script closure over globals e with nelems empty upvalue slots and no
+// prototype yet.
 Closure *luaF_newLclosure(lua_State *L, int nelems, TObject *e);
 // The open upvalue of stack slot level (created when absent).
 UpVal *luaF_findupval(lua_State *L, StkId level);

@@ -1,53 +1,70 @@
-// Buffered input streams (for the lexer and the chunk reader) and growable
-// byte buffers.
+// Buffered input streams (read by the lexer and the chunk reader) and the
+// growable byte buffer.
 #ifndef VELM_LUA_ZIO_H
 #define VELM_LUA_ZIO_H
 
 #include "framework/script/lua/lua_limits.h"
 
-#define EOZ (-1)  // end of stream
+// The value every read function gives at the end of the stream.
+constexpr int EOZ = -1;
 
+// A stream pulls blocks from a reader function and hands them out byte by
+// byte. `left` bytes of the current block remain, starting at `next`.
 struct Zio {
-  size_t n;               // bytes still unread in the current block
-  const char *p;          // current position in the block
+  size_t left;
+  const char *next;
   lua_Chunkreader reader;
-  void *data;             // the reader's data
-  const char *name;
-  int wide;               // the text is UTF-16LE (two bytes per character)
+  void *data;        // passed back to the reader
+  const char *name;  // chunk name, for messages
+  int wide;          // the text is UTF-16LE (two bytes per character)
 };
 typedef Zio ZIO;
 
-#define char2int(c) cast(int, cast(unsigned char, (c)))
-// Next byte of the stream, or EOZ.
-#define zgetc(z) (((z)->n--) > 0 ? char2int(*(z)->p++) : luaZ_fill(z))
-#define zname(z) ((z)->name)
-
 void luaZ_init(ZIO *z, lua_Chunkreader reader, void *data, const char *name);
-// Bytes missing at the end of the stream (0 when all n were read).
-size_t luaZ_read(ZIO *z, void *b, size_t n);
-// Next byte without consuming it, or EOZ.
-int luaZ_lookahead(ZIO *z);
-// Next two bytes as one little-endian 16-bit value without consuming them,
-// or EOZ when fewer than two remain.
-int luaZ_lookahead16(ZIO *z);
-// Fetches the next block and returns its first byte (consumed), or EOZ.
+// Pulls the next block and consumes its first byte; EOZ when the reader has
+// no more (a null block or an empty one ends the stream for good).
 int luaZ_fill(ZIO *z);
+// The next byte, left in the stream; EOZ at the end.
+int luaZ_lookahead(ZIO *z);
+// The next two bytes as one little-endian 16-bit value, left in the stream;
+// EOZ when the current block holds fewer than two (a one-byte block makes
+// the text count as single-byte text).
+int luaZ_lookahead16(ZIO *z);
+// Copies n bytes into b across blocks; returns how many were missing when
+// the stream ended first (0: all read).
+size_t luaZ_read(ZIO *z, void *b, size_t n);
 
-// Growable byte buffer.
+inline int zbyte(char c) { return static_cast<unsigned char>(c); }
+
+// Consumes and returns the next byte, or EOZ.
+inline int zgetc(ZIO *z) {
+  if (z->left == 0) return luaZ_fill(z);
+  z->left--;
+  return zbyte(*z->next++);
+}
+
+inline const char *zname(const ZIO *z) { return z->name; }
+
+// Growable byte buffer, owned by whoever embeds it; freed with
+// luaZ_freebuffer.
 struct Mbuffer {
   char *buffer;
   size_t size;
 };
 
-#define luaZ_initbuffer(L, buff) ((buff)->buffer = NULL, (buff)->size = 0)
-#define luaZ_sizebuffer(buff) ((buff)->size)
-#define luaZ_buffer(buff) ((buff)->buffer)
-#define luaZ_resizebuffer(L, buff, sz) \
-  (luaM_reallocvector(L, (buff)->buffer, (buff)->size, sz, char), (buff)->size = (sz))
-#define luaZ_freebuffer(L, buff) luaZ_resizebuffer(L, buff, 0)
+inline void luaZ_initbuffer(lua_State *, Mbuffer *buff) {
+  buff->buffer = nullptr;
+  buff->size = 0;
+}
+inline size_t luaZ_sizebuffer(const Mbuffer *buff) { return buff->size; }
+inline char *luaZ_buffer(const Mbuffer *buff) { return buff->buffer; }
+// Gives the buffer exactly size bytes (0 frees it). May raise a memory error.
+void luaZ_resizebuffer(lua_State *L, Mbuffer *buff, size_t size);
+inline void luaZ_freebuffer(lua_State *L, Mbuffer *buff) { luaZ_resizebuffer(L, buff, 0); }
 
 // Makes the buffer hold at least n bytes (at least LUA_MINBUFFER when it
-// grows) and returns it. May raise a memory error.
+// grows) and returns it. The allocation is marked as buffer growth. May
+// raise a memory error.
 char *luaZ_openspace(lua_State *L, Mbuffer *buff, size_t n);
 
 #endif
