@@ -13,52 +13,46 @@
 #include "framework/script/lua/lua_string.h"
 #include "framework/script/lua/lua_vm.h"
 
-const TObject luaO_nilobject = {LUA_TNIL, {NULL}};
+const TObject luaO_nilobject{LUA_TNIL, {nullptr}};
 
-// Table-size byte: mantissa in the low 3 bits, exponent above them.
+// Table-size byte: a 3-bit mantissa m and an exponent e above it stand for
+// m * 2^e. Halving rounds up, so the size a byte stands for is never less
+// than the count it was made from.
 int luaO_int2fb(unsigned int x) {
-  int m = 0;  // exponent steps
-  while (x >= 8) {
-    x = (x + 1) >> 1;
-    m++;
-  }
-  return (m << 3) | cast(int, x);
+  int exponent = 0;
+  for (; x > 7; exponent++) x = (x + 1) / 2;
+  return exponent * 8 + static_cast<int>(x);
 }
 
+// Position of the highest set bit; -1 for 0.
 int luaO_log2(unsigned int x) {
-  // log_8[i - 1] = floor(log2(i)) for i = 1..255
-  static const lu_byte log_8[255] = {
-      0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 5,
-      5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6,
-      6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,
-      6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7,
-      7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-      7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-      7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-      7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
-  if (x >= 0x00010000) {
-    if (x >= 0x01000000) return log_8[((x >> 24) & 0xff) - 1] + 24;
-    return log_8[((x >> 16) & 0xff) - 1] + 16;
-  }
-  if (x >= 0x00000100) return log_8[((x >> 8) & 0xff) - 1] + 8;
-  if (x) return log_8[(x & 0xff) - 1];
-  return -1;
+  static_assert(sizeof(unsigned int) == 4, "32-bit words expected");
+  return x == 0 ? -1 : 31 - __builtin_clz(x);
 }
 
 int luaO_rawequalObj(const TObject *t1, const TObject *t2) {
-  if (ttype(t1) != ttype(t2)) return 0;
-  switch (ttype(t1)) {
+  const int tag = ttype(t1);
+  if (tag != ttype(t2)) return 0;
+  bool same;
+  switch (tag) {
     case LUA_TNIL:
-      return 1;
+      same = true;
+      break;
     case LUA_TNUMBER:
-      return nvalue(t1) == nvalue(t2);
+      same = nvalue(t1) == nvalue(t2);  // NaN differs from itself
+      break;
     case LUA_TBOOLEAN:
-      return bvalue(t1) == bvalue(t2);  // booleans are 1 or 0
-    case LUA_TLIGHTUSERDATA:
-      return pvalue(t1) == pvalue(t2);
+      same = bvalue(t1) == bvalue(t2);  // stored as 1 or 0
+      break;
     default:
-      return gcvalue(t1) == gcvalue(t2);
+      if (tag == LUA_TLIGHTUSERDATA) {
+        same = pvalue(t1) == pvalue(t2);
+      } else {
+        same = gcvalue(t1) == gcvalue(t2);  // collectable: the same object
+      }
+      break;
   }
+  return same ? 1 : 0;
 }
 
 // Decimal number syntax accepted by the narrow reader: white space, sign,
@@ -183,61 +177,73 @@ int lua_number2str(char *buff, lua_Number n) {
   return snprintf(buff, LUA_NUMBERBUFFSIZE, LUA_NUMBER_FMT, n);
 }
 
-static void pushstr(lua_State *L, const char *str) {
-  setsvalue2s(L->top, luaS_new(L, str));
-  incr_top(L);
-}
+namespace {
+
+// The pieces of a formatted message, pushed one by one and joined at the
+// end by the concatenation of the virtual machine (which writes numbers as
+// tostring does).
+struct MessagePieces {
+  lua_State *L;
+  int count;
+
+  void text(const char *s, size_t len) {
+    setsvalue2s(L->top, luaS_newlstr(L, s, len));
+    incr_top(L);
+    count++;
+  }
+  void text(const char *s) { text(s, strlen(s)); }
+  void number(lua_Number n) {
+    setnvalue(L->top, n);
+    incr_top(L);
+    count++;
+  }
+};
+
+}  // namespace
 
 const char *luaO_pushvfstring(lua_State *L, const char *fmt, va_list argp) {
-  int n = 1;
-  pushstr(L, "");
-  for (;;) {
-    const char *e = strchr(fmt, '%');
-    if (e == NULL) break;
-    setsvalue2s(L->top, luaS_newlstr(L, fmt, e - fmt));
-    incr_top(L);
-    switch (*(e + 1)) {
+  MessagePieces out{L, 0};
+  out.text("", 0);  // a string first, so the join writes numbers as text
+  const char *rest = fmt;
+  for (const char *mark = strchr(rest, '%'); mark != nullptr; mark = strchr(rest, '%')) {
+    out.text(rest, static_cast<size_t>(mark - rest));
+    const char directive = mark[1];
+    rest = mark + 2;
+    switch (directive) {
       case 's': {
         const char *s = va_arg(argp, const char *);
-        pushstr(L, s ? s : "(null)");  // a missing text is shown, never followed
+        out.text(s ? s : "(null)");  // a missing text is shown, never followed
         break;
       }
       case 'c': {
-        char buff[2];
-        buff[0] = cast(char, va_arg(argp, int));
-        buff[1] = '\0';
-        pushstr(L, buff);
+        const char c = static_cast<char>(va_arg(argp, int));
+        out.text(&c, c != '\0' ? 1 : 0);
         break;
       }
       case 'd':
-        setnvalue(L->top, cast(lua_Number, va_arg(argp, int)));
-        incr_top(L);
+        out.number(static_cast<lua_Number>(va_arg(argp, int)));
         break;
       case 'f':
-        setnvalue(L->top, cast(lua_Number, va_arg(argp, double)));
-        incr_top(L);
+        out.number(static_cast<lua_Number>(va_arg(argp, double)));
         break;
       case '%':
-        pushstr(L, "%");
+        out.text("%", 1);
         break;
-      default: {  // unknown directive: kept as written
-        char buff[3];
-        buff[0] = '%';
-        buff[1] = *(e + 1);
-        buff[2] = '\0';
-        pushstr(L, buff);
-        if (*(e + 1) == '\0') { n += 2; fmt = e + 1; goto done; }
+      default: {  // an unknown directive is kept as written
+        const char kept[2] = {'%', directive};
+        if (directive == '\0') {  // a lone `%' ends the format
+          out.text(kept, 1);
+          rest = mark + 1;
+        } else {
+          out.text(kept, 2);
+        }
         break;
       }
     }
-    n += 2;
-    fmt = e + 2;
   }
-  pushstr(L, fmt);
-  n++;
-done:
-  luaV_concat(L, n, cast(int, L->top - L->base) - 1);
-  L->top -= n - 1;
+  out.text(rest);
+  luaV_concat(L, out.count, cast(int, L->top - L->base) - 1);
+  L->top -= out.count - 1;
   return svalue(L->top - 1);
 }
 
