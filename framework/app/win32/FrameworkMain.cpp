@@ -16,6 +16,7 @@
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TAppDisplayHost.h"
+#include "framework/windows/win32/TAppWindowHost.h"
 #include "web/HostBridge.h"
 
 const char kHarnessLibrary[] = "qvHarness.dll";
@@ -82,6 +83,9 @@ void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     // operations; they must be in place before the framework constructor
     // initialises the file system.
     UseWin32FilePlatform();
+    // The window system reaches the framework through this host; the
+    // framework constructor already hands the window script to the manager.
+    InstallProgramWindowHost();
     CallHarnessHook(&commandLine);
 
     uint32_t hostWindow = 0;

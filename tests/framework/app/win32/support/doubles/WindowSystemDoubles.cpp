@@ -6,6 +6,7 @@
 #include "framework/windows/TWindow.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
+#include "framework/windows/win32/TAppWindowHost.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"
 
@@ -71,6 +72,47 @@ bool TWindowManager::IsDrawingSuspended() const { return FakeWindowSystem().draw
 
 bool TWindowManager::IsInputBlocked() const { return FakeWindowSystem().inputBlocked; }
 
+// The window classes' virtual operations do nothing here.
+VELM_ROOT_CLASS_IMPL_AS(TWindow, "TWindow", &TWindow::CreateWindow)
+TWindow* TWindow::CreateWindow() { return new TWindow(); }
+bool TWindow::OnAttach() { return true; }
+bool TWindow::Reserved4() { return false; }
+void TWindow::Init(TWindowStyle*) {}
+void TWindow::PostInit(TWindowStyle*) {}
+void TWindow::Draw() {}
+void TWindow::PostDraw() {}
+bool TWindow::AddChild(TWindow*, bool) { return false; }
+void TWindow::RemoveChild(TWindow*) {}
+void TWindow::OnModalPopped() {}
+void TWindow::SetScroll(float, float) {}
+bool TWindow::OnMessage(TMessage*) { return false; }
+bool TWindow::OnTaskAnimate() { return false; }
+bool TWindow::OnMouseDown(TPoint*) { return false; }
+bool TWindow::OnMouseButton(TPoint*, int) { return false; }
+bool TWindow::OnMouseUp(TPoint*) { return false; }
+bool TWindow::OnMouseMove(TPoint*) { return false; }
+bool TWindow::OnMouseLeave() { return false; }
+bool TWindow::Reserved20() { return false; }
+bool TWindow::OnChar(uint8_t) { return false; }
+bool TWindow::OnKeyDown(uint8_t, uint32_t) { return false; }
+bool TWindow::OnKeyUp(uint8_t) { return false; }
+bool TWindow::OnMouseHover(TPoint*) { return false; }
+void TWindow::OnFocus(TWindow*) {}
+void TWindow::Reserved26(void*) {}
+
+VELM_CLASS_IMPL(TModalWindow, TWindow)
+TModalWindow::TModalWindow() : mTasks(nullptr), mFocusWindow(nullptr) {}
+TModalWindow::~TModalWindow() {}
+bool TModalWindow::OnAttach() { return true; }
+void TModalWindow::PostInit(TWindowStyle*) {}
+bool TModalWindow::OnMessage(TMessage*) { return false; }
+bool TModalWindow::OnChar(uint8_t) { return false; }
+void TModalWindow::OnFocus(TWindow*) {}
+
+VELM_CLASS_IMPL(TScreen, TModalWindow)
+TScreen::~TScreen() {}
+void TScreen::Draw() {}
+
 TWindow::TWindow() { WindowRects()[this] = TRect(); }
 
 TWindow::~TWindow() { WindowRects().erase(this); }
@@ -85,3 +127,6 @@ void TWindow::SetSize(int width, int height) {
 void TWindow::GetScreenRect(TRect* out) { *out = WindowRects()[this]; }
 
 TScreen::TScreen() { JournalAdd("Screen.ctor"); }
+
+// The doubles answer for the window system themselves: no host is needed.
+void InstallProgramWindowHost() {}

@@ -1,0 +1,58 @@
+#include "framework/windows/TWindowHost.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "framework/core/AppClock.h"
+#include "framework/core/TraceLog.h"
+
+namespace {
+TWindowHost gNoApplication;
+TWindowHost* gHost = nullptr;
+}  // namespace
+
+TWindowHost::~TWindowHost() {}
+
+bool TWindowHost::BeginDraw() { return false; }
+void TWindowHost::EndDraw(bool) {}
+bool TWindowHost::Begin2d() { return false; }
+void TWindowHost::End2d() {}
+void TWindowHost::PushViewport(const TRect&) {}
+void TWindowHost::PopViewport() {}
+TRect TWindowHost::GetViewport() { return TRect(); }
+void TWindowHost::PushClipRect(const TRect&) {}
+void TWindowHost::PopClipRect() {}
+TRect TWindowHost::GetClipRect() { return TRect(); }
+void TWindowHost::FillRect(const TRect&, const TVec4&, std::shared_ptr<TTexture>) {}
+bool TWindowHost::IsDeviceReady() { return false; }
+
+bool TWindowHost::HasApplication() { return false; }
+TWindowManager* TWindowHost::GetWindowManager() { return nullptr; }
+uint32_t TWindowHost::GetTime() { return GetAppTime(); }
+bool TWindowHost::IsForeground() { return false; }
+bool TWindowHost::IsFullscreen() { return false; }
+bool TWindowHost::IsFlipDone() { return true; }
+bool TWindowHost::IsHostedOrEmbedded() { return false; }
+int32_t TWindowHost::GetMouseMode() { return 0; }
+void TWindowHost::PostQuit(int32_t) {}
+TTaskList* TWindowHost::GetAppTaskList() { return nullptr; }
+void TWindowHost::Trace(const char* text) { TraceLogText(text); }
+
+TWindowHost* GetWindowHost() { return gHost ? gHost : &gNoApplication; }
+
+TWindowHost* SetWindowHost(TWindowHost* host) {
+    TWindowHost* previous = gHost;
+    gHost = host;
+    return previous;
+}
+
+void WindowTrace(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    // MinGW's C runtime may leave the buffer unterminated when the text is cut.
+    if (n < 0 || n >= static_cast<int>(sizeof(text))) text[sizeof(text) - 1] = '\0';
+    GetWindowHost()->Trace(text);
+}

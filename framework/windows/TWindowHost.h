@@ -1,0 +1,84 @@
+// TWindowHost: everything the window system needs from outside itself, in
+// one place: the renderer calls of the window code, whether the display
+// device is ready, and the framework services it reads (the window manager
+// of the application, foreground, full screen, flip done, the "-pq=" host
+// mode or embedding, the mouse mode, the application clock, quitting, the
+// application task list) and its trace lines.
+//
+// The base class answers as if no application existed: nothing is drawn, no
+// manager is found, the time is the application clock (GetAppTime) and trace
+// lines go to the trace log. The program installs TAppWindowHost
+// (win32/TAppWindowHost.h), which forwards to TRenderer, TPlatform and
+// TFramework; tests derive from this class and install a recording host.
+// Main thread only.
+#ifndef VELM_FRAMEWORK_WINDOWS_TWINDOWHOST_H
+#define VELM_FRAMEWORK_WINDOWS_TWINDOWHOST_H
+
+#include <cstdint>
+#include <memory>
+
+#include "framework/core/TRect.h"
+#include "framework/core/TVec.h"
+#include "framework/core/str.h"
+
+class TTaskList;
+class TTexture;
+class TWindowManager;
+
+class TWindowHost {
+public:
+    virtual ~TWindowHost();
+
+    // --- renderer -------------------------------------------------------------
+    // Opens a frame on the screen; false when it cannot (nothing presented).
+    virtual bool BeginDraw();
+    virtual void EndDraw(bool present);
+    virtual bool Begin2d();
+    virtual void End2d();
+    virtual void PushViewport(const TRect& rect);
+    virtual void PopViewport();
+    virtual TRect GetViewport();
+    virtual void PushClipRect(const TRect& rect);
+    virtual void PopClipRect();
+    // The top of the clip stack; (0, 0, 0, 0) when there is none.
+    virtual TRect GetClipRect();
+    // rect relative to the viewport; colour (0, 0, 0, 0) without a texture
+    // clears to black.
+    virtual void FillRect(const TRect& rect, const TVec4& colour,
+                          std::shared_ptr<TTexture> texture);
+    // The display device exists and no restore is pending.
+    virtual bool IsDeviceReady();
+
+    // --- framework ------------------------------------------------------------
+    // A framework object with its application object exists.
+    virtual bool HasApplication();
+    // The application's window manager; null when there is none.
+    virtual TWindowManager* GetWindowManager();
+    // The application clock in milliseconds (wraps; compare unsigned).
+    virtual uint32_t GetTime();
+    virtual bool IsForeground();
+    virtual bool IsFullscreen();
+    // The display's last page flip has finished.
+    virtual bool IsFlipDone();
+    // The "-pq=" host mode, or embedded in a parent window.
+    virtual bool IsHostedOrEmbedded();
+    // 0 absolute, 1 relative.
+    virtual int32_t GetMouseMode();
+    // Asks the application to end with the code.
+    virtual void PostQuit(int32_t code);
+    // The application's task list; null when there is none.
+    virtual TTaskList* GetAppTaskList();
+    // One line of the trace log, as it stands.
+    virtual void Trace(const char* text);
+};
+
+// The host in use: the one installed by SetWindowHost, else a base-class host.
+TWindowHost* GetWindowHost();
+// Installs host (not owned) and returns the previous one; null returns to the
+// base-class host.
+TWindowHost* SetWindowHost(TWindowHost* host);
+
+// Formats and writes one trace line through the host in use.
+void WindowTrace(const char* format, ...) VELM_PRINTF_FORMAT(1, 2);
+
+#endif  // VELM_FRAMEWORK_WINDOWS_TWINDOWHOST_H
