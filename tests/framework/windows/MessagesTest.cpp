@@ -2,6 +2,8 @@
 // listeners, targets, re-targeting on deferred deletion and kQuitNow.
 #include <algorithm>
 
+#include "framework/script/ScriptMessages.h"
+#include "framework/script/TLuaMessageWrapper.h"
 #include "framework/script/TMessage.h"
 #include "tests/framework/windows/WindowTestSupport.h"
 
@@ -135,6 +137,49 @@ TEST_F(MessagesTest, ShutdownDeletesListenersAndQueuedMessages) {
     DeleteManager();
     EXPECT_EQ(listened, (std::vector<std::string>{"l deleted"}));
     EXPECT_TRUE(Delivered().empty());
+}
+
+// "__gc" of message boxes in this test: the script owns what it boxes.
+int DeleteBoxedMessage(lua_State* L) {
+    delete ToMessage(L, 1);
+    return 0;
+}
+
+TEST_F(MessagesTest, ScriptBuiltMessageOffersTheMessageItWrapsToListenersAndFocus) {
+    lua_State* L = script->GetState();
+    lua_pushstring(L, kMessageMetatableKey);
+    lua_newtable(L);
+    lua_pushstring(L, "__gc");
+    lua_pushcfunction(L, &DeleteBoxedMessage);
+    lua_settable(L, -3);
+    lua_settable(L, LUA_REGISTRYINDEX);
+
+    std::vector<TMessage*> seen;
+    RecordingListener* listener = new RecordingListener("l", 0, &listened);
+    listener->onMessage = [&seen](TMessage* m) { seen.push_back(m); };
+    manager->AddListener(listener);
+
+    TMessage* boxed = new TMessage(kButtonPress, "boxed", nullptr);
+    PushMessage(L, boxed);
+    manager->PostMessage(new TLuaMessageWrapper(L));
+    lua_pushnumber(L, 1);  // wraps no message: listeners are skipped
+    manager->PostMessage(new TLuaMessageWrapper(L));
+    manager->DeliverPostedMessages();
+    EXPECT_EQ(seen, (std::vector<TMessage*>{boxed}));
+    ASSERT_EQ(ScriptDoubleLog().delivered.size(), 2u);
+    EXPECT_EQ(ScriptDoubleLog().delivered[0].name, "boxed");  // copied from the boxed one
+
+    // The focus window of a modal root is asked with the boxed message too.
+    ProbeWindow* field = AddProbe(screen, "field", 0, 0, 10, 10);
+    field->consumeMessages = true;
+    screen->SetFocusWindow(field);
+    manager->RemoveListener(listener);
+    delete listener;
+    ProbeJournal().clear();
+    PushMessage(L, new TMessage(kButtonPress, "again", nullptr));
+    screen->SendMessage(new TLuaMessageWrapper(L));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"screen message 3 again", "field message 3 again"}));
+    EXPECT_EQ(ScriptDoubleLog().delivered.size(), 2u);
 }
 
 }  // namespace

@@ -58,6 +58,27 @@ TEST_F(TWindowManagerTest, TrackedWindowStillTrackingGetsMoveOutsideInItsCoordin
     EXPECT_EQ(Journal(), (std::vector<std::string>{"button move 200,20"}));
 }
 
+TEST_F(TWindowManagerTest, TrackedWindowUntrackedByAnotherDuringTheWalkIsSkipped) {
+    struct Untracker : ProbeWindow {
+        Untracker() : ProbeWindow("untracker") { handleMouse = true; }
+        TWindow* victim = nullptr;
+        bool OnMouseMove(TPoint* p) override {
+            TWindowManager::Instance()->UntrackMouse(victim);
+            return ProbeWindow::OnMouseMove(p);
+        }
+    };
+    ProbeWindow* older = AddProbe(screen, "older", 0, 0, 100, 100);
+    older->handleMouse = true;
+    Untracker* recent = new Untracker();
+    recent->SetSize(100, 100);
+    screen->AddChild(recent, true);
+    recent->victim = older;
+    manager->TrackMouse(older);
+    manager->TrackMouse(recent);
+    Pump(kEventMouseMove, 10, 10);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"untracker move 10,10"}));
+}
+
 TEST_F(TWindowManagerTest, RelativeMoveWithoutTrackingIsDropped) {
     AddProbe(screen, "w", 0, 0, 100, 100);
     host.mouseMode = 1;
