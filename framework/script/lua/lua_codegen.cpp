@@ -1,610 +1,643 @@
-// Code generator: instructions, registers, constants and jump lists.
+// Code generator: turns expression descriptors into instructions, hands out
+// registers, keeps the constant array and patches jump lists.
 //
-// Conditional code uses the pair "test instruction + JMP": a test (EQ, LT,
-// LE, TEST) skips the following jump when its outcome differs from what A
-// (or C for TEST) expects. Jump lists are threaded through the sBx fields of
-// the jumps themselves and patched once their target is known.
+// A condition compiles to a test (EQ, LT, LE or TEST) followed by a JMP; the
+// test skips the jump when its outcome is not the one the instruction
+// expects (A of a comparison, C of a TEST). Jumps whose target is not known
+// yet form lists threaded through their own sBx fields (NO_JUMP ends a list)
+// and are patched once it is.
 #include "framework/script/lua/lua_codegen.h"
 
+#include <utility>
+
 #include "framework/script/lua/lua_debug.h"
-#include "framework/script/lua/lua_mem.h"
 #include "framework/script/lua/lua_string.h"
 #include "framework/script/lua/lua_table.h"
 
 namespace {
 
-inline bool hasjumps(const expdesc *e) { return e->t != e->f; }
-
-// Target of the jump at pc, or NO_JUMP at the end of its list.
-int getjump(FuncState *fs, int pc) {
-  int offset = GETARG_sBx(fs->f->code[pc]);
-  return (offset == NO_JUMP) ? NO_JUMP : (pc + 1) + offset;
+inline void setKind(expdesc *x, expkind k, int info) {
+  x->k = k;
+  x->info = info;
 }
 
-void fixjump(FuncState *fs, int pc, int dest) {
-  Instruction *jmp = &fs->f->code[pc];
-  int offset = dest - (pc + 1);
-  if (offset > MAXARG_sBx || offset < -MAXARG_sBx) {
-    luaX_syntaxerror(fs->ls, "control structure too long");
+inline bool hasJumps(const expdesc *x) { return x->t != x->f; }
+
+inline Instruction &codeAt(FuncState *fn, int pc) { return fn->f->code[pc]; }
+
+// ---- jump lists ------------------------------------------------------------
+
+// The jump after the one at pc in its list, or NO_JUMP.
+int nextInList(FuncState *fn, int pc) {
+  const int offset = GETARG_sBx(codeAt(fn, pc));
+  return offset == NO_JUMP ? NO_JUMP : pc + 1 + offset;
+}
+
+// Points the jump at pc to dest.
+void aimJump(FuncState *fn, int pc, int dest) {
+  const int offset = dest - (pc + 1);
+  if (offset < -MAXARG_sBx || MAXARG_sBx < offset) {
+    luaX_syntaxerror(fn->ls, "control structure too long");
   }
-  SETARG_sBx(*jmp, offset);
+  SETARG_sBx(codeAt(fn, pc), offset);
 }
 
-// The instruction that decides whether the jump at pc is taken: the test in
-// front of it, or the jump itself when it is unconditional.
-Instruction *getjumpcontrol(FuncState *fs, int pc) {
-  Instruction *pi = &fs->f->code[pc];
-  if (pc >= 1 && testOpMode(GET_OPCODE(*(pi - 1)), OpModeT)) return pi - 1;
-  return pi;
+// The instruction deciding whether the jump at pc is taken: the test right
+// before it, or the jump itself when it is unconditional.
+Instruction &guardOf(FuncState *fn, int pc) {
+  if (pc > 0) {
+    Instruction &before = codeAt(fn, pc - 1);
+    if (testOpMode(GET_OPCODE(before), OpModeT)) return before;
+  }
+  return codeAt(fn, pc);
 }
 
-// Whether some jump of the list cannot produce its own value, i.e. is not a
-// TEST that jumps exactly when the value has truth cond.
-bool need_value(FuncState *fs, int list, int cond) {
-  for (; list != NO_JUMP; list = getjump(fs, list)) {
-    Instruction i = *getjumpcontrol(fs, list);
-    if (GET_OPCODE(i) != OP_TEST || GETARG_C(i) != cond) return true;
+// Only a TEST that jumps when its value has truth `cond` brings a value of
+// its own to the target.
+bool carriesValue(Instruction guard, int cond) {
+  return GET_OPCODE(guard) == OP_TEST && GETARG_C(guard) == cond;
+}
+
+// Whether some jump of the list arrives without a value (its target must
+// load one).
+bool listNeedsLoads(FuncState *fn, int list, int cond) {
+  for (int pc = list; pc != NO_JUMP; pc = nextInList(fn, pc)) {
+    if (!carriesValue(guardOf(fn, pc), cond)) return true;
   }
   return false;
 }
 
-// A TEST moves the tested value to register A when its jump is taken;
-// NO_REG means "no copy needed", encoded as A = B.
-void patchtestreg(Instruction *i, int reg) {
-  if (reg == NO_REG) reg = GETARG_B(*i);
-  SETARG_A(*i, reg);
-}
-
-// Patches every jump of a list: a TEST jumping on true goes to ttarget with
-// its value copied to treg, one jumping on false to ftarget with freg; any
-// other jump goes to dtarget.
-void patchlistaux(FuncState *fs, int list, int ttarget, int treg, int ftarget, int freg,
-                  int dtarget) {
+// Patches every jump of a list. A TEST jumping on `cond` goes to valueTarget
+// and copies its value into reg on the way; every other jump goes to
+// otherTarget. A TEST that copies nothing has A = B (reg NO_REG asks for
+// that too).
+void patchJumps(FuncState *fn, int list, int cond, int valueTarget, int reg, int otherTarget) {
   while (list != NO_JUMP) {
-    int next = getjump(fs, list);
-    Instruction *i = getjumpcontrol(fs, list);
-    if (GET_OPCODE(*i) != OP_TEST) {
-      fixjump(fs, list, dtarget);
-    } else if (GETARG_C(*i)) {
-      patchtestreg(i, treg);
-      fixjump(fs, list, ttarget);
-    } else {
-      patchtestreg(i, freg);
-      fixjump(fs, list, ftarget);
+    const int following = nextInList(fn, list);
+    Instruction &guard = guardOf(fn, list);
+    int target = otherTarget;
+    if (GET_OPCODE(guard) == OP_TEST) {
+      const bool carries = GETARG_C(guard) == cond;
+      const int copyTo = carries && reg != NO_REG ? reg : GETARG_B(guard);
+      SETARG_A(guard, copyTo);
+      if (carries) target = valueTarget;
     }
-    list = next;
+    aimJump(fn, list, target);
+    list = following;
   }
 }
 
-void dischargejpc(FuncState *fs) {
-  patchlistaux(fs, fs->jpc, fs->pc, NO_REG, fs->pc, NO_REG, fs->pc);
-  fs->jpc = NO_JUMP;
+// Every jump of the list goes to target; TESTs copy nothing.
+void patchAllTo(FuncState *fn, int list, int target) {
+  patchJumps(fn, list, 0, target, NO_REG, target);
 }
 
-// Releases a temporary register; locals and constants are left alone.
-void freereg(FuncState *fs, int reg) {
-  if (reg >= fs->nactvar && reg < MAXSTACK) {
-    fs->freereg--;
-  }
+// The jumps waiting for the next instruction land on it.
+void landWaitingJumps(FuncState *fn) {
+  patchAllTo(fn, fn->jpc, fn->pc);
+  fn->jpc = NO_JUMP;
 }
 
-void freeexp(FuncState *fs, expdesc *e) {
-  if (e->k == VNONRELOC) freereg(fs, e->info);
+// A test (or comparison) followed by the jump it controls; returns the jump.
+int testAndJump(FuncState *fn, OpCode op, int a, int b, int c) {
+  luaK_codeABC(fn, op, a, b, c);
+  return luaK_jump(fn);
 }
 
-// Index of constant v, stored under key in the lookup table; equal keys share
-// one entry.
-int addk(FuncState *fs, const TObject *key, const TObject *v) {
-  const TObject *idx = luaH_get(fs->h, key);
-  if (ttisnumber(idx)) return cast(int, nvalue(idx));
-  Proto *f = fs->f;
-  int oldsize = f->sizek;
-  luaM_growvector(fs->L, f->k, fs->nk, f->sizek, TObject, MAXARG_Bx, "constant table overflow");
-  for (int i = oldsize; i < f->sizek; ++i) setnilvalue(&f->k[i]);
-  setobj2n(&f->k[fs->nk], v);
-  TObject *slot = luaH_set(fs->L, fs->h, key);
-  setnvalue(slot, cast(lua_Number, fs->nk));
-  return fs->nk++;
+// ---- registers ---------------------------------------------------------------
+
+// Gives a temporary register back; locals and constant operands stay.
+void releaseReg(FuncState *fn, int reg) {
+  const bool temporary = reg >= fn->nactvar && reg < MAXSTACK;
+  if (temporary) fn->freereg--;
 }
 
-// The nil constant, keyed by the lookup table itself (nil is no key).
-int nilK(FuncState *fs) {
-  TObject k, v;
-  setnilvalue(&v);
-  sethvalue(&k, fs->h);
-  return addk(fs, &k, &v);
+void releaseExp(FuncState *fn, const expdesc *x) {
+  if (x->k == VNONRELOC) releaseReg(fn, x->info);
 }
 
-int condjump(FuncState *fs, OpCode op, int a, int b, int c) {
-  luaK_codeABC(fs, op, a, b, c);
-  return luaK_jump(fs);
+// ---- constants -----------------------------------------------------------------
+
+// Index of the constant `value`, found under `key` in the function's lookup
+// table or appended to the constant array.
+int constantIndex(FuncState *fn, const TObject *key, const TObject *value) {
+  const TObject *known = luaH_get(fn->h, key);
+  if (ttisnumber(known)) return static_cast<int>(nvalue(known));
+  Proto *f = fn->f;
+  const int oldSize =
+      growProtoVector(fn->L, f->k, fn->nk, f->sizek, MAXARG_Bx, "constant table overflow");
+  for (TObject *slot = f->k + oldSize; slot < f->k + f->sizek; ++slot) setnilvalue(slot);
+  setobj2n(&f->k[fn->nk], value);
+  TObject *entry = luaH_set(fn->L, fn->h, key);
+  setnvalue(entry, static_cast<lua_Number>(fn->nk));
+  return fn->nk++;
 }
 
-void discharge2reg(FuncState *fs, expdesc *e, int reg) {
-  luaK_dischargevars(fs, e);
-  switch (e->k) {
+// The nil constant. Nil cannot be a key, so the lookup table itself stands
+// for it.
+int nilConstant(FuncState *fn) {
+  TObject key, nil;
+  sethvalue(&key, fn->h);
+  setnilvalue(&nil);
+  return constantIndex(fn, &key, &nil);
+}
+
+// ---- values into registers ---------------------------------------------------
+
+// Puts a value without pending jumps into reg: loads a constant, aims a
+// relocatable instruction at reg or copies another register. VVOID and
+// VJMP stay as they are.
+void placeIn(FuncState *fn, expdesc *x, int reg) {
+  luaK_dischargevars(fn, x);
+  switch (x->k) {
     case VNIL:
-      luaK_nil(fs, reg, 1);
+      luaK_nil(fn, reg, 1);
       break;
-    case VFALSE:
     case VTRUE:
-      luaK_codeABC(fs, OP_LOADBOOL, reg, e->k == VTRUE, 0);
+    case VFALSE:
+      luaK_codeABC(fn, OP_LOADBOOL, reg, x->k == VTRUE ? 1 : 0, 0);
       break;
     case VK:
-      luaK_codeABx(fs, OP_LOADK, reg, e->info);
+      luaK_codeABx(fn, OP_LOADK, reg, x->info);
       break;
-    case VRELOCABLE: {
-      Instruction *pc = &getcode(fs, e);
-      SETARG_A(*pc, reg);
+    case VRELOCABLE:
+      SETARG_A(getcode(fn, x), reg);
       break;
-    }
     case VNONRELOC:
-      if (reg != e->info) luaK_codeABC(fs, OP_MOVE, reg, e->info, 0);
+      if (x->info != reg) luaK_codeABC(fn, OP_MOVE, reg, x->info, 0);
       break;
     default:
-      return;  // VVOID or VJMP: nothing to move
+      return;
   }
-  e->info = reg;
-  e->k = VNONRELOC;
+  setKind(x, VNONRELOC, reg);
 }
 
-void discharge2anyreg(FuncState *fs, expdesc *e) {
-  if (e->k != VNONRELOC) {
-    luaK_reserveregs(fs, 1);
-    discharge2reg(fs, e, fs->freereg - 1);
-  }
+// Like placeIn, into a new register unless the value has one already.
+void placeInSomeReg(FuncState *fn, expdesc *x) {
+  if (x->k == VNONRELOC) return;
+  luaK_reserveregs(fn, 1);
+  placeIn(fn, x, fn->freereg - 1);
 }
 
-// Emits the conditional jump of a value: taken when its truth equals cond.
-// A value just computed by NOT is tested directly, with the outcome inverted.
-int jumponcond(FuncState *fs, expdesc *e, int cond) {
-  if (e->k == VRELOCABLE) {
-    Instruction ie = getcode(fs, e);
-    if (GET_OPCODE(ie) == OP_NOT) {
-      fs->pc--;  // drop the NOT
-      return condjump(fs, OP_TEST, NO_REG, GETARG_B(ie), !cond);
+// LOADBOOL reg, b, skip as a jump target.
+int loadBoolTarget(FuncState *fn, int reg, int b, int skip) {
+  luaK_getlabel(fn);
+  return luaK_codeABC(fn, OP_LOADBOOL, reg, b, skip);
+}
+
+// Puts the whole value of x into reg, the outcome of its pending jumps
+// included: jumps that carry their value copy it into reg on their way to
+// the end; the others land on a pair of LOADBOOLs (false, then true) that
+// the value computed in place jumps over.
+void settle(FuncState *fn, expdesc *x, int reg) {
+  placeIn(fn, x, reg);
+  if (x->k == VJMP) luaK_concat(fn, &x->t, x->info);  // a comparison jumps when true
+  if (hasJumps(x)) {
+    int loadFalse = NO_JUMP;
+    int loadTrue = NO_JUMP;
+    if (listNeedsLoads(fn, x->t, 1) || listNeedsLoads(fn, x->f, 0)) {
+      const int skip = x->k == VJMP ? NO_JUMP : luaK_jump(fn);
+      loadFalse = loadBoolTarget(fn, reg, 0, 1);
+      loadTrue = loadBoolTarget(fn, reg, 1, 0);
+      luaK_patchtohere(fn, skip);
+    }
+    const int end = luaK_getlabel(fn);
+    patchJumps(fn, x->f, 0, end, reg, loadFalse);
+    patchJumps(fn, x->t, 1, end, reg, loadTrue);
+  }
+  x->t = NO_JUMP;
+  x->f = NO_JUMP;
+  setKind(x, VNONRELOC, reg);
+}
+
+// ---- conditions ----------------------------------------------------------------
+
+// Turns the comparison controlling x's jump around.
+void flipComparison(FuncState *fn, const expdesc *x) {
+  Instruction &guard = guardOf(fn, x->info);
+  SETARG_A(guard, GETARG_A(guard) == 0 ? 1 : 0);
+}
+
+// A jump taken when the truth of x equals cond. A NOT just emitted for x is
+// taken back and its operand tested the other way round.
+int jumpWhen(FuncState *fn, expdesc *x, int cond) {
+  if (x->k == VRELOCABLE) {
+    const Instruction made = getcode(fn, x);
+    if (GET_OPCODE(made) == OP_NOT) {
+      fn->pc--;
+      return testAndJump(fn, OP_TEST, NO_REG, GETARG_B(made), cond ? 0 : 1);
     }
   }
-  discharge2anyreg(fs, e);
-  freeexp(fs, e);
-  return condjump(fs, OP_TEST, NO_REG, e->info, cond);
+  placeInSomeReg(fn, x);
+  releaseExp(fn, x);
+  return testAndJump(fn, OP_TEST, NO_REG, x->info, cond);
 }
 
-int code_label(FuncState *fs, int a, int b, int jump) {
-  luaK_getlabel(fs);  // the LOADBOOL is a jump target
-  return luaK_codeABC(fs, OP_LOADBOOL, a, b, jump);
-}
-
-// Puts the value of e, including the outcome of its pending jumps, into reg.
-void exp2reg(FuncState *fs, expdesc *e, int reg) {
-  discharge2reg(fs, e, reg);
-  if (e->k == VJMP) luaK_concat(fs, &e->t, e->info);
-  if (hasjumps(e)) {
-    int p_f = NO_JUMP;  // LOADBOOL false, when some jump needs it
-    int p_t = NO_JUMP;  // LOADBOOL true
-    if (need_value(fs, e->t, 1) || need_value(fs, e->f, 0)) {
-      int fj = (e->k == VJMP) ? NO_JUMP : luaK_jump(fs);  // skip the two loads
-      p_f = code_label(fs, reg, 0, 1);
-      p_t = code_label(fs, reg, 1, 0);
-      luaK_patchtohere(fs, fj);
-    }
-    int final = luaK_getlabel(fs);
-    patchlistaux(fs, e->f, p_f, NO_REG, final, reg, p_f);
-    patchlistaux(fs, e->t, final, reg, p_t, NO_REG, p_t);
-  }
-  e->f = e->t = NO_JUMP;
-  e->info = reg;
-  e->k = VNONRELOC;
-}
-
-// Flips the expected outcome of the comparison controlling e's jump.
-void invertjump(FuncState *fs, expdesc *e) {
-  Instruction *pc = getjumpcontrol(fs, e->info);
-  SETARG_A(*pc, !(GETARG_A(*pc)));
-}
-
-void codenot(FuncState *fs, expdesc *e) {
-  luaK_dischargevars(fs, e);
-  switch (e->k) {
+void codeNot(FuncState *fn, expdesc *x) {
+  luaK_dischargevars(fn, x);
+  switch (x->k) {
     case VNIL:
     case VFALSE:
-      e->k = VTRUE;
+      x->k = VTRUE;
       break;
     case VK:
     case VTRUE:
-      e->k = VFALSE;
+      x->k = VFALSE;
       break;
     case VJMP:
-      invertjump(fs, e);
+      flipComparison(fn, x);
       break;
     case VRELOCABLE:
     case VNONRELOC:
-      discharge2anyreg(fs, e);
-      freeexp(fs, e);
-      e->info = luaK_codeABC(fs, OP_NOT, 0, e->info, 0);
-      e->k = VRELOCABLE;
+      placeInSomeReg(fn, x);
+      releaseExp(fn, x);
+      setKind(x, VRELOCABLE, luaK_codeABC(fn, OP_NOT, 0, x->info, 0));
       break;
     default:
-      break;  // no other kind reaches here
+      break;  // the parser passes no other kind
   }
-  int temp = e->f;  // what jumped on true now jumps on false and back
-  e->f = e->t;
-  e->t = temp;
+  std::swap(x->t, x->f);  // what left on true now leaves on false
 }
 
-void codebinop(FuncState *fs, expdesc *res, BinOpr op, int o1, int o2) {
-  if (op <= OPR_POW) {
-    OpCode opc = cast(OpCode, cast(int, op - OPR_ADD) + OP_ADD);
-    res->info = luaK_codeABC(fs, opc, 0, o1, o2);
-    res->k = VRELOCABLE;
+// ---- operators -----------------------------------------------------------------
+
+// The comparisons in operator order from OPR_NE: opcode, the outcome A that
+// makes the jump, and whether the operands change places (a > b is b < a).
+struct Comparison {
+  OpCode op;
+  int expect;
+  bool swapped;
+};
+constexpr Comparison kComparisons[] = {
+    {OP_EQ, 0, false},  // ~=
+    {OP_EQ, 1, false},  // ==
+    {OP_LT, 1, false},  // <
+    {OP_LE, 1, false},  // <=
+    {OP_LT, 1, true},   // >
+    {OP_LE, 1, true},   // >=
+};
+static_assert(sizeof(kComparisons) / sizeof(kComparisons[0]) ==
+                  static_cast<size_t>(OPR_GE - OPR_NE + 1),
+              "one entry per comparison operator");
+
+// An infix operator other than and, or and .. over two RK operands.
+void emitInfix(FuncState *fn, expdesc *res, BinOpr op, int lhs, int rhs) {
+  if (op <= OPR_POW) {  // arithmetic and bitwise: the opcodes follow the operators
+    const OpCode code = static_cast<OpCode>(OP_ADD + (op - OPR_ADD));
+    setKind(res, VRELOCABLE, luaK_codeABC(fn, code, 0, lhs, rhs));
     return;
   }
-  static const OpCode kCompare[] = {OP_EQ, OP_EQ, OP_LT, OP_LE, OP_LT, OP_LE};
-  int cond = 1;
-  if (op >= OPR_GT) {  // a > b is b < a, a >= b is b <= a
-    int temp = o1;
-    o1 = o2;
-    o2 = temp;
-  } else if (op == OPR_NE) {
-    cond = 0;
-  }
-  res->info = condjump(fs, kCompare[op - OPR_NE], cond, o1, o2);
-  res->k = VJMP;
+  const Comparison &c = kComparisons[op - OPR_NE];
+  if (c.swapped) std::swap(lhs, rhs);
+  setKind(res, VJMP, testAndJump(fn, c.op, c.expect, lhs, rhs));
 }
 
 }  // namespace
 
-int luaK_code(FuncState *fs, Instruction i, int line) {
-  Proto *f = fs->f;
-  dischargejpc(fs);  // pending jumps land on this instruction
-  luaM_growvector(fs->L, f->code, fs->pc, f->sizecode, Instruction, MAX_INT, "code size overflow");
-  f->code[fs->pc] = i;
-  luaM_growvector(fs->L, f->lineinfo, fs->pc, f->sizelineinfo, int, MAX_INT, "code size overflow");
-  f->lineinfo[fs->pc] = line;
-  return fs->pc++;
+// ---- emitting ------------------------------------------------------------------
+
+int luaK_code(FuncState *fn, Instruction i, int line) {
+  landWaitingJumps(fn);
+  Proto *f = fn->f;
+  growProtoVector(fn->L, f->code, fn->pc, f->sizecode, MAX_INT, "code size overflow");
+  f->code[fn->pc] = i;
+  growProtoVector(fn->L, f->lineinfo, fn->pc, f->sizelineinfo, MAX_INT, "code size overflow");
+  f->lineinfo[fn->pc] = line;
+  return fn->pc++;
 }
 
-int luaK_codeABC(FuncState *fs, OpCode o, int a, int b, int c) {
-  return luaK_code(fs, CREATE_ABC(o, a, b, c), fs->ls->lastline);
+int luaK_codeABC(FuncState *fn, OpCode o, int a, int b, int c) {
+  return luaK_code(fn, CREATE_ABC(o, a, b, c), fn->ls->lastline);
 }
 
-int luaK_codeABx(FuncState *fs, OpCode o, int a, unsigned int bc) {
-  return luaK_code(fs, CREATE_ABx(o, a, bc), fs->ls->lastline);
+int luaK_codeABx(FuncState *fn, OpCode o, int a, unsigned int bc) {
+  return luaK_code(fn, CREATE_ABx(o, a, bc), fn->ls->lastline);
 }
 
-void luaK_fixline(FuncState *fs, int line) { fs->f->lineinfo[fs->pc - 1] = line; }
+void luaK_fixline(FuncState *fn, int line) { fn->f->lineinfo[fn->pc - 1] = line; }
 
-void luaK_nil(FuncState *fs, int from, int n) {
-  // Extend a LOADNIL right before when no jump lands between the two.
-  if (fs->pc > fs->lasttarget && fs->pc > 0) {
-    Instruction *previous = &fs->f->code[fs->pc - 1];
-    if (GET_OPCODE(*previous) == OP_LOADNIL) {
-      int pfrom = GETARG_A(*previous);
-      int pto = GETARG_B(*previous);
-      if (pfrom <= from && from <= pto + 1) {
-        if (from + n - 1 > pto) SETARG_B(*previous, from + n - 1);
-        return;
-      }
+void luaK_nil(FuncState *fn, int from, int n) {
+  const int last = from + n - 1;
+  // Nothing jumps here and a LOADNIL precedes whose range touches this one:
+  // widen it instead of emitting another.
+  if (fn->pc > fn->lasttarget && fn->pc > 0) {
+    Instruction &before = codeAt(fn, fn->pc - 1);
+    const bool joins = GET_OPCODE(before) == OP_LOADNIL && GETARG_A(before) <= from &&
+                       from <= GETARG_B(before) + 1;
+    if (joins) {
+      if (last > GETARG_B(before)) SETARG_B(before, last);
+      return;
     }
   }
-  luaK_codeABC(fs, OP_LOADNIL, from, from + n - 1, 0);
+  luaK_codeABC(fn, OP_LOADNIL, from, last, 0);
 }
 
-int luaK_jump(FuncState *fs) {
-  int jpc = fs->jpc;  // jumps to here now jump where this one goes
-  fs->jpc = NO_JUMP;
-  int j = luaK_codeAsBx(fs, OP_JMP, 0, NO_JUMP);
-  luaK_concat(fs, &j, jpc);
-  return j;
+// ---- jumps ---------------------------------------------------------------------
+
+int luaK_jump(FuncState *fn) {
+  // Jumps waiting for this position would land on the new jump: they join
+  // its list and go where it goes.
+  const int waiting = fn->jpc;
+  fn->jpc = NO_JUMP;
+  int list = luaK_codeAsBx(fn, OP_JMP, 0, NO_JUMP);
+  luaK_concat(fn, &list, waiting);
+  return list;
 }
 
-int luaK_getlabel(FuncState *fs) {
-  fs->lasttarget = fs->pc;
-  return fs->pc;
+int luaK_getlabel(FuncState *fn) {
+  fn->lasttarget = fn->pc;
+  return fn->pc;
 }
 
-void luaK_patchlist(FuncState *fs, int list, int target) {
-  if (target == fs->pc) {
-    luaK_patchtohere(fs, list);
+void luaK_patchlist(FuncState *fn, int list, int target) {
+  if (target != fn->pc) {
+    patchAllTo(fn, list, target);
   } else {
-    patchlistaux(fs, list, target, NO_REG, target, NO_REG, target);
+    luaK_patchtohere(fn, list);
   }
 }
 
-void luaK_patchtohere(FuncState *fs, int list) {
-  luaK_getlabel(fs);
-  luaK_concat(fs, &fs->jpc, list);
+void luaK_patchtohere(FuncState *fn, int list) {
+  luaK_getlabel(fn);
+  luaK_concat(fn, &fn->jpc, list);
 }
 
-void luaK_concat(FuncState *fs, int *l1, int l2) {
+void luaK_concat(FuncState *fn, int *l1, int l2) {
   if (l2 == NO_JUMP) return;
   if (*l1 == NO_JUMP) {
     *l1 = l2;
     return;
   }
-  int list = *l1;
-  int next;
-  while ((next = getjump(fs, list)) != NO_JUMP) list = next;  // find the last jump
-  fixjump(fs, list, l2);
-}
-
-void luaK_checkstack(FuncState *fs, int n) {
-  int newstack = fs->freereg + n;
-  if (newstack > fs->f->maxstacksize) {
-    if (newstack >= MAXSTACK) luaX_syntaxerror(fs->ls, "function or expression too complex");
-    fs->f->maxstacksize = cast(lu_byte, newstack);
+  int tail = *l1;
+  for (int after = nextInList(fn, tail); after != NO_JUMP; after = nextInList(fn, tail)) {
+    tail = after;
   }
+  aimJump(fn, tail, l2);
 }
 
-void luaK_reserveregs(FuncState *fs, int n) {
-  luaK_checkstack(fs, n);
-  fs->freereg += n;
+// ---- registers and constants ---------------------------------------------------
+
+void luaK_checkstack(FuncState *fn, int n) {
+  const int needed = fn->freereg + n;
+  if (needed <= fn->f->maxstacksize) return;
+  if (needed >= MAXSTACK) luaX_syntaxerror(fn->ls, "function or expression too complex");
+  fn->f->maxstacksize = static_cast<lu_byte>(needed);
 }
 
-int luaK_stringK(FuncState *fs, TString *s) {
-  TObject o;
-  setsvalue(&o, s);
-  return addk(fs, &o, &o);
+void luaK_reserveregs(FuncState *fn, int n) {
+  luaK_checkstack(fn, n);
+  fn->freereg += n;
 }
 
-int luaK_wstringK(FuncState *fs, TString *s) {
-  TObject o;
-  setwsvalue(&o, s);
-  return addk(fs, &o, &o);
+int luaK_stringK(FuncState *fn, TString *s) {
+  TObject k;
+  setsvalue(&k, s);
+  return constantIndex(fn, &k, &k);
 }
 
-int luaK_numberK(FuncState *fs, lua_Number r) {
-  TObject o;
-  setnvalue(&o, r);
-  return addk(fs, &o, &o);
+int luaK_wstringK(FuncState *fn, TString *s) {
+  TObject k;
+  setwsvalue(&k, s);
+  return constantIndex(fn, &k, &k);
 }
 
-void luaK_setcallreturns(FuncState *fs, expdesc *e, int nresults) {
-  if (e->k != VCALL) return;
-  SETARG_C(getcode(fs, e), nresults + 1);
-  if (nresults == 1) {  // a single value: the call's register holds it
-    e->k = VNONRELOC;
-    e->info = GETARG_A(getcode(fs, e));
-  }
+int luaK_numberK(FuncState *fn, lua_Number r) {
+  TObject k;
+  setnvalue(&k, r);
+  return constantIndex(fn, &k, &k);
 }
 
-void luaK_dischargevars(FuncState *fs, expdesc *e) {
-  switch (e->k) {
+// ---- expressions ---------------------------------------------------------------
+
+void luaK_setcallreturns(FuncState *fn, expdesc *x, int nresults) {
+  if (x->k != VCALL) return;
+  Instruction &call = getcode(fn, x);
+  SETARG_C(call, nresults + 1);
+  // one result stays in the call's own register
+  if (nresults == 1) setKind(x, VNONRELOC, GETARG_A(call));
+}
+
+void luaK_dischargevars(FuncState *fn, expdesc *x) {
+  switch (x->k) {
     case VLOCAL:
-      e->k = VNONRELOC;
+      x->k = VNONRELOC;
       break;
     case VUPVAL:
-      e->info = luaK_codeABC(fs, OP_GETUPVAL, 0, e->info, 0);
-      e->k = VRELOCABLE;
+      setKind(x, VRELOCABLE, luaK_codeABC(fn, OP_GETUPVAL, 0, x->info, 0));
       break;
     case VGLOBAL:
-      e->info = luaK_codeABx(fs, OP_GETGLOBAL, 0, e->info);
-      e->k = VRELOCABLE;
+      setKind(x, VRELOCABLE, luaK_codeABx(fn, OP_GETGLOBAL, 0, x->info));
       break;
-    case VINDEXED:
-      freereg(fs, e->aux);
-      freereg(fs, e->info);
-      e->info = luaK_codeABC(fs, OP_GETTABLE, 0, e->info, e->aux);
-      e->k = VRELOCABLE;
+    case VINDEXED: {
+      const int table = x->info;
+      const int key = x->aux;
+      releaseReg(fn, key);
+      releaseReg(fn, table);
+      setKind(x, VRELOCABLE, luaK_codeABC(fn, OP_GETTABLE, 0, table, key));
       break;
+    }
     case VCALL:
-      luaK_setcallreturns(fs, e, 1);
+      luaK_setcallreturns(fn, x, 1);
       break;
     default:
       break;  // already a value
   }
 }
 
-void luaK_exp2nextreg(FuncState *fs, expdesc *e) {
-  luaK_dischargevars(fs, e);
-  freeexp(fs, e);
-  luaK_reserveregs(fs, 1);
-  exp2reg(fs, e, fs->freereg - 1);
+void luaK_exp2nextreg(FuncState *fn, expdesc *x) {
+  luaK_dischargevars(fn, x);
+  releaseExp(fn, x);
+  luaK_reserveregs(fn, 1);
+  settle(fn, x, fn->freereg - 1);
 }
 
-int luaK_exp2anyreg(FuncState *fs, expdesc *e) {
-  luaK_dischargevars(fs, e);
-  if (e->k == VNONRELOC) {
-    if (!hasjumps(e)) return e->info;
-    if (e->info >= fs->nactvar) {  // a temporary: its own register takes the result
-      exp2reg(fs, e, e->info);
-      return e->info;
+int luaK_exp2anyreg(FuncState *fn, expdesc *x) {
+  luaK_dischargevars(fn, x);
+  if (x->k == VNONRELOC) {
+    if (!hasJumps(x)) return x->info;  // already in place
+    // a temporary can take its own jumps' outcome; a local must keep its value
+    if (x->info >= fn->nactvar) {
+      settle(fn, x, x->info);
+      return x->info;
     }
   }
-  luaK_exp2nextreg(fs, e);
-  return e->info;
+  luaK_exp2nextreg(fn, x);
+  return x->info;
 }
 
-void luaK_exp2val(FuncState *fs, expdesc *e) {
-  if (hasjumps(e)) {
-    luaK_exp2anyreg(fs, e);
-  } else {
-    luaK_dischargevars(fs, e);
+void luaK_exp2val(FuncState *fn, expdesc *x) {
+  if (!hasJumps(x)) {
+    luaK_dischargevars(fn, x);
+    return;
   }
+  luaK_exp2anyreg(fn, x);
 }
 
-int luaK_exp2RK(FuncState *fs, expdesc *e) {
-  luaK_exp2val(fs, e);
-  switch (e->k) {
-    case VNIL:
-      if (fs->nk + MAXSTACK <= MAXARG_C) {
-        e->info = nilK(fs);
-        e->k = VK;
-        return e->info + MAXSTACK;
-      }
-      break;
-    case VK:
-      if (e->info + MAXSTACK <= MAXARG_C) return e->info + MAXSTACK;
-      break;
-    default:
-      break;
-  }
-  return luaK_exp2anyreg(fs, e);  // not a constant that fits: use a register
+int luaK_exp2RK(FuncState *fn, expdesc *x) {
+  luaK_exp2val(fn, x);
+  // A constant whose index fits the operand is encoded in place; nil
+  // becomes a constant when any index still fits.
+  if (x->k == VNIL && fn->nk + MAXSTACK <= MAXARG_C) setKind(x, VK, nilConstant(fn));
+  if (x->k == VK && x->info + MAXSTACK <= MAXARG_C) return RKASK(x->info);
+  return luaK_exp2anyreg(fn, x);
 }
 
-void luaK_storevar(FuncState *fs, expdesc *var, expdesc *ex) {
+void luaK_storevar(FuncState *fn, expdesc *var, expdesc *ex) {
   switch (var->k) {
     case VLOCAL:
-      freeexp(fs, ex);
-      exp2reg(fs, ex, var->info);
+      releaseExp(fn, ex);
+      settle(fn, ex, var->info);
       return;
     case VUPVAL: {
-      int e = luaK_exp2anyreg(fs, ex);
-      luaK_codeABC(fs, OP_SETUPVAL, e, var->info, 0);
+      const int value = luaK_exp2anyreg(fn, ex);
+      luaK_codeABC(fn, OP_SETUPVAL, value, var->info, 0);
       break;
     }
     case VGLOBAL: {
-      int e = luaK_exp2anyreg(fs, ex);
-      luaK_codeABx(fs, OP_SETGLOBAL, e, var->info);
+      const int value = luaK_exp2anyreg(fn, ex);
+      luaK_codeABx(fn, OP_SETGLOBAL, value, var->info);
       break;
     }
     case VINDEXED: {
-      int e = luaK_exp2RK(fs, ex);
-      luaK_codeABC(fs, OP_SETTABLE, var->info, var->aux, e);
+      const int value = luaK_exp2RK(fn, ex);
+      luaK_codeABC(fn, OP_SETTABLE, var->info, var->aux, value);
       break;
     }
     default:
-      break;  // the parser only passes variables
+      break;  // the parser stores only into variables
   }
-  freeexp(fs, ex);
+  releaseExp(fn, ex);
 }
 
-void luaK_self(FuncState *fs, expdesc *e, expdesc *key) {
-  luaK_exp2anyreg(fs, e);
-  freeexp(fs, e);
-  int func = fs->freereg;
-  luaK_reserveregs(fs, 2);  // the method and self
-  luaK_codeABC(fs, OP_SELF, func, e->info, luaK_exp2RK(fs, key));
-  freeexp(fs, key);
-  e->info = func;
-  e->k = VNONRELOC;
+void luaK_self(FuncState *fn, expdesc *x, expdesc *key) {
+  luaK_exp2anyreg(fn, x);
+  releaseExp(fn, x);
+  const int method = fn->freereg;  // the method, then self right above it
+  luaK_reserveregs(fn, 2);
+  luaK_codeABC(fn, OP_SELF, method, x->info, luaK_exp2RK(fn, key));
+  releaseExp(fn, key);
+  setKind(x, VNONRELOC, method);
 }
 
-void luaK_indexed(FuncState *fs, expdesc *t, expdesc *k) {
-  t->aux = luaK_exp2RK(fs, k);
+void luaK_indexed(FuncState *fn, expdesc *t, expdesc *k) {
+  t->aux = luaK_exp2RK(fn, k);
   t->k = VINDEXED;
 }
 
-void luaK_goiftrue(FuncState *fs, expdesc *e) {
-  int pc;  // the jump taken when e is false
-  luaK_dischargevars(fs, e);
-  switch (e->k) {
+void luaK_goiftrue(FuncState *fn, expdesc *x) {
+  luaK_dischargevars(fn, x);
+  int whenFalse;
+  switch (x->k) {
     case VK:
     case VTRUE:
-      pc = NO_JUMP;  // always true
+      whenFalse = NO_JUMP;  // never false
       break;
     case VFALSE:
-      pc = luaK_jump(fs);  // always false
+      whenFalse = luaK_jump(fn);  // always false
       break;
     case VJMP:
-      invertjump(fs, e);
-      pc = e->info;
+      flipComparison(fn, x);
+      whenFalse = x->info;
       break;
     default:
-      pc = jumponcond(fs, e, 0);
+      whenFalse = jumpWhen(fn, x, 0);
       break;
   }
-  luaK_concat(fs, &e->f, pc);
+  luaK_concat(fn, &x->f, whenFalse);
 }
 
-void luaK_goiffalse(FuncState *fs, expdesc *e) {
-  int pc;  // the jump taken when e is true
-  luaK_dischargevars(fs, e);
-  switch (e->k) {
+void luaK_goiffalse(FuncState *fn, expdesc *x) {
+  luaK_dischargevars(fn, x);
+  int whenTrue;
+  switch (x->k) {
     case VNIL:
     case VFALSE:
-      pc = NO_JUMP;  // always false
+      whenTrue = NO_JUMP;  // never true
       break;
     case VTRUE:
-      pc = luaK_jump(fs);  // always true
+      whenTrue = luaK_jump(fn);  // always true
       break;
     case VJMP:
-      pc = e->info;
+      whenTrue = x->info;
       break;
     default:
-      pc = jumponcond(fs, e, 1);
+      whenTrue = jumpWhen(fn, x, 1);
       break;
   }
-  luaK_concat(fs, &e->t, pc);
+  luaK_concat(fn, &x->t, whenTrue);
 }
 
-void luaK_prefix(FuncState *fs, UnOpr op, expdesc *e) {
+void luaK_prefix(FuncState *fn, UnOpr op, expdesc *x) {
   if (op == OPR_NOT) {
-    codenot(fs, e);
+    codeNot(fn, x);
     return;
   }
-  luaK_exp2val(fs, e);
-  if (e->k == VK && ttisnumber(&fs->f->k[e->info])) {
-    e->info = luaK_numberK(fs, -nvalue(&fs->f->k[e->info]));  // fold -constant
-  } else {
-    luaK_exp2anyreg(fs, e);
-    freeexp(fs, e);
-    e->info = luaK_codeABC(fs, OP_UNM, 0, e->info, 0);
-    e->k = VRELOCABLE;
+  luaK_exp2val(fn, x);
+  if (x->k == VK && ttisnumber(&fn->f->k[x->info])) {  // a numeral: negate the constant
+    const lua_Number negated = -nvalue(&fn->f->k[x->info]);
+    x->info = luaK_numberK(fn, negated);
+    return;
   }
+  luaK_exp2anyreg(fn, x);
+  releaseExp(fn, x);
+  setKind(x, VRELOCABLE, luaK_codeABC(fn, OP_UNM, 0, x->info, 0));
 }
 
-void luaK_infix(FuncState *fs, BinOpr op, expdesc *v) {
+void luaK_infix(FuncState *fn, BinOpr op, expdesc *x) {
   switch (op) {
-    case OPR_AND:
-      luaK_goiftrue(fs, v);
-      luaK_patchtohere(fs, v->t);
-      v->t = NO_JUMP;
+    case OPR_AND:  // go on to the right operand only when x is true
+      luaK_goiftrue(fn, x);
+      luaK_patchtohere(fn, x->t);
+      x->t = NO_JUMP;
       break;
-    case OPR_OR:
-      luaK_goiffalse(fs, v);
-      luaK_patchtohere(fs, v->f);
-      v->f = NO_JUMP;
+    case OPR_OR:  // ... only when x is false
+      luaK_goiffalse(fn, x);
+      luaK_patchtohere(fn, x->f);
+      x->f = NO_JUMP;
       break;
-    case OPR_CONCAT:
-      luaK_exp2nextreg(fs, v);  // operands of CONCAT are consecutive registers
+    case OPR_CONCAT:  // CONCAT reads a run of consecutive registers
+      luaK_exp2nextreg(fn, x);
       break;
     default:
-      luaK_exp2RK(fs, v);
+      luaK_exp2RK(fn, x);
       break;
   }
 }
 
-void luaK_posfix(FuncState *fs, BinOpr op, expdesc *e1, expdesc *e2) {
+void luaK_posfix(FuncState *fn, BinOpr op, expdesc *x1, expdesc *x2) {
   switch (op) {
     case OPR_AND:
-      luaK_dischargevars(fs, e2);
-      luaK_concat(fs, &e1->f, e2->f);
-      e1->k = e2->k;
-      e1->info = e2->info;
-      e1->aux = e2->aux;
-      e1->t = e2->t;
+    case OPR_OR: {
+      // The result is the right operand; the left one's exits (on false
+      // for and, on true for or) join the right one's list of that side.
+      luaK_dischargevars(fn, x2);
+      const bool isAnd = op == OPR_AND;
+      int exits = isAnd ? x1->f : x1->t;
+      luaK_concat(fn, &exits, isAnd ? x2->f : x2->t);
+      *x1 = *x2;
+      (isAnd ? x1->f : x1->t) = exits;
       break;
-    case OPR_OR:
-      luaK_dischargevars(fs, e2);
-      luaK_concat(fs, &e1->t, e2->t);
-      e1->k = e2->k;
-      e1->info = e2->info;
-      e1->aux = e2->aux;
-      e1->f = e2->f;
-      break;
+    }
     case OPR_CONCAT:
-      luaK_exp2val(fs, e2);
-      if (e2->k == VRELOCABLE && GET_OPCODE(getcode(fs, e2)) == OP_CONCAT) {
-        // a .. (b .. c): widen the right CONCAT to start at a's register
-        freeexp(fs, e1);
-        SETARG_B(getcode(fs, e2), e1->info);
-        e1->k = e2->k;
-        e1->info = e2->info;
+      luaK_exp2val(fn, x2);
+      if (x2->k == VRELOCABLE && GET_OPCODE(getcode(fn, x2)) == OP_CONCAT) {
+        // a .. (b .. c): the right CONCAT widens to start at a's register
+        releaseExp(fn, x1);
+        SETARG_B(getcode(fn, x2), x1->info);
+        setKind(x1, x2->k, x2->info);
       } else {
-        luaK_exp2nextreg(fs, e2);
-        freeexp(fs, e2);
-        freeexp(fs, e1);
-        e1->info = luaK_codeABC(fs, OP_CONCAT, 0, e1->info, e2->info);
-        e1->k = VRELOCABLE;
+        luaK_exp2nextreg(fn, x2);
+        releaseExp(fn, x2);
+        releaseExp(fn, x1);
+        setKind(x1, VRELOCABLE, luaK_codeABC(fn, OP_CONCAT, 0, x1->info, x2->info));
       }
       break;
     default: {
-      int o1 = luaK_exp2RK(fs, e1);
-      int o2 = luaK_exp2RK(fs, e2);
-      freeexp(fs, e2);
-      freeexp(fs, e1);
-      codebinop(fs, e1, op, o1, o2);
+      const int lhs = luaK_exp2RK(fn, x1);
+      const int rhs = luaK_exp2RK(fn, x2);
+      releaseExp(fn, x2);
+      releaseExp(fn, x1);
+      emitInfix(fn, x1, op, lhs, rhs);
       break;
     }
   }

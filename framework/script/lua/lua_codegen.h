@@ -4,10 +4,11 @@
 #define VELM_LUA_CODEGEN_H
 
 #include "framework/script/lua/lua_lexer.h"
+#include "framework/script/lua/lua_mem.h"
 #include "framework/script/lua/lua_opcodes.h"
 
 // End of a jump list (a jump whose offset is -1 links nowhere).
-#define NO_JUMP (-1)
+constexpr int NO_JUMP = -1;
 
 // Infix operators; the arithmetic ones (up to OPR_POW) are in the order of
 // their opcodes from OP_ADD on.
@@ -82,14 +83,28 @@ struct FuncState {
   int actvar[MAXVARS]; // locvars index of each active variable
 };
 
-#define getcode(fs, e) ((fs)->f->code[(e)->info])
-#define luaK_codeAsBx(fs, o, A, sBx) luaK_codeABx(fs, o, A, (sBx) + MAXARG_sBx)
+// The instruction of a VRELOCABLE, VCALL or VJMP expression.
+inline Instruction &getcode(FuncState *fs, const expdesc *e) { return fs->f->code[e->info]; }
+
+// Makes room in a vector of the prototype being built for entry `used`,
+// doubling it (at least 4) up to `limit` entries; beyond that `what` is
+// raised as a run-time error. Returns the size before, so that callers can
+// clear new entries the collector may walk.
+template <typename T>
+int growProtoVector(lua_State *L, T *&v, int used, int &size, int limit, const char *what) {
+  const int before = size;
+  if (used >= size) v = static_cast<T *>(luaM_growaux(L, v, &size, sizeof(T), limit, what));
+  return before;
+}
 
 // Appends an instruction (first patching the pending jumps to it) with its
 // line; returns its pc.
 int luaK_code(FuncState *fs, Instruction i, int line);
 int luaK_codeABC(FuncState *fs, OpCode o, int a, int b, int c);
 int luaK_codeABx(FuncState *fs, OpCode o, int a, unsigned int bc);
+inline int luaK_codeAsBx(FuncState *fs, OpCode o, int a, int sbx) {
+  return luaK_codeABx(fs, o, a, static_cast<unsigned int>(sbx + MAXARG_sBx));
+}
 void luaK_fixline(FuncState *fs, int line);
 void luaK_nil(FuncState *fs, int from, int n);
 void luaK_reserveregs(FuncState *fs, int n);

@@ -1,5 +1,14 @@
-// Parser: recursive descent over the token stream with one look-ahead token,
-// driving the code generator to build one prototype per function.
+// Parser: recursive descent over the token stream with one token of
+// look-ahead. No syntax tree is built: every construct drives the code
+// generator as soon as it is read, and every function body becomes a
+// prototype of its own.
+//
+// Errors leave through luaX_syntaxerror (or the run-time error of a vector
+// growth) by the engine's longjmp, and a failed compilation keeps nothing.
+// So the helper objects here own nothing and have no destructors: a scope
+// that an error jumps over has nothing to undo. Scopes are opened by their
+// constructors and closed by an explicit call where the grammar ends them,
+// because closing one emits code.
 #include "framework/script/lua/lua_parser.h"
 
 #include <math.h>
@@ -8,620 +17,763 @@
 #include "framework/script/lua/lua_codegen.h"
 #include "framework/script/lua/lua_do.h"
 #include "framework/script/lua/lua_func.h"
-#include "framework/script/lua/lua_mem.h"
 #include "framework/script/lua/lua_string.h"
 #include "framework/script/lua/lua_table.h"
 
-// One open block of the function being compiled.
+// One open block of the function being compiled, chained from the
+// innermost outward.
 struct BlockCnt {
-  BlockCnt *previous;  // enclosing block
-  int breaklist;       // jumps of `break' that leave this loop
-  int continuelist;    // jumps of `continue' aimed at this loop
-  int nactvar;         // active locals when the block was entered
-  lu_byte upval;       // some local of this block is captured by a closure
-  lu_byte isbreakable; // the block of a loop
+  BlockCnt *previous;   // enclosing block
+  int breaklist;        // jumps of `break' leaving this loop
+  int continuelist;     // jumps of `continue' aimed at this loop
+  int nactvar;          // active locals when the block was entered
+  lu_byte upval;        // some local of this block is captured by a closure
+  lu_byte isbreakable;  // the block of a loop
 };
 
 namespace {
 
-// Size limits of the language.
-const int kMaxWhileCondition = 100;  // instructions of a moved while condition
-const int kMaxLoopCount = 100;       // N of `break N' / `continue N'
+constexpr int kMaxWhileCondition = 100;  // instructions of a moved `while' condition
+constexpr int kMaxLoopCount = 100;       // N of `break N' and `continue N'
 
-// Priorities of the infix operators (by BinOpr): an operator continues an
-// expression while its left priority exceeds the current limit; its right
-// operand is read with the right priority as the limit.
+// Binding strength of the infix operators, by BinOpr. An operator continues
+// an expression while its left priority exceeds the current limit; its
+// right operand is read with the right priority as the limit (right below
+// left: right associative).
 struct Priority {
   lu_byte left;
   lu_byte right;
 };
-const Priority kPriority[] = {
-    {6, 6}, {6, 6},            // + -
-    {7, 7}, {7, 7},            // * /
-    {8, 8}, {8, 8},            // & |
-    {8, 8}, {8, 8},            // << >>
-    {10, 9},                   // ^ (right associative)
-    {5, 4},                    // .. (right associative)
-    {3, 3}, {3, 3},            // ~= ==
-    {3, 3}, {3, 3},            // < <=
-    {3, 3}, {3, 3},            // > >=
-    {2, 2}, {1, 1}             // and or
+constexpr Priority kPriority[] = {
+    {6, 6},   // +
+    {6, 6},   // -
+    {7, 7},   // *
+    {7, 7},   // /
+    {8, 8},   // &
+    {8, 8},   // |
+    {8, 8},   // <<
+    {8, 8},   // >>
+    {10, 9},  // ^
+    {5, 4},   // ..
+    {3, 3},   // ~=
+    {3, 3},   // ==
+    {3, 3},   // <
+    {3, 3},   // <=
+    {3, 3},   // >
+    {3, 3},   // >=
+    {2, 2},   // and
+    {1, 1},   // or
 };
-const int kUnaryPriority = 8;
+static_assert(sizeof(kPriority) / sizeof(kPriority[0]) == static_cast<size_t>(OPR_NOBINOPR),
+              "one priority per infix operator");
+constexpr int kUnaryPriority = 8;  // operand limit of - and not
+
+// The token of each infix operator.
+struct InfixToken {
+  int token;
+  BinOpr op;
+};
+constexpr InfixToken kInfixTokens[] = {
+    {'+', OPR_ADD},   {'-', OPR_SUB},       {'*', OPR_MUL},    {'/', OPR_DIV},
+    {'&', OPR_BAND},  {'|', OPR_BOR},       {TK_SHL, OPR_SHL}, {TK_SHR, OPR_SHR},
+    {'^', OPR_POW},   {TK_CONCAT, OPR_CONCAT}, {TK_NE, OPR_NE}, {TK_EQ, OPR_EQ},
+    {'<', OPR_LT},    {TK_LE, OPR_LE},      {'>', OPR_GT},     {TK_GE, OPR_GE},
+    {TK_AND, OPR_AND}, {TK_OR, OPR_OR},
+};
+
+BinOpr infixOperator(int token) {
+  for (const InfixToken &entry : kInfixTokens) {
+    if (entry.token == token) return entry.op;
+  }
+  return OPR_NOBINOPR;
+}
+
+UnOpr prefixOperator(int token) {
+  if (token == TK_NOT) return OPR_NOT;
+  if (token == '-') return OPR_MINUS;
+  return OPR_NOUNOPR;
+}
+
+// Tokens that end a block.
+bool endsBlock(int token) {
+  return token == TK_ELSE || token == TK_ELSEIF || token == TK_END || token == TK_UNTIL ||
+         token == TK_EOS;
+}
+
+inline void setExp(expdesc *e, expkind k, int info) {
+  e->k = k;
+  e->info = info;
+  e->t = NO_JUMP;
+  e->f = NO_JUMP;
+}
+
+// ---- blocks ------------------------------------------------------------------
+
+void enterblock(FuncState *fs, BlockCnt *bl, lu_byte isbreakable) {
+  *bl = BlockCnt{fs->bl, NO_JUMP, NO_JUMP, fs->nactvar, 0, isbreakable};
+  fs->bl = bl;
+}
+
+// Ends the scope of the locals declared from `level' on: their records end
+// at the current pc.
+void retireLocals(FuncState *fs, int level) {
+  while (fs->nactvar > level) {
+    fs->nactvar--;
+    fs->f->locvars[fs->actvar[fs->nactvar]].endpc = fs->pc;
+  }
+}
+
+void closeUpvaluesFrom(FuncState *fs, int level) { luaK_codeABC(fs, OP_CLOSE, level, 0, 0); }
+
+void leaveblock(FuncState *fs) {
+  BlockCnt *ending = fs->bl;
+  fs->bl = ending->previous;
+  retireLocals(fs, ending->nactvar);
+  if (ending->upval) closeUpvaluesFrom(fs, ending->nactvar);
+  fs->freereg = fs->nactvar;  // the block's temporaries and locals are free again
+  luaK_patchtohere(fs, ending->breaklist);
+}
+
+// An open block: entered when made, left by leave().
+class BlockScope {
+ public:
+  BlockScope(FuncState *fs, bool loop) : fs_(fs) { enterblock(fs, &cnt_, loop ? 1 : 0); }
+  BlockCnt &cnt() { return cnt_; }
+  // Lands the `continue' jumps aimed at this loop on the current position.
+  void continueHere() {
+    luaK_patchtohere(fs_, cnt_.continuelist);
+    cnt_.continuelist = NO_JUMP;
+  }
+  void leave() { leaveblock(fs_); }
+
+ private:
+  FuncState *fs_;
+  BlockCnt cnt_;
+};
+
+// Registers in use at a point of a statement; release() frees every
+// register taken after it.
+class RegisterMark {
+ public:
+  explicit RegisterMark(FuncState *fs) : fs_(fs), level_(fs->freereg) {}
+  int level() const { return level_; }
+  void release() { fs_->freereg = level_; }
+
+ private:
+  FuncState *fs_;
+  int level_;
+};
+
+// ---- the parser --------------------------------------------------------------
 
 // Targets of a multiple assignment, chained from the last one back.
-struct LHS_assign {
-  LHS_assign *prev;
+struct AssignTarget {
+  AssignTarget *prev;
   expdesc v;
 };
 
-// State of a table constructor.
+// A table constructor being read.
 struct ConsControl {
-  expdesc v;     // last list item read
-  expdesc *t;    // the table
-  int nh;        // record items
-  int na;        // list items
-  int tostore;   // list items not yet stored
+  expdesc v;    // last list item, not yet stored (VVOID: none)
+  expdesc *t;   // the table
+  int nh;       // record items
+  int na;       // list items
+  int tostore;  // list items waiting for a SETLIST
 };
 
-void expr(LexState *ls, expdesc *v);
-void chunk(LexState *ls);
+class Parser {
+ public:
+  explicit Parser(LexState *ls) : ls(ls) {}
 
-// ---- tokens ----------------------------------------------------------------
+  Proto *mainFunction();
 
-void next(LexState *ls) {
+ private:
+  LexState *ls;
+
+  FuncState *fs() const { return ls->fs; }
+  int token() const { return ls->t.token; }
+
+  // tokens
+  void next();
+  void peek();
+  bool accept(int c);
+  void expect(int c);
+  [[noreturn]] void expected(int c);
+  void expectClosing(int what, int who, int where);
+  void require(bool ok, const char *msg) {
+    if (!ok) luaX_syntaxerror(ls, msg);
+  }
+  TString *expectName();
+  void nameConstant(expdesc *e);
+  void codestring(expdesc *e, TString *s) { setExp(e, VK, luaK_stringK(fs(), s)); }
+  void codewstring(expdesc *e, TString *s) { setExp(e, VK, luaK_wstringK(fs(), s)); }
+  void enterNesting();
+  void leaveNesting() { ls->nestlevel--; }
+
+  // variables
+  int addLocalRecord(TString *name);
+  void declareLocal(TString *name, int n);
+  void declareLocal(const char *name, int n) { declareLocal(luaS_new(ls->L, name), n); }
+  void activateLocals(int n);
+  void declareActive(const char *name);
+  void variable(expdesc *var, bool here);
+  void matchValues(int nvars, int nexps, expdesc *last);
+
+  // functions
+  void openFunction(FuncState *fs);
+  void closeFunction();
+  void emitClosure(FuncState *child, expdesc *v);
+  void parlist();
+  void body(expdesc *e, bool needself, int line);
+
+  // expressions
+  int exprList(expdesc *v);
+  void fieldAccess(expdesc *v);
+  void bracketKey(expdesc *v);
+  void recordItem(ConsControl *cc);
+  void flushListItem(ConsControl *cc);
+  void storeListTail(ConsControl *cc);
+  void listItem(ConsControl *cc);
+  int sizehint();
+  void constructor(expdesc *t);
+  void funcargs(expdesc *f);
+  void prefixexp(expdesc *v);
+  void primaryexp(expdesc *v);
+  void simpleexp(expdesc *v);
+  BinOpr subexpr(expdesc *v, int limit);
+  void expr(expdesc *v) { subexpr(v, -1); }
+
+  // statements
+  void chunk();
+  bool statement();
+  void block();
+  void copyReusedLocal(AssignTarget *targets, const expdesc *v);
+  void assignment(AssignTarget *targets, int nvars);
+  int condition();
+  int loopcount();
+  BlockCnt *jumpTarget(int count, const char *none, bool *mustClose);
+  void breakstat();
+  void continuestat();
+  void whilestat(int line);
+  void repeatstat(int line);
+  int forControl();
+  void forbody(int base, int line, int nvars, bool isnum);
+  void fornum(TString *varname, int line);
+  void forlist(TString *indexname);
+  void forstat(int line);
+  int thenBlock();
+  void ifstat(int line);
+  void localfunc();
+  void localstat();
+  bool funcname(expdesc *v);
+  void funcstat(int line);
+  void exprstat();
+  void retstat();
+};
+
+// ---- tokens ------------------------------------------------------------------
+
+void Parser::next() {
   ls->lastline = ls->linenumber;
-  if (ls->lookahead.token != TK_EOS) {
-    ls->t = ls->lookahead;
-    ls->lookahead.token = TK_EOS;
-  } else {
+  Token &ahead = ls->lookahead;
+  if (ahead.token == TK_EOS) {
     ls->t.token = luaX_lex(ls, &ls->t.seminfo);
+    return;
   }
+  ls->t = ahead;
+  ahead.token = TK_EOS;  // taken
 }
 
-void lookahead(LexState *ls) { ls->lookahead.token = luaX_lex(ls, &ls->lookahead.seminfo); }
+// Reads the token after the current one into the look-ahead slot.
+void Parser::peek() { ls->lookahead.token = luaX_lex(ls, &ls->lookahead.seminfo); }
 
-[[noreturn]] void error_expected(LexState *ls, int token) {
-  luaX_syntaxerror(ls, luaO_pushfstring(ls->L, "`%s' expected", luaX_token2str(ls, token)));
-}
-
-bool testnext(LexState *ls, int c) {
-  if (ls->t.token != c) return false;
-  next(ls);
-  return true;
-}
-
-// Requires token c and consumes it.
-void check(LexState *ls, int c) {
-  if (ls->t.token != c) error_expected(ls, c);
-  next(ls);
-}
-
-void check_condition(LexState *ls, bool ok, const char *msg) {
-  if (!ok) luaX_syntaxerror(ls, msg);
-}
-
-// Requires the token `what' closing `who' opened at line `where'.
-void check_match(LexState *ls, int what, int who, int where) {
-  if (testnext(ls, what)) return;
-  if (where == ls->linenumber) error_expected(ls, what);
-  luaX_syntaxerror(ls, luaO_pushfstring(ls->L, "`%s' expected (to close `%s' at line %d)",
-                                        luaX_token2str(ls, what), luaX_token2str(ls, who),
-                                        where));
-}
-
-TString *str_checkname(LexState *ls) {
-  check_condition(ls, ls->t.token == TK_NAME, "<name> expected");
-  TString *ts = ls->t.seminfo.ts;
-  next(ls);
-  return ts;
-}
-
-void init_exp(expdesc *e, expkind k, int i) {
-  e->f = e->t = NO_JUMP;
-  e->k = k;
-  e->info = i;
-}
-
-void codestring(LexState *ls, expdesc *e, TString *s) { init_exp(e, VK, luaK_stringK(ls->fs, s)); }
-
-void codewstring(LexState *ls, expdesc *e, TString *s) {
-  init_exp(e, VK, luaK_wstringK(ls->fs, s));
-}
-
-void checkname(LexState *ls, expdesc *e) { codestring(ls, e, str_checkname(ls)); }
-
-void enterlevel(LexState *ls) {
-  if (++ls->nestlevel > LUA_MAXPARSERLEVEL) luaX_syntaxerror(ls, "too many syntax levels");
-}
-
-void leavelevel(LexState *ls) { ls->nestlevel--; }
-
-// ---- variables -----------------------------------------------------------------
-
-int registerlocalvar(LexState *ls, TString *varname) {
-  FuncState *fs = ls->fs;
-  Proto *f = fs->f;
-  int oldsize = f->sizelocvars;
-  luaM_growvector(ls->L, f->locvars, fs->nlocvars, f->sizelocvars, LocVar, MAX_INT, "");
-  for (int i = oldsize; i < f->sizelocvars; ++i) f->locvars[i].varname = NULL;
-  f->locvars[fs->nlocvars].varname = varname;
-  f->locvars[fs->nlocvars].startpc = 0;
-  f->locvars[fs->nlocvars].endpc = 0;
-  return fs->nlocvars++;
-}
-
-LocVar &getlocvar(FuncState *fs, int i) { return fs->f->locvars[fs->actvar[i]]; }
-
-// Declares the n-th variable of a declaration still being read (active only
-// after adjustlocalvars).
-void new_localvar(LexState *ls, TString *name, int n) {
-  FuncState *fs = ls->fs;
-  luaX_checklimit(ls, fs->nactvar + n + 1, MAXVARS, "local variables");
-  fs->actvar[fs->nactvar + n] = registerlocalvar(ls, name);
-}
-
-void new_localvarstr(LexState *ls, const char *name, int n) {
-  new_localvar(ls, luaS_new(ls->L, name), n);
-}
-
-void adjustlocalvars(LexState *ls, int nvars) {
-  FuncState *fs = ls->fs;
-  fs->nactvar += nvars;
-  for (; nvars; nvars--) getlocvar(fs, fs->nactvar - nvars).startpc = fs->pc;
-}
-
-void removevars(LexState *ls, int tolevel) {
-  FuncState *fs = ls->fs;
-  while (fs->nactvar > tolevel) getlocvar(fs, --fs->nactvar).endpc = fs->pc;
-}
-
-void create_local(LexState *ls, const char *name) {
-  new_localvarstr(ls, name, 0);
-  adjustlocalvars(ls, 1);
-}
-
-int indexupvalue(FuncState *fs, TString *name, expdesc *v) {
-  Proto *f = fs->f;
-  for (int i = 0; i < f->nups; i++) {
-    if (fs->upvalues[i].k == v->k && fs->upvalues[i].info == v->info) return i;
+bool Parser::accept(int c) {
+  if (token() == c) {
+    next();
+    return true;
   }
-  luaX_checklimit(fs->ls, f->nups + 1, MAXUPVALUES, "upvalues");
-  int oldsize = f->sizeupvalues;
-  luaM_growvector(fs->L, f->upvalues, f->nups, f->sizeupvalues, TString *, MAX_INT, "");
-  for (int i = oldsize; i < f->sizeupvalues; ++i) f->upvalues[i] = NULL;
-  f->upvalues[f->nups] = name;
-  fs->upvalues[f->nups] = *v;
-  return f->nups++;
+  return false;
 }
 
-int searchvar(FuncState *fs, TString *n) {
+void Parser::expected(int c) {
+  luaX_syntaxerror(ls, luaO_pushfstring(ls->L, "`%s' expected", luaX_token2str(ls, c)));
+}
+
+void Parser::expect(int c) {
+  if (!accept(c)) expected(c);
+}
+
+// The token `what' closing `who' opened at line `where'; the message names
+// the opening line when it lies elsewhere.
+void Parser::expectClosing(int what, int who, int where) {
+  if (accept(what)) return;
+  if (where == ls->linenumber) expected(what);
+  const char *msg = luaO_pushfstring(ls->L, "`%s' expected (to close `%s' at line %d)",
+                                     luaX_token2str(ls, what), luaX_token2str(ls, who), where);
+  luaX_syntaxerror(ls, msg);
+}
+
+TString *Parser::expectName() {
+  require(token() == TK_NAME, "<name> expected");
+  TString *name = ls->t.seminfo.ts;
+  next();
+  return name;
+}
+
+void Parser::nameConstant(expdesc *e) { codestring(e, expectName()); }
+
+void Parser::enterNesting() {
+  ls->nestlevel++;
+  if (ls->nestlevel > LUA_MAXPARSERLEVEL) luaX_syntaxerror(ls, "too many syntax levels");
+}
+
+// ---- variables ---------------------------------------------------------------
+
+// A new local-variable record of the prototype; its pcs are set when the
+// variable becomes active and when its scope ends.
+int Parser::addLocalRecord(TString *name) {
+  FuncState *f = fs();
+  Proto *p = f->f;
+  const int oldSize = growProtoVector(ls->L, p->locvars, f->nlocvars, p->sizelocvars, MAX_INT, "");
+  for (LocVar *rec = p->locvars + oldSize; rec < p->locvars + p->sizelocvars; ++rec) {
+    rec->varname = nullptr;  // the collector may walk the vector
+  }
+  p->locvars[f->nlocvars] = LocVar{name, 0, 0};
+  return f->nlocvars++;
+}
+
+// The n-th name of a declaration being read; it becomes visible with
+// activateLocals, after the declaration's values.
+void Parser::declareLocal(TString *name, int n) {
+  FuncState *f = fs();
+  luaX_checklimit(ls, f->nactvar + n + 1, MAXVARS, "local variables");
+  f->actvar[f->nactvar + n] = addLocalRecord(name);
+}
+
+void Parser::activateLocals(int n) {
+  FuncState *f = fs();
+  const int first = f->nactvar;
+  f->nactvar += n;
+  for (int i = first; i < f->nactvar; ++i) f->f->locvars[f->actvar[i]].startpc = f->pc;
+}
+
+void Parser::declareActive(const char *name) {
+  declareLocal(name, 0);
+  activateLocals(1);
+}
+
+// Active local of fs named `name', innermost first; -1 when there is none.
+int findLocal(FuncState *fs, TString *name) {
   for (int i = fs->nactvar - 1; i >= 0; i--) {
-    if (n == getlocvar(fs, i).varname) return i;
+    if (fs->f->locvars[fs->actvar[i]].varname == name) return i;
   }
   return -1;
 }
 
-// Marks the block that declares the local at `level' as having a captured
-// local, so that leaving it closes upvalues.
-void markupval(FuncState *fs, int level) {
-  BlockCnt *bl = fs->bl;
-  while (bl && bl->nactvar > level) bl = bl->previous;
-  if (bl) bl->upval = 1;
+// Upvalue of fs for the variable v of the enclosing function (a local or an
+// upvalue there), added when fs does not have it yet.
+int upvalueIndex(FuncState *fs, TString *name, const expdesc *v) {
+  Proto *p = fs->f;
+  for (int i = 0; i < p->nups; i++) {
+    const expdesc &known = fs->upvalues[i];
+    if (known.k == v->k && known.info == v->info) return i;
+  }
+  luaX_checklimit(fs->ls, p->nups + 1, MAXUPVALUES, "upvalues");
+  const int oldSize = growProtoVector(fs->L, p->upvalues, p->nups, p->sizeupvalues, MAX_INT, "");
+  for (int i = oldSize; i < p->sizeupvalues; i++) p->upvalues[i] = nullptr;
+  p->upvalues[p->nups] = name;
+  fs->upvalues[p->nups] = *v;
+  return p->nups++;
 }
 
-// Resolves a name in fs and its enclosing functions: a local of fs, an
-// upvalue, or a global (base: fs is the function where the name is used).
-void singlevaraux(FuncState *fs, TString *n, expdesc *var, int base) {
-  if (fs == NULL) {
-    init_exp(var, VGLOBAL, NO_REG);
+// A local at `level' is captured by a nested function: the block declaring
+// it must close upvalues when it ends.
+void markCaptured(FuncState *fs, int level) {
+  BlockCnt *bl = fs->bl;
+  while (bl != nullptr && bl->nactvar > level) bl = bl->previous;
+  if (bl != nullptr) bl->upval = 1;
+}
+
+// Resolves a name as seen from fs: a local of fs, an upvalue (a variable of
+// an enclosing function) or a global. `here' is true for the function that
+// uses the name; only there does a global get its name constant.
+void resolveName(FuncState *fs, TString *name, expdesc *var, bool here) {
+  if (fs == nullptr) {
+    setExp(var, VGLOBAL, NO_REG);
     return;
   }
-  int v = searchvar(fs, n);
-  if (v >= 0) {
-    init_exp(var, VLOCAL, v);
-    if (!base) markupval(fs, v);  // captured by an inner function
+  const int local = findLocal(fs, name);
+  if (local >= 0) {
+    setExp(var, VLOCAL, local);
+    if (!here) markCaptured(fs, local);
     return;
   }
-  singlevaraux(fs->prev, n, var, 0);
+  resolveName(fs->prev, name, var, false);
   if (var->k == VGLOBAL) {
-    if (base) var->info = luaK_stringK(fs, n);
-  } else {
-    var->info = indexupvalue(fs, n, var);
-    var->k = VUPVAL;
+    if (here) var->info = luaK_stringK(fs, name);
+    return;
+  }
+  var->info = upvalueIndex(fs, name, var);
+  var->k = VUPVAL;
+}
+
+void Parser::variable(expdesc *var, bool here) { resolveName(fs(), expectName(), var, here); }
+
+// Matches nexps values (the last one, `last', still open) to nvars targets:
+// an open call supplies as many results as are missing, otherwise missing
+// values are nils. Surplus values stay in registers for the caller to drop.
+void Parser::matchValues(int nvars, int nexps, expdesc *last) {
+  FuncState *f = fs();
+  const int missing = nvars - nexps;
+  if (last->k == VCALL) {
+    const int results = missing >= 0 ? missing + 1 : 0;
+    if (results > 0) luaK_reserveregs(f, results - 1);
+    luaK_setcallreturns(f, last, results);
+    return;
+  }
+  if (last->k != VVOID) luaK_exp2nextreg(f, last);
+  if (missing > 0) {
+    const int first = f->freereg;
+    luaK_reserveregs(f, missing);
+    luaK_nil(f, first, missing);
   }
 }
 
-void singlevar(LexState *ls, expdesc *var, int base) {
-  singlevaraux(ls->fs, str_checkname(ls), var, base);
-}
+// ---- functions ---------------------------------------------------------------
 
-// Matches nexps values (the last one e) to nvars targets: extra results of
-// an open call, or nils for missing values.
-void adjust_assign(LexState *ls, int nvars, int nexps, expdesc *e) {
-  FuncState *fs = ls->fs;
-  int extra = nvars - nexps;
-  if (e->k == VCALL) {
-    extra++;  // the call itself gives one value
-    if (extra <= 0) {
-      extra = 0;
-    } else {
-      luaK_reserveregs(fs, extra - 1);
-    }
-    luaK_setcallreturns(fs, e, extra);
-  } else {
-    if (e->k != VVOID) luaK_exp2nextreg(fs, e);
-    if (extra > 0) {
-      int reg = fs->freereg;
-      luaK_reserveregs(fs, extra);
-      luaK_nil(fs, reg, extra);
-    }
-  }
-}
-
-// ---- blocks and functions --------------------------------------------------------
-
-void enterblock(FuncState *fs, BlockCnt *bl, lu_byte isbreakable) {
-  bl->breaklist = NO_JUMP;
-  bl->continuelist = NO_JUMP;
-  bl->isbreakable = isbreakable;
-  bl->nactvar = fs->nactvar;
-  bl->upval = 0;
-  bl->previous = fs->bl;
-  fs->bl = bl;
-}
-
-void leaveblock(FuncState *fs) {
-  BlockCnt *bl = fs->bl;
-  fs->bl = bl->previous;
-  removevars(fs->ls, bl->nactvar);
-  if (bl->upval) luaK_codeABC(fs, OP_CLOSE, bl->nactvar, 0, 0);
-  fs->freereg = fs->nactvar;  // free the block's registers
-  luaK_patchtohere(fs, bl->breaklist);
-}
-
-void open_func(LexState *ls, FuncState *fs) {
+void Parser::openFunction(FuncState *f) {
   lua_State *L = ls->L;
-  Proto *f = luaF_newproto(L);
-  fs->f = f;
-  fs->prev = ls->fs;
-  fs->ls = ls;
-  fs->L = L;
-  ls->fs = fs;
-  fs->pc = 0;
-  fs->lasttarget = 0;
-  fs->jpc = NO_JUMP;
-  fs->freereg = 0;
-  fs->nk = 0;
-  fs->h = luaH_new(L, 0, 0);
-  fs->np = 0;
-  fs->nlocvars = 0;
-  fs->nactvar = 0;
-  fs->bl = NULL;
-  f->source = ls->source;
-  f->maxstacksize = 2;  // registers 0 and 1 are always valid
+  *f = FuncState();
+  f->prev = ls->fs;
+  f->ls = ls;
+  f->L = L;
+  f->jpc = NO_JUMP;
+  f->f = luaF_newproto(L);
+  f->f->source = ls->source;
+  f->f->maxstacksize = 2;  // registers 0 and 1 always exist
+  f->h = luaH_new(L, 0, 0);
+  ls->fs = f;
 }
 
-void close_func(LexState *ls) {
+// Gives a vector of the finished prototype exactly `used' entries.
+template <typename T>
+void fitVector(lua_State *L, T *&v, int &size, int used) {
+  v = static_cast<T *>(luaM_realloc(L, v, static_cast<lu_mem>(size) * sizeof(T),
+                                    static_cast<lu_mem>(used) * sizeof(T)));
+  size = used;
+}
+
+void Parser::closeFunction() {
   lua_State *L = ls->L;
-  FuncState *fs = ls->fs;
-  Proto *f = fs->f;
-  removevars(ls, 0);
-  luaK_codeABC(fs, OP_RETURN, 0, 1, 0);  // final return
-  luaM_reallocvector(L, f->code, f->sizecode, fs->pc, Instruction);
-  f->sizecode = fs->pc;
-  luaM_reallocvector(L, f->lineinfo, f->sizelineinfo, fs->pc, int);
-  f->sizelineinfo = fs->pc;
-  luaM_reallocvector(L, f->k, f->sizek, fs->nk, TObject);
-  f->sizek = fs->nk;
-  luaM_reallocvector(L, f->p, f->sizep, fs->np, Proto *);
-  f->sizep = fs->np;
-  luaM_reallocvector(L, f->locvars, f->sizelocvars, fs->nlocvars, LocVar);
-  f->sizelocvars = fs->nlocvars;
-  luaM_reallocvector(L, f->upvalues, f->sizeupvalues, f->nups, TString *);
-  f->sizeupvalues = f->nups;
-  ls->fs = fs->prev;
+  FuncState *f = fs();
+  Proto *p = f->f;
+  retireLocals(f, 0);
+  luaK_codeABC(f, OP_RETURN, 0, 1, 0);  // falling off the end returns nothing
+  fitVector(L, p->code, p->sizecode, f->pc);
+  fitVector(L, p->lineinfo, p->sizelineinfo, f->pc);
+  fitVector(L, p->k, p->sizek, f->nk);
+  fitVector(L, p->p, p->sizep, f->np);
+  fitVector(L, p->locvars, p->sizelocvars, f->nlocvars);
+  fitVector(L, p->upvalues, p->sizeupvalues, p->nups);
+  ls->fs = f->prev;
 }
 
-// Emits the CLOSURE of the function just compiled in func, followed by one
-// MOVE (a local of this function) or GETUPVAL per upvalue it captures.
-void pushclosure(LexState *ls, FuncState *func, expdesc *v) {
-  FuncState *fs = ls->fs;
-  Proto *f = fs->f;
-  int oldsize = f->sizep;
-  luaM_growvector(ls->L, f->p, fs->np, f->sizep, Proto *, MAXARG_Bx, "constant table overflow");
-  for (int i = oldsize; i < f->sizep; ++i) f->p[i] = NULL;
-  f->p[fs->np++] = func->f;
-  init_exp(v, VRELOCABLE, luaK_codeABx(fs, OP_CLOSURE, 0, fs->np - 1));
-  for (int i = 0; i < func->f->nups; i++) {
-    OpCode o = (func->upvalues[i].k == VLOCAL) ? OP_MOVE : OP_GETUPVAL;
-    luaK_codeABC(fs, o, 0, func->upvalues[i].info, 0);
+// The CLOSURE of the function just compiled in child, followed by one
+// pseudo-instruction per upvalue it captures: MOVE for a local of this
+// function, GETUPVAL for an upvalue of it.
+void Parser::emitClosure(FuncState *child, expdesc *v) {
+  FuncState *f = fs();
+  Proto *p = f->f;
+  const int oldSize =
+      growProtoVector(ls->L, p->p, f->np, p->sizep, MAXARG_Bx, "constant table overflow");
+  for (int i = oldSize; i < p->sizep; i++) p->p[i] = nullptr;
+  p->p[f->np] = child->f;
+  f->np++;
+  setExp(v, VRELOCABLE, luaK_codeABx(f, OP_CLOSURE, 0, f->np - 1));
+  for (int i = 0; i < child->f->nups; i++) {
+    const expdesc &captured = child->upvalues[i];
+    const OpCode op = captured.k == VLOCAL ? OP_MOVE : OP_GETUPVAL;
+    luaK_codeABC(f, op, 0, captured.info, 0);
   }
 }
 
-void code_params(LexState *ls, int nparams, bool dots) {
-  FuncState *fs = ls->fs;
-  adjustlocalvars(ls, nparams);
-  luaX_checklimit(ls, fs->nactvar, MAXPARAMS, "parameters");
-  fs->f->numparams = cast(lu_byte, fs->nactvar);
-  fs->f->is_vararg = dots ? 1 : 0;
-  if (dots) create_local(ls, "arg");  // the extra arguments arrive in this table
-  luaK_reserveregs(fs, fs->nactvar);
-}
-
-void parlist(LexState *ls) {
-  int nparams = 0;
-  bool dots = false;
-  if (ls->t.token != ')') {
+// The parameter names up to `)', the last of them possibly `...'.
+void Parser::parlist() {
+  FuncState *f = fs();
+  int named = 0;
+  bool vararg = false;
+  if (token() != ')') {
     do {
-      switch (ls->t.token) {
-        case TK_DOTS:
-          dots = true;
-          next(ls);
-          break;
-        case TK_NAME:
-          new_localvar(ls, str_checkname(ls), nparams++);
-          break;
-        default:
-          luaX_syntaxerror(ls, "<name> or `...' expected");
+      if (token() == TK_NAME) {
+        declareLocal(expectName(), named++);
+      } else if (token() == TK_DOTS) {
+        vararg = true;
+        next();
+      } else {
+        luaX_syntaxerror(ls, "<name> or `...' expected");
       }
-    } while (!dots && testnext(ls, ','));
+    } while (!vararg && accept(','));
   }
-  code_params(ls, nparams, dots);
+  activateLocals(named);
+  luaX_checklimit(ls, f->nactvar, MAXPARAMS, "parameters");
+  f->f->numparams = static_cast<lu_byte>(f->nactvar);
+  f->f->is_vararg = vararg ? 1 : 0;
+  if (vararg) declareActive("arg");  // the extra arguments arrive in this table
+  luaK_reserveregs(f, f->nactvar);
 }
 
-// body -> `(' parlist `)' chunk END
-void body(LexState *ls, expdesc *e, bool needself, int line) {
-  FuncState new_fs;
-  open_func(ls, &new_fs);
-  new_fs.f->lineDefined = line;
-  check(ls, '(');
-  if (needself) create_local(ls, "self");
-  parlist(ls);
-  check(ls, ')');
-  chunk(ls);
-  check_match(ls, TK_END, TK_FUNCTION, line);
-  close_func(ls);
-  pushclosure(ls, &new_fs, e);
+// A function's parameters and statements, from `(' to its `end', compiled
+// into a prototype of its own; e receives the closure.
+void Parser::body(expdesc *e, bool needself, int line) {
+  FuncState child;
+  openFunction(&child);
+  child.f->lineDefined = line;
+  expect('(');
+  if (needself) declareActive("self");
+  parlist();
+  expect(')');
+  chunk();
+  expectClosing(TK_END, TK_FUNCTION, line);
+  closeFunction();
+  emitClosure(&child, e);
 }
 
-// ---- expressions ---------------------------------------------------------------
+// ---- expressions -------------------------------------------------------------
 
-// explist1 -> expr { `,' expr }; all but the last go to the next registers.
-int explist1(LexState *ls, expdesc *v) {
-  int n = 1;
-  expr(ls, v);
-  while (testnext(ls, ',')) {
-    luaK_exp2nextreg(ls->fs, v);
-    expr(ls, v);
-    n++;
+// One or more comma-separated expressions: every value but the last goes
+// to the next register; the last one is left open in v. Returns the count.
+int Parser::exprList(expdesc *v) {
+  int count = 1;
+  expr(v);
+  while (accept(',')) {
+    luaK_exp2nextreg(fs(), v);
+    expr(v);
+    count++;
   }
-  return n;
+  return count;
 }
 
-void luaY_field(LexState *ls, expdesc *v) {
-  FuncState *fs = ls->fs;
+// `.name' or `:name' after v: v becomes the indexed variable.
+void Parser::fieldAccess(expdesc *v) {
   expdesc key;
-  luaK_exp2anyreg(fs, v);
-  next(ls);  // the dot or colon
-  checkname(ls, &key);
-  luaK_indexed(fs, v, &key);
+  luaK_exp2anyreg(fs(), v);
+  next();
+  nameConstant(&key);
+  luaK_indexed(fs(), v, &key);
 }
 
-// index -> `[' expr `]'
-void luaY_index(LexState *ls, expdesc *v) {
-  next(ls);
-  expr(ls, v);
-  luaK_exp2val(ls->fs, v);
-  check(ls, ']');
+// The key of `[key]'.
+void Parser::bracketKey(expdesc *v) {
+  next();
+  expr(v);
+  luaK_exp2val(fs(), v);
+  expect(']');
 }
 
-// A record item: (NAME | `[' exp `]') `=' exp
-void recfield(LexState *ls, ConsControl *cc) {
-  FuncState *fs = ls->fs;
-  int reg = fs->freereg;
-  expdesc key, val;
-  if (ls->t.token == TK_NAME) {
+// A record item `name = value' or `[key] = value', stored at once.
+void Parser::recordItem(ConsControl *cc) {
+  FuncState *f = fs();
+  RegisterMark mark(f);
+  expdesc key, value;
+  if (token() != TK_NAME) {
+    bracketKey(&key);
+  } else {
     luaX_checklimit(ls, cc->nh, MAX_INT, "items in a constructor");
     cc->nh++;
-    checkname(ls, &key);
-  } else {
-    luaY_index(ls, &key);
+    nameConstant(&key);
   }
-  check(ls, '=');
-  luaK_exp2RK(fs, &key);
-  expr(ls, &val);
-  luaK_codeABC(fs, OP_SETTABLE, cc->t->info, luaK_exp2RK(fs, &key), luaK_exp2RK(fs, &val));
-  fs->freereg = reg;
+  expect('=');
+  const int keyOperand = luaK_exp2RK(f, &key);
+  expr(&value);
+  const int valueOperand = luaK_exp2RK(f, &value);
+  luaK_codeABC(f, OP_SETTABLE, cc->t->info, keyOperand, valueOperand);
+  mark.release();
 }
 
-// Puts the pending list item in its register and stores a full group.
-void closelistfield(FuncState *fs, ConsControl *cc) {
+// Settles the pending list item in its register; a full group is stored.
+void Parser::flushListItem(ConsControl *cc) {
   if (cc->v.k == VVOID) return;
-  luaK_exp2nextreg(fs, &cc->v);
+  FuncState *f = fs();
+  luaK_exp2nextreg(f, &cc->v);
   cc->v.k = VVOID;
-  if (cc->tostore == LFIELDS_PER_FLUSH) {
-    luaK_codeABx(fs, OP_SETLIST, cc->t->info, cc->na - 1);
-    cc->tostore = 0;
-    fs->freereg = cc->t->info + 1;
-  }
+  if (cc->tostore != LFIELDS_PER_FLUSH) return;
+  luaK_codeABx(f, OP_SETLIST, cc->t->info, cc->na - 1);
+  cc->tostore = 0;
+  f->freereg = cc->t->info + 1;  // only the table stays
 }
 
-// Stores the last group; an open call or `...' at the end gives all its values.
-void lastlistfield(FuncState *fs, ConsControl *cc) {
+// Stores the last group; an open call or `...' at the end gives all its
+// values (SETLISTO).
+void Parser::storeListTail(ConsControl *cc) {
   if (cc->tostore == 0) return;
+  FuncState *f = fs();
+  OpCode store = OP_SETLIST;
   if (cc->v.k == VCALL) {
-    luaK_setcallreturns(fs, &cc->v, LUA_MULTRET);
-    luaK_codeABx(fs, OP_SETLISTO, cc->t->info, cc->na - 1);
-  } else {
-    if (cc->v.k != VVOID) luaK_exp2nextreg(fs, &cc->v);
-    luaK_codeABx(fs, OP_SETLIST, cc->t->info, cc->na - 1);
+    luaK_setcallreturns(f, &cc->v, LUA_MULTRET);
+    store = OP_SETLISTO;
+  } else if (cc->v.k != VVOID) {
+    luaK_exp2nextreg(f, &cc->v);
   }
-  fs->freereg = cc->t->info + 1;
+  luaK_codeABx(f, store, cc->t->info, cc->na - 1);
+  f->freereg = cc->t->info + 1;
 }
 
-void listfield(LexState *ls, ConsControl *cc) {
-  expr(ls, &cc->v);
+void Parser::listItem(ConsControl *cc) {
+  expr(&cc->v);
   luaX_checklimit(ls, cc->na, MAXARG_Bx, "items in a constructor");
   cc->na++;
   cc->tostore++;
 }
 
-// A size hint after `&': a numeral truncated toward zero. A value outside the
-// int range counts as INT_MIN, which never raises a count.
-int sizehint(LexState *ls) {
-  if (ls->t.token != TK_NUMBER) {
-    luaX_syntaxerror(ls, luaO_pushfstring(ls->L, "size expected following & (line %d)",
-                                          ls->linenumber));
+// A size hint after `&': a numeral truncated toward zero. A value outside
+// the int range counts as INT_MIN, which never raises a count.
+int Parser::sizehint() {
+  if (token() != TK_NUMBER) {
+    const char *msg =
+        luaO_pushfstring(ls->L, "size expected following & (line %d)", ls->linenumber);
+    luaX_syntaxerror(ls, msg);
   }
-  lua_Number r = ls->t.seminfo.r;
-  next(ls);
-  lua_Number t = (r < 0) ? ceil(r) : floor(r);
-  if (!(t >= cast(lua_Number, INT_MIN) && t <= cast(lua_Number, INT_MAX))) return INT_MIN;
-  return cast(int, t);
+  const lua_Number written = ls->t.seminfo.r;
+  next();
+  const lua_Number whole = written < 0 ? ceil(written) : floor(written);
+  const bool fits = whole >= static_cast<lua_Number>(INT_MIN) &&
+                    whole <= static_cast<lua_Number>(INT_MAX);
+  return fits ? static_cast<int>(whole) : INT_MIN;
 }
 
-// constructor -> `{' [`&' size [`&' size]] [fields] `}'
-void constructor(LexState *ls, expdesc *t) {
-  FuncState *fs = ls->fs;
-  int line = ls->linenumber;
-  int pc = luaK_codeABC(fs, OP_NEWTABLE, 0, 0, 0);
+// A table constructor, with the optional size hints `&records &items' after `{'.
+void Parser::constructor(expdesc *t) {
+  FuncState *f = fs();
+  const int line = ls->linenumber;
+  const int newtable = luaK_codeABC(f, OP_NEWTABLE, 0, 0, 0);  // sizes come at the end
   ConsControl cc;
-  cc.na = cc.nh = cc.tostore = 0;
   cc.t = t;
-  init_exp(t, VRELOCABLE, pc);
-  init_exp(&cc.v, VVOID, 0);
-  luaK_exp2nextreg(fs, t);  // the table stays at the stack top while it is filled
-  check(ls, '{');
-  int recordhint = 0;
-  int listhint = 0;
-  if (testnext(ls, '&')) {
-    recordhint = sizehint(ls);
-    if (testnext(ls, '&')) listhint = sizehint(ls);
+  cc.nh = 0;
+  cc.na = 0;
+  cc.tostore = 0;
+  setExp(t, VRELOCABLE, newtable);
+  setExp(&cc.v, VVOID, 0);
+  luaK_exp2nextreg(f, t);  // the table stays on top while it is filled
+  expect('{');
+  int recordHint = 0;
+  int listHint = 0;
+  if (accept('&')) {
+    recordHint = sizehint();
+    if (accept('&')) listHint = sizehint();
   }
   do {
-    testnext(ls, ';');  // an optional `;' before each item
-    if (ls->t.token == '}') break;
-    closelistfield(fs, &cc);
-    switch (ls->t.token) {
-      case TK_NAME:
-        lookahead(ls);
-        if (ls->lookahead.token != '=') {
-          listfield(ls, &cc);  // an expression starting with a name
-        } else {
-          recfield(ls, &cc);
-        }
-        break;
-      case '[':
-        recfield(ls, &cc);
-        break;
-      default:
-        listfield(ls, &cc);
-        break;
+    accept(';');  // an optional `;' before each item
+    if (token() == '}') break;
+    flushListItem(&cc);
+    bool record = token() == '[';
+    if (token() == TK_NAME) {  // `name =' starts a record item, a name alone an expression
+      peek();
+      record = ls->lookahead.token == '=';
     }
-  } while (testnext(ls, ',') || testnext(ls, ';'));
-  check_match(ls, '}', '{', line);
-  lastlistfield(fs, &cc);
-  int listsize = (listhint > cc.na) ? listhint : cc.na;
-  int recordsize = (recordhint > cc.nh) ? recordhint : cc.nh;
-  SETARG_B(fs->f->code[pc], luaO_int2fb(cast(unsigned int, listsize)));
-  SETARG_C(fs->f->code[pc], luaO_log2(cast(unsigned int, recordsize)) + 1);
+    if (record) {
+      recordItem(&cc);
+    } else {
+      listItem(&cc);
+    }
+  } while (accept(',') || accept(';'));
+  expectClosing('}', '{', line);
+  storeListTail(&cc);
+  const int listSize = listHint > cc.na ? listHint : cc.na;
+  const int recordSize = recordHint > cc.nh ? recordHint : cc.nh;
+  Instruction &sizes = f->f->code[newtable];
+  SETARG_B(sizes, luaO_int2fb(static_cast<unsigned int>(listSize)));
+  SETARG_C(sizes, luaO_log2(static_cast<unsigned int>(recordSize)) + 1);
 }
 
-void funcargs(LexState *ls, expdesc *f) {
-  FuncState *fs = ls->fs;
+// The arguments of a call of f: a list in parentheses, a constructor, or
+// one string or wide string literal.
+void Parser::funcargs(expdesc *f) {
+  FuncState *func = fs();
+  const int line = ls->linenumber;
   expdesc args;
-  int line = ls->linenumber;
-  switch (ls->t.token) {
+  switch (token()) {
     case '(':
       if (line != ls->lastline) {
         luaX_syntaxerror(ls, "ambiguous syntax (function call x new statement)");
       }
-      next(ls);
-      if (ls->t.token == ')') {
+      next();
+      if (token() == ')') {
         args.k = VVOID;
       } else {
-        explist1(ls, &args);
-        luaK_setcallreturns(fs, &args, LUA_MULTRET);
+        exprList(&args);
+        luaK_setcallreturns(func, &args, LUA_MULTRET);
       }
-      check_match(ls, ')', '(', line);
+      expectClosing(')', '(', line);
       break;
     case '{':
-      constructor(ls, &args);
+      constructor(&args);
       break;
     case TK_STRING:
-      codestring(ls, &args, ls->t.seminfo.ts);
-      next(ls);  // only now: the constant must be added before reading on
-      break;
     case TK_WSTRING:
-      codewstring(ls, &args, ls->t.seminfo.ts);
-      next(ls);
+      // the constant goes in before the next token is read
+      if (token() == TK_STRING) {
+        codestring(&args, ls->t.seminfo.ts);
+      } else {
+        codewstring(&args, ls->t.seminfo.ts);
+      }
+      next();
       break;
     default:
       luaX_syntaxerror(ls, "function arguments expected");
   }
-  int base = f->info;  // the function's register
-  int nparams;
-  if (args.k == VCALL) {
-    nparams = LUA_MULTRET;  // all results of the last argument
-  } else {
-    if (args.k != VVOID) luaK_exp2nextreg(fs, &args);
-    nparams = fs->freereg - (base + 1);
+  const int callee = f->info;
+  int argCount = LUA_MULTRET;  // an open last argument passes all its values
+  if (args.k != VCALL) {
+    if (args.k != VVOID) luaK_exp2nextreg(func, &args);
+    argCount = func->freereg - (callee + 1);
   }
-  init_exp(f, VCALL, luaK_codeABC(fs, OP_CALL, base, nparams + 1, 2));
-  luaK_fixline(fs, line);
-  fs->freereg = base + 1;  // the call leaves one result (unless changed later)
+  setExp(f, VCALL, luaK_codeABC(func, OP_CALL, callee, argCount + 1, 2));
+  luaK_fixline(func, line);
+  func->freereg = callee + 1;  // one result, unless the caller asks for others
 }
 
-// prefixexp -> NAME | `(' expr `)'
-void prefixexp(LexState *ls, expdesc *v) {
-  switch (ls->t.token) {
-    case '(': {
-      int line = ls->linenumber;
-      next(ls);
-      expr(ls, v);
-      check_match(ls, ')', '(', line);
-      luaK_dischargevars(ls->fs, v);
-      return;
-    }
-    case TK_NAME:
-      singlevar(ls, v, 1);
-      return;
-    default:
-      luaX_syntaxerror(ls, "unexpected symbol");
+// A name, or an expression in parentheses.
+void Parser::prefixexp(expdesc *v) {
+  if (token() == TK_NAME) {
+    variable(v, true);
+    return;
   }
+  if (token() != '(') luaX_syntaxerror(ls, "unexpected symbol");
+  const int line = ls->linenumber;
+  next();
+  expr(v);
+  expectClosing(')', '(', line);
+  luaK_dischargevars(fs(), v);  // parentheses make a value of a variable or call
 }
 
-// primaryexp -> prefixexp { `.' NAME | `[' exp `]' | `:' NAME funcargs | funcargs }
-void primaryexp(LexState *ls, expdesc *v) {
-  FuncState *fs = ls->fs;
-  prefixexp(ls, v);
+// A name or parenthesised expression followed by any chain of fields,
+// keys, method calls and calls.
+void Parser::primaryexp(expdesc *v) {
+  FuncState *f = fs();
+  prefixexp(v);
   for (;;) {
-    switch (ls->t.token) {
+    expdesc key;
+    switch (token()) {
       case '.':
-        luaY_field(ls, v);
+        fieldAccess(v);
         break;
-      case '[': {
-        expdesc key;
-        luaK_exp2anyreg(fs, v);
-        luaY_index(ls, &key);
-        luaK_indexed(fs, v, &key);
+      case '[':
+        luaK_exp2anyreg(f, v);
+        bracketKey(&key);
+        luaK_indexed(f, v, &key);
         break;
-      }
-      case ':': {
-        expdesc key;
-        next(ls);
-        checkname(ls, &key);
-        luaK_self(fs, v, &key);
-        funcargs(ls, v);
+      case ':':
+        next();
+        nameConstant(&key);
+        luaK_self(f, v, &key);
+        funcargs(v);
         break;
-      }
       case '(':
+      case '{':
       case TK_STRING:
       case TK_WSTRING:
-      case '{':
-        luaK_exp2nextreg(fs, v);
-        funcargs(ls, v);
+        luaK_exp2nextreg(f, v);
+        funcargs(v);
         break;
       default:
         return;
@@ -629,554 +781,527 @@ void primaryexp(LexState *ls, expdesc *v) {
   }
 }
 
-void simpleexp(LexState *ls, expdesc *v) {
-  switch (ls->t.token) {
+// An operand: a literal, a constructor, a function, or a primary expression.
+void Parser::simpleexp(expdesc *v) {
+  switch (token()) {
     case TK_NUMBER:
-      init_exp(v, VK, luaK_numberK(ls->fs, ls->t.seminfo.r));
+      setExp(v, VK, luaK_numberK(fs(), ls->t.seminfo.r));
       break;
     case TK_STRING:
-      codestring(ls, v, ls->t.seminfo.ts);
+      codestring(v, ls->t.seminfo.ts);
       break;
     case TK_WSTRING:
-      codewstring(ls, v, ls->t.seminfo.ts);
+      codewstring(v, ls->t.seminfo.ts);
       break;
     case TK_NIL:
-      init_exp(v, VNIL, 0);
+      setExp(v, VNIL, 0);
       break;
     case TK_TRUE:
-      init_exp(v, VTRUE, 0);
+      setExp(v, VTRUE, 0);
       break;
     case TK_FALSE:
-      init_exp(v, VFALSE, 0);
+      setExp(v, VFALSE, 0);
       break;
     case '{':
-      constructor(ls, v);
+      constructor(v);
       return;
     case TK_FUNCTION:
-      next(ls);
-      body(ls, v, false, ls->linenumber);
+      next();
+      body(v, false, ls->linenumber);
       return;
     default:
-      primaryexp(ls, v);
+      primaryexp(v);
       return;
   }
-  next(ls);
+  next();  // the single-token values
 }
 
-UnOpr getunopr(int op) {
-  switch (op) {
-    case TK_NOT: return OPR_NOT;
-    case '-': return OPR_MINUS;
-    default: return OPR_NOUNOPR;
-  }
-}
-
-BinOpr getbinopr(int op) {
-  switch (op) {
-    case '+': return OPR_ADD;
-    case '-': return OPR_SUB;
-    case '*': return OPR_MUL;
-    case '/': return OPR_DIV;
-    case '&': return OPR_BAND;
-    case '|': return OPR_BOR;
-    case TK_SHL: return OPR_SHL;
-    case TK_SHR: return OPR_SHR;
-    case '^': return OPR_POW;
-    case TK_CONCAT: return OPR_CONCAT;
-    case TK_NE: return OPR_NE;
-    case TK_EQ: return OPR_EQ;
-    case '<': return OPR_LT;
-    case TK_LE: return OPR_LE;
-    case '>': return OPR_GT;
-    case TK_GE: return OPR_GE;
-    case TK_AND: return OPR_AND;
-    case TK_OR: return OPR_OR;
-    default: return OPR_NOBINOPR;
-  }
-}
-
-// subexpr -> (simpleexp | unop subexpr) { binop subexpr }, where each binop
-// binds more tightly than limit. Returns the first operator not taken.
-BinOpr subexpr(LexState *ls, expdesc *v, int limit) {
-  enterlevel(ls);
-  UnOpr uop = getunopr(ls->t.token);
-  if (uop != OPR_NOUNOPR) {
-    next(ls);
-    subexpr(ls, v, kUnaryPriority);
-    luaK_prefix(ls->fs, uop, v);
+// An operand with its prefix operators, then every infix operator that
+// binds more tightly than limit with its right-hand side. Returns the first
+// operator not taken.
+BinOpr Parser::subexpr(expdesc *v, int limit) {
+  enterNesting();
+  const UnOpr prefix = prefixOperator(token());
+  if (prefix == OPR_NOUNOPR) {
+    simpleexp(v);
   } else {
-    simpleexp(ls, v);
+    next();
+    subexpr(v, kUnaryPriority);
+    luaK_prefix(fs(), prefix, v);
   }
-  BinOpr op = getbinopr(ls->t.token);
+  BinOpr op = infixOperator(token());
   while (op != OPR_NOBINOPR && kPriority[op].left > limit) {
-    expdesc v2;
-    next(ls);
-    luaK_infix(ls->fs, op, v);
-    BinOpr nextop = subexpr(ls, &v2, kPriority[op].right);
-    luaK_posfix(ls->fs, op, v, &v2);
-    op = nextop;
+    expdesc right;
+    next();
+    luaK_infix(fs(), op, v);
+    const BinOpr following = subexpr(&right, kPriority[op].right);
+    luaK_posfix(fs(), op, v, &right);
+    op = following;
   }
-  leavelevel(ls);
+  leaveNesting();
   return op;
 }
 
-void expr(LexState *ls, expdesc *v) { subexpr(ls, v, -1); }
+// ---- statements --------------------------------------------------------------
 
-// ---- statements ------------------------------------------------------------------
-
-bool block_follow(int token) {
-  switch (token) {
-    case TK_ELSE:
-    case TK_ELSEIF:
-    case TK_END:
-    case TK_UNTIL:
-    case TK_EOS:
-      return true;
-    default:
-      return false;
-  }
+void Parser::block() {
+  BlockScope scope(fs(), false);
+  chunk();
+  scope.leave();
 }
 
-void block(LexState *ls) {
-  FuncState *fs = ls->fs;
-  BlockCnt bl;
-  enterblock(fs, &bl, 0);
-  chunk(ls);
-  leaveblock(fs);
-}
-
-// In a multiple assignment, a local assigned here may be the table or key of
-// an earlier indexed target: those targets then use a copy made now.
-void check_conflict(LexState *ls, LHS_assign *lh, expdesc *v) {
-  FuncState *fs = ls->fs;
-  int extra = fs->freereg;
+// In `a, b, ... = ...' an earlier target may index with a local that a
+// later target assigns (`t[i], i = 1, 2'). All values are computed before
+// any is stored, so such targets use a copy of the local made now.
+void Parser::copyReusedLocal(AssignTarget *targets, const expdesc *v) {
+  FuncState *f = fs();
+  const int copy = f->freereg;
   bool conflict = false;
-  for (; lh; lh = lh->prev) {
-    if (lh->v.k == VINDEXED) {
-      if (lh->v.info == v->info) {
-        conflict = true;
-        lh->v.info = extra;
-      }
-      if (lh->v.aux == v->info) {
-        conflict = true;
-        lh->v.aux = extra;
-      }
+  for (AssignTarget *t = targets; t != nullptr; t = t->prev) {
+    if (t->v.k != VINDEXED) continue;
+    if (t->v.info == v->info) {
+      t->v.info = copy;
+      conflict = true;
+    }
+    if (t->v.aux == v->info) {
+      t->v.aux = copy;
+      conflict = true;
     }
   }
   if (conflict) {
-    luaK_codeABC(fs, OP_MOVE, fs->freereg, v->info, 0);
-    luaK_reserveregs(fs, 1);
+    luaK_codeABC(f, OP_MOVE, copy, v->info, 0);
+    luaK_reserveregs(f, 1);
   }
 }
 
-void assignment(LexState *ls, LHS_assign *lh, int nvars) {
-  expdesc e;
-  check_condition(ls, VLOCAL <= lh->v.k && lh->v.k <= VINDEXED, "syntax error");
-  if (testnext(ls, ',')) {
-    // More targets than registers can never compile; stop before the
-    // recursion gets deep.
+// The rest of `t1, t2, ... = values' after the target just read. Each
+// level stores one value, the last target first.
+void Parser::assignment(AssignTarget *targets, int nvars) {
+  require(VLOCAL <= targets->v.k && targets->v.k <= VINDEXED, "syntax error");
+  FuncState *f = fs();
+  expdesc value;
+  if (accept(',')) {
+    // more targets than registers can never compile: stop before the
+    // recursion gets deep
     if (nvars >= MAXSTACK) luaX_syntaxerror(ls, "function or expression too complex");
-    LHS_assign nv;
-    nv.prev = lh;
-    primaryexp(ls, &nv.v);
-    if (nv.v.k == VLOCAL) check_conflict(ls, lh, &nv.v);
-    assignment(ls, &nv, nvars + 1);
+    AssignTarget further;
+    further.prev = targets;
+    primaryexp(&further.v);
+    if (further.v.k == VLOCAL) copyReusedLocal(targets, &further.v);
+    assignment(&further, nvars + 1);
   } else {
-    check(ls, '=');
-    int nexps = explist1(ls, &e);
-    if (nexps != nvars) {
-      adjust_assign(ls, nvars, nexps, &e);
-      if (nexps > nvars) ls->fs->freereg -= nexps - nvars;  // drop the extra values
-    } else {
-      luaK_setcallreturns(ls->fs, &e, 1);
-      luaK_storevar(ls->fs, &lh->v, &e);
+    expect('=');
+    const int nexps = exprList(&value);
+    if (nexps == nvars) {  // the last value goes straight to the last target
+      luaK_setcallreturns(f, &value, 1);
+      luaK_storevar(f, &targets->v, &value);
       return;
     }
+    matchValues(nvars, nexps, &value);
+    if (nexps > nvars) f->freereg -= nexps - nvars;  // drop the surplus
   }
-  init_exp(&e, VNONRELOC, ls->fs->freereg - 1);  // the value for this target
-  luaK_storevar(ls->fs, &lh->v, &e);
+  setExp(&value, VNONRELOC, f->freereg - 1);  // this target's value is on top
+  luaK_storevar(f, &targets->v, &value);
 }
 
-// Condition of if/elseif/until: returns the jumps taken when it is false.
-int cond(LexState *ls) {
+// Condition of if, elseif and until; returns the jumps taken when it is
+// false.
+int Parser::condition() {
   expdesc v;
-  expr(ls, &v);
-  if (v.k == VNIL) v.k = VFALSE;  // all false values are the same here
-  luaK_goiftrue(ls->fs, &v);
-  luaK_patchtohere(ls->fs, v.t);
+  expr(&v);
+  if (v.k == VNIL) v.k = VFALSE;  // every false value tests the same
+  luaK_goiftrue(fs(), &v);
+  luaK_patchtohere(fs(), v.t);
   return v.f;
 }
 
 // The optional loop count after `break' or `continue'.
-int loopcount(LexState *ls) {
-  if (ls->t.token != TK_NUMBER) return 1;
-  lua_Number r = ls->t.seminfo.r;
-  next(ls);
-  if (floor(r) != r) luaX_syntaxerror(ls, "loop block number must be integer");
-  if (r < 1 || r > kMaxLoopCount) luaX_syntaxerror(ls, "loop block number out of range");
-  return cast(int, r);
+int Parser::loopcount() {
+  if (token() != TK_NUMBER) return 1;
+  const lua_Number n = ls->t.seminfo.r;
+  next();
+  if (floor(n) != n) luaX_syntaxerror(ls, "loop block number must be integer");
+  if (n < 1 || n > kMaxLoopCount) luaX_syntaxerror(ls, "loop block number out of range");
+  return static_cast<int>(n);
 }
 
-// `break [N]' and `continue [N]': leaves N loops (or continues the N-th),
-// closing the captured locals of every block left.
-void loopjumpstat(LexState *ls, bool isbreak) {
-  FuncState *fs = ls->fs;
-  next(ls);  // the keyword
-  int n = loopcount(ls);
-  BlockCnt *bl = fs->bl;
-  int upval = 0;
-  bool crossesloop = false;
-  for (; bl; bl = bl->previous) {
-    if (bl->isbreakable) {
-      if (--n == 0) break;
-      crossesloop = true;
+// The loop block that `break N' or `continue N' is aimed at (N = count),
+// or the syntax error `none'. *mustClose tells whether captured locals of
+// the blocks left must be closed before the jump.
+BlockCnt *Parser::jumpTarget(int count, const char *none, bool *mustClose) {
+  bool captured = false;
+  bool leavesLoop = false;
+  BlockCnt *bl = fs()->bl;
+  for (; bl != nullptr; bl = bl->previous) {
+    if (!bl->isbreakable) {
+      captured = captured || bl->upval;
+    } else if (--count == 0) {
+      break;
     } else {
-      upval |= bl->upval;
+      leavesLoop = true;
     }
   }
-  if (!bl) luaX_syntaxerror(ls, isbreak ? "no loop to break" : "no loop to continue");
-  // Leaving an inner loop, a closure made in an earlier turn of that loop may
-  // capture a local whose capture comes later in the text (so its block is
+  if (bl == nullptr) luaX_syntaxerror(ls, none);
+  // Leaving an inner loop, a closure made in an earlier turn of that loop
+  // may capture a local whose capture comes later in the text (its block is
   // not marked yet): then close whenever locals are left at all.
-  if (upval || (crossesloop && fs->nactvar > bl->nactvar)) {
-    luaK_codeABC(fs, OP_CLOSE, bl->nactvar, 0, 0);
-  }
-  luaK_concat(fs, isbreak ? &bl->breaklist : &bl->continuelist, luaK_jump(fs));
+  *mustClose = captured || (leavesLoop && fs()->nactvar > bl->nactvar);
+  return bl;
 }
 
-// whilestat -> WHILE cond DO block END. The condition is compiled first, then
-// moved behind the body, so that each turn costs one test and one jump.
-void whilestat(LexState *ls, int line) {
-  Instruction codeexp[kMaxWhileCondition];
-  FuncState *fs = ls->fs;
+// `break' with an optional loop count.
+void Parser::breakstat() {
+  next();
+  bool mustClose;
+  BlockCnt *loop = jumpTarget(loopcount(), "no loop to break", &mustClose);
+  if (mustClose) closeUpvaluesFrom(fs(), loop->nactvar);
+  luaK_concat(fs(), &loop->breaklist, luaK_jump(fs()));
+}
+
+// `continue' with an optional loop count.
+void Parser::continuestat() {
+  next();
+  bool mustClose;
+  BlockCnt *loop = jumpTarget(loopcount(), "no loop to continue", &mustClose);
+  if (mustClose) closeUpvaluesFrom(fs(), loop->nactvar);
+  luaK_concat(fs(), &loop->continuelist, luaK_jump(fs()));
+}
+
+// `while condition do body end'. The condition is compiled first,
+// then taken out and emitted again behind the body, so that a turn costs
+// one test and one jump.
+void Parser::whilestat(int line) {
+  FuncState *f = fs();
+  Instruction moved[kMaxWhileCondition];
   expdesc v;
-  BlockCnt bl;
-  next(ls);
-  int whileinit = luaK_jump(fs);  // to the condition
-  int expinit = luaK_getlabel(fs);
-  expr(ls, &v);
-  if (v.k == VK) v.k = VTRUE;  // all true constants are the same here
-  int lineexp = ls->linenumber;
-  luaK_goiffalse(fs, &v);
-  luaK_concat(fs, &v.f, fs->jpc);  // what falls out of the condition ends the loop
-  fs->jpc = NO_JUMP;
-  int sizeexp = fs->pc - expinit;
-  if (sizeexp > kMaxWhileCondition) luaX_syntaxerror(ls, "`while' condition too complex");
-  for (int i = 0; i < sizeexp; i++) codeexp[i] = fs->f->code[expinit + i];
-  fs->pc = expinit;  // take the condition out again
-  enterblock(fs, &bl, 1);
-  check(ls, TK_DO);
-  int blockinit = luaK_getlabel(fs);
-  block(ls);
-  luaK_patchtohere(fs, whileinit);
-  luaK_patchtohere(fs, bl.continuelist);  // `continue' re-tests the condition
-  bl.continuelist = NO_JUMP;
-  // jumps inside the condition are relative, so only the list heads move
-  if (v.t != NO_JUMP) v.t += fs->pc - expinit;
-  if (v.f != NO_JUMP) v.f += fs->pc - expinit;
-  for (int i = 0; i < sizeexp; i++) luaK_code(fs, codeexp[i], lineexp);
-  check_match(ls, TK_END, TK_WHILE, line);
-  leaveblock(fs);
-  luaK_patchlist(fs, v.t, blockinit);  // true goes back to the body
-  luaK_patchtohere(fs, v.f);           // false leaves the loop
+  next();
+  const int toCondition = luaK_jump(f);
+  const int conditionStart = luaK_getlabel(f);
+  expr(&v);
+  if (v.k == VK) v.k = VTRUE;  // every true constant tests the same
+  const int conditionLine = ls->linenumber;
+  luaK_goiffalse(f, &v);
+  luaK_concat(f, &v.f, f->jpc);  // what falls out of the condition ends the loop
+  f->jpc = NO_JUMP;
+  const int conditionSize = f->pc - conditionStart;
+  if (conditionSize > kMaxWhileCondition) luaX_syntaxerror(ls, "`while' condition too complex");
+  memcpy(moved, f->f->code + conditionStart, sizeof(Instruction) * conditionSize);
+  f->pc = conditionStart;
+  BlockScope loop(f, true);
+  expect(TK_DO);
+  const int bodyStart = luaK_getlabel(f);
+  block();
+  luaK_patchtohere(f, toCondition);
+  loop.continueHere();  // `continue' tests the condition again
+  // jumps inside the condition are relative: only the list heads move
+  const int shift = f->pc - conditionStart;
+  if (v.t != NO_JUMP) v.t += shift;
+  if (v.f != NO_JUMP) v.f += shift;
+  for (int i = 0; i < conditionSize; i++) luaK_code(f, moved[i], conditionLine);
+  expectClosing(TK_END, TK_WHILE, line);
+  loop.leave();
+  luaK_patchlist(f, v.t, bodyStart);  // true: another turn
+  luaK_patchtohere(f, v.f);           // false: out
 }
 
-// repeatstat -> REPEAT block UNTIL cond
-void repeatstat(LexState *ls, int line) {
-  FuncState *fs = ls->fs;
-  int repeat_init = luaK_getlabel(fs);
-  BlockCnt bl;
-  enterblock(fs, &bl, 1);
-  next(ls);
-  block(ls);
-  check_match(ls, TK_UNTIL, TK_REPEAT, line);
-  luaK_patchtohere(fs, bl.continuelist);  // `continue' evaluates the condition
-  bl.continuelist = NO_JUMP;
-  int flist = cond(ls);
-  luaK_patchlist(fs, flist, repeat_init);
-  leaveblock(fs);
+// `repeat body until condition'; the condition sees the body's locals.
+void Parser::repeatstat(int line) {
+  FuncState *f = fs();
+  const int top = luaK_getlabel(f);
+  BlockScope loop(f, true);
+  next();
+  block();
+  expectClosing(TK_UNTIL, TK_REPEAT, line);
+  loop.continueHere();  // `continue' evaluates the condition
+  luaK_patchlist(f, condition(), top);
+  loop.leave();
 }
 
-// The value of a `for' control expression in the next register.
-int exp1(LexState *ls) {
+// A `for' control expression, in the next register.
+int Parser::forControl() {
   expdesc e;
-  expr(ls, &e);
-  int k = e.k;
-  luaK_exp2nextreg(ls->fs, &e);
-  return k;
+  expr(&e);
+  const int kind = e.k;
+  luaK_exp2nextreg(fs(), &e);
+  return kind;
 }
 
-// Body of both `for' forms; base is the register of the first control
-// variable, nvars the number of control variables.
-void forbody(LexState *ls, int base, int line, int nvars, bool isnum) {
-  BlockCnt bl;
-  FuncState *fs = ls->fs;
-  adjustlocalvars(ls, nvars);
-  check(ls, TK_DO);
-  enterblock(fs, &bl, 1);
-  int prep = luaK_getlabel(fs);
-  block(ls);
-  luaK_patchtohere(fs, prep - 1);        // the jump (or TFORPREP) before the body
-  luaK_patchtohere(fs, bl.continuelist); // `continue' takes the next step
-  bl.continuelist = NO_JUMP;
-  int endfor = isnum ? luaK_codeAsBx(fs, OP_FORLOOP, base, NO_JUMP)
-                     : luaK_codeABC(fs, OP_TFORLOOP, base, 0, nvars - 3);
-  luaK_fixline(fs, line);  // the loop instruction belongs to the `for' line
-  luaK_patchlist(fs, isnum ? endfor : luaK_jump(fs), prep);
-  leaveblock(fs);
+// The body of both `for' forms. base is the register of the first control
+// variable; the control variables are one set for the whole loop (they
+// live in the `for' statement's own block), while the body is a block of
+// its own whose locals are new in every turn.
+void Parser::forbody(int base, int line, int nvars, bool isnum) {
+  FuncState *f = fs();
+  activateLocals(nvars);
+  expect(TK_DO);
+  BlockScope loop(f, true);
+  const int bodyStart = luaK_getlabel(f);
+  block();
+  luaK_patchtohere(f, bodyStart - 1);  // the jump (or TFORPREP) in front of the body
+  loop.continueHere();                 // `continue' takes the next step
+  const int step = isnum ? luaK_codeAsBx(f, OP_FORLOOP, base, NO_JUMP)
+                         : luaK_codeABC(f, OP_TFORLOOP, base, 0, nvars - 3);
+  luaK_fixline(f, line);  // the step belongs to the `for' line
+  const int back = isnum ? step : luaK_jump(f);
+  luaK_patchlist(f, back, bodyStart);
+  loop.leave();
 }
 
-// fornum -> NAME = exp1, exp1 [, exp1] DO body
-void fornum(LexState *ls, TString *varname, int line) {
-  FuncState *fs = ls->fs;
-  int base = fs->freereg;
-  new_localvar(ls, varname, 0);
-  new_localvarstr(ls, "(for limit)", 1);
-  new_localvarstr(ls, "(for step)", 2);
-  check(ls, '=');
-  exp1(ls);  // initial value
-  check(ls, ',');
-  exp1(ls);  // limit
-  if (testnext(ls, ',')) {
-    exp1(ls);  // step
+// The numeric loop after `for name': `= start, limit [, step] do body'.
+void Parser::fornum(TString *varname, int line) {
+  FuncState *f = fs();
+  const int base = f->freereg;
+  declareLocal(varname, 0);
+  declareLocal("(for limit)", 1);
+  declareLocal("(for step)", 2);
+  expect('=');
+  forControl();  // start
+  expect(',');
+  forControl();  // limit
+  if (accept(',')) {
+    forControl();  // step
   } else {
-    luaK_codeABx(fs, OP_LOADK, fs->freereg, luaK_numberK(fs, 1));
-    luaK_reserveregs(fs, 1);
+    luaK_codeABx(f, OP_LOADK, f->freereg, luaK_numberK(f, 1));
+    luaK_reserveregs(f, 1);
   }
   // start one step early: the loop instruction adds the step first
-  luaK_codeABC(fs, OP_SUB, fs->freereg - 3, fs->freereg - 3, fs->freereg - 1);
-  luaK_jump(fs);
-  forbody(ls, base, line, 3, true);
+  const int index = f->freereg - 3;
+  luaK_codeABC(f, OP_SUB, index, index, f->freereg - 1);
+  luaK_jump(f);
+  forbody(base, line, 3, true);
 }
 
-// forlist -> NAME {, NAME} IN explist1 DO body
-void forlist(LexState *ls, TString *indexname) {
-  FuncState *fs = ls->fs;
-  expdesc e;
+// The generic loop after `for name': `[, names] in values do body'.
+void Parser::forlist(TString *indexname) {
+  FuncState *f = fs();
+  const int base = f->freereg;
   int nvars = 0;
-  int base = fs->freereg;
-  new_localvarstr(ls, "(for generator)", nvars++);
-  new_localvarstr(ls, "(for state)", nvars++);
-  new_localvar(ls, indexname, nvars++);
-  while (testnext(ls, ',')) new_localvar(ls, str_checkname(ls), nvars++);
-  check(ls, TK_IN);
-  int line = ls->linenumber;
-  adjust_assign(ls, nvars, explist1(ls, &e), &e);
-  luaK_checkstack(fs, 3);  // room to call the generator
-  luaK_codeAsBx(fs, OP_TFORPREP, base, NO_JUMP);
-  forbody(ls, base, line, nvars, false);
+  declareLocal("(for generator)", nvars++);
+  declareLocal("(for state)", nvars++);
+  declareLocal(indexname, nvars++);
+  while (accept(',')) declareLocal(expectName(), nvars++);
+  expect(TK_IN);
+  const int line = ls->linenumber;
+  expdesc e;
+  const int nexps = exprList(&e);
+  matchValues(nvars, nexps, &e);
+  luaK_checkstack(f, 3);  // room to call the generator
+  luaK_codeAsBx(f, OP_TFORPREP, base, NO_JUMP);
+  forbody(base, line, nvars, false);
 }
 
-void forstat(LexState *ls, int line) {
-  FuncState *fs = ls->fs;
-  BlockCnt bl;
-  enterblock(fs, &bl, 0);  // scope of the control variables
-  next(ls);
-  TString *varname = str_checkname(ls);
-  switch (ls->t.token) {
-    case '=':
-      fornum(ls, varname, line);
-      break;
-    case ',':
-    case TK_IN:
-      forlist(ls, varname);
-      break;
-    default:
-      luaX_syntaxerror(ls, "`=' or `in' expected");
-  }
-  check_match(ls, TK_END, TK_FOR, line);
-  leaveblock(fs);
-}
-
-// [IF | ELSEIF] cond THEN block; returns the jumps taken when cond is false.
-int test_then_block(LexState *ls) {
-  next(ls);
-  int flist = cond(ls);
-  check(ls, TK_THEN);
-  block(ls);
-  return flist;
-}
-
-void ifstat(LexState *ls, int line) {
-  FuncState *fs = ls->fs;
-  int escapelist = NO_JUMP;
-  int flist = test_then_block(ls);
-  while (ls->t.token == TK_ELSEIF) {
-    luaK_concat(fs, &escapelist, luaK_jump(fs));
-    luaK_patchtohere(fs, flist);
-    flist = test_then_block(ls);
-  }
-  if (ls->t.token == TK_ELSE) {
-    luaK_concat(fs, &escapelist, luaK_jump(fs));
-    luaK_patchtohere(fs, flist);
-    next(ls);  // after the patch, so the line information is right
-    block(ls);
+// Either form of `for ... end'.
+void Parser::forstat(int line) {
+  BlockScope controls(fs(), false);  // scope of the control variables
+  next();
+  TString *name = expectName();
+  const int form = token();
+  if (form == '=') {
+    fornum(name, line);
+  } else if (form == ',' || form == TK_IN) {
+    forlist(name);
   } else {
-    luaK_concat(fs, &escapelist, flist);
+    luaX_syntaxerror(ls, "`=' or `in' expected");
   }
-  luaK_patchtohere(fs, escapelist);
-  check_match(ls, TK_END, TK_IF, line);
+  expectClosing(TK_END, TK_FOR, line);
+  controls.leave();
 }
 
-void localfunc(LexState *ls) {
-  expdesc v, b;
-  FuncState *fs = ls->fs;
-  new_localvar(ls, str_checkname(ls), 0);
-  // The register is taken before the body is compiled, so the function can
-  // refer to itself and its temporaries never land in its own slot.
-  init_exp(&v, VLOCAL, fs->freereg);
-  luaK_reserveregs(fs, 1);
-  adjustlocalvars(ls, 1);
-  body(ls, &b, false, ls->linenumber);
-  luaK_storevar(fs, &v, &b);
+// The `condition then block' after `if' or `elseif'; returns the jumps taken
+// when the condition is false.
+int Parser::thenBlock() {
+  next();
+  const int whenFalse = condition();
+  expect(TK_THEN);
+  block();
+  return whenFalse;
 }
 
-// localstat -> LOCAL NAME {`,' NAME} [`=' explist1]
-void localstat(LexState *ls) {
+// `if' with its `elseif' and `else' branches; every branch ends with a
+// jump to the end.
+void Parser::ifstat(int line) {
+  FuncState *f = fs();
+  int toEnd = NO_JUMP;  // the jumps out of every branch taken
+  int whenFalse = thenBlock();
+  while (token() == TK_ELSEIF) {
+    luaK_concat(f, &toEnd, luaK_jump(f));
+    luaK_patchtohere(f, whenFalse);
+    whenFalse = thenBlock();
+  }
+  if (token() != TK_ELSE) {
+    luaK_concat(f, &toEnd, whenFalse);
+  } else {
+    luaK_concat(f, &toEnd, luaK_jump(f));
+    luaK_patchtohere(f, whenFalse);
+    next();  // after the patch, so that the line information is right
+    block();
+  }
+  luaK_patchtohere(f, toEnd);
+  expectClosing(TK_END, TK_IF, line);
+}
+
+// `local function name body'. The register is taken and the name
+// made visible before the body is compiled: the function can call itself,
+// and no temporary of the body lands in its slot.
+void Parser::localfunc() {
+  FuncState *f = fs();
+  expdesc var, closure;
+  declareLocal(expectName(), 0);
+  setExp(&var, VLOCAL, f->freereg);
+  luaK_reserveregs(f, 1);
+  activateLocals(1);
+  body(&closure, false, ls->linenumber);
+  luaK_storevar(f, &var, &closure);
+}
+
+// `local names [= values]': the names become visible after the values.
+void Parser::localstat() {
   int nvars = 0;
-  int nexps;
-  expdesc e;
   do {
-    new_localvar(ls, str_checkname(ls), nvars++);
-  } while (testnext(ls, ','));
-  if (testnext(ls, '=')) {
-    nexps = explist1(ls, &e);
+    declareLocal(expectName(), nvars++);
+  } while (accept(','));
+  expdesc e;
+  int nexps = 0;
+  if (accept('=')) {
+    nexps = exprList(&e);
   } else {
     e.k = VVOID;
-    nexps = 0;
   }
-  adjust_assign(ls, nvars, nexps, &e);
-  adjustlocalvars(ls, nvars);
+  matchValues(nvars, nexps, &e);
+  activateLocals(nvars);
 }
 
-// funcname -> NAME {`.' NAME} [`:' NAME]; returns whether it is a method.
-bool funcname(LexState *ls, expdesc *v) {
-  bool needself = false;
-  singlevar(ls, v, 1);
-  while (ls->t.token == '.') luaY_field(ls, v);
-  if (ls->t.token == ':') {
-    needself = true;
-    luaY_field(ls, v);
+// The name after `function': a variable, any fields, and a method name
+// after `:'; returns whether it names a method (which gets `self').
+bool Parser::funcname(expdesc *v) {
+  variable(v, true);
+  while (token() == '.') fieldAccess(v);
+  if (token() != ':') return false;
+  fieldAccess(v);
+  return true;
+}
+
+// `function name body': an assignment of a new closure.
+void Parser::funcstat(int line) {
+  expdesc target, closure;
+  next();
+  const bool method = funcname(&target);
+  body(&closure, method, line);
+  luaK_storevar(fs(), &target, &closure);
+  luaK_fixline(fs(), line);  // the definition belongs to the `function' line
+}
+
+// A call or an assignment.
+void Parser::exprstat() {
+  AssignTarget first;
+  primaryexp(&first.v);
+  if (first.v.k == VCALL) {
+    luaK_setcallreturns(fs(), &first.v, 0);  // a call statement keeps no result
+    return;
   }
-  return needself;
+  first.prev = nullptr;
+  assignment(&first, 1);
 }
 
-void funcstat(LexState *ls, int line) {
-  expdesc v, b;
-  next(ls);
-  bool needself = funcname(ls, &v);
-  body(ls, &b, needself, line);
-  luaK_storevar(ls->fs, &v, &b);
-  luaK_fixline(ls->fs, line);  // the definition belongs to the `function' line
-}
-
-void exprstat(LexState *ls) {
-  FuncState *fs = ls->fs;
-  LHS_assign v;
-  primaryexp(ls, &v.v);
-  if (v.v.k == VCALL) {
-    luaK_setcallreturns(fs, &v.v, 0);  // a call statement keeps no result
-  } else {
-    v.prev = NULL;
-    assignment(ls, &v, 1);
-  }
-}
-
-void retstat(LexState *ls) {
-  FuncState *fs = ls->fs;
-  expdesc e;
-  int first, nret;
-  next(ls);
-  if (block_follow(ls->t.token) || ls->t.token == ';') {
-    first = nret = 0;
-  } else {
-    nret = explist1(ls, &e);
-    if (e.k == VCALL) {
-      luaK_setcallreturns(fs, &e, LUA_MULTRET);
-      if (nret == 1) SET_OPCODE(getcode(fs, &e), OP_TAILCALL);  // return f(...)
-      first = fs->nactvar;
-      nret = LUA_MULTRET;
-    } else if (nret == 1) {
-      first = luaK_exp2anyreg(fs, &e);
+// `return [values]'.
+void Parser::retstat() {
+  FuncState *f = fs();
+  next();
+  int first = 0;
+  int count = 0;
+  if (!endsBlock(token()) && token() != ';') {
+    expdesc e;
+    count = exprList(&e);
+    if (e.k == VCALL) {  // all results of the last call
+      luaK_setcallreturns(f, &e, LUA_MULTRET);
+      if (count == 1) SET_OPCODE(getcode(f, &e), OP_TAILCALL);  // return f(...)
+      first = f->nactvar;
+      count = LUA_MULTRET;
+    } else if (count == 1) {
+      first = luaK_exp2anyreg(f, &e);
     } else {
-      luaK_exp2nextreg(fs, &e);  // the values are consecutive from the first free local
-      first = fs->nactvar;
+      luaK_exp2nextreg(f, &e);  // the values are consecutive from the first free local
+      first = f->nactvar;
     }
   }
-  luaK_codeABC(fs, OP_RETURN, first, nret + 1, 0);
+  luaK_codeABC(f, OP_RETURN, first, count + 1, 0);
 }
 
-// Returns true for the statements that must end their block.
-bool statement(LexState *ls) {
-  int line = ls->linenumber;
-  switch (ls->t.token) {
+// One statement; returns true for the ones that must end their block.
+bool Parser::statement() {
+  const int line = ls->linenumber;
+  switch (token()) {
     case TK_IF:
-      ifstat(ls, line);
+      ifstat(line);
       return false;
     case TK_WHILE:
-      whilestat(ls, line);
+      whilestat(line);
       return false;
     case TK_DO:
-      next(ls);
-      block(ls);
-      check_match(ls, TK_END, TK_DO, line);
+      next();
+      block();
+      expectClosing(TK_END, TK_DO, line);
       return false;
     case TK_FOR:
-      forstat(ls, line);
+      forstat(line);
       return false;
     case TK_REPEAT:
-      repeatstat(ls, line);
+      repeatstat(line);
       return false;
     case TK_FUNCTION:
-      funcstat(ls, line);
+      funcstat(line);
       return false;
     case TK_LOCAL:
-      next(ls);
-      if (testnext(ls, TK_FUNCTION)) {
-        localfunc(ls);
+      next();
+      if (accept(TK_FUNCTION)) {
+        localfunc();
       } else {
-        localstat(ls);
+        localstat();
       }
       return false;
     case TK_RETURN:
-      retstat(ls);
+      retstat();
       return true;
     case TK_BREAK:
-      loopjumpstat(ls, true);
+      breakstat();
       return true;
     case TK_CONTINUE:
-      loopjumpstat(ls, false);
+      continuestat();
       return true;
     default:
-      exprstat(ls);
+      exprstat();
       return false;
   }
 }
 
-// chunk -> { stat [`;'] }
-void chunk(LexState *ls) {
-  bool islast = false;
-  enterlevel(ls);
-  while (!islast && !block_follow(ls->t.token)) {
-    islast = statement(ls);
-    testnext(ls, ';');
-    ls->fs->freereg = ls->fs->nactvar;  // free the statement's registers
+// Statements, each with an optional `;', up to the end of the block.
+void Parser::chunk() {
+  enterNesting();
+  bool ended = false;
+  while (!ended && !endsBlock(token())) {
+    ended = statement();
+    accept(';');
+    fs()->freereg = fs()->nactvar;  // a statement's temporaries do not outlive it
   }
-  leavelevel(ls);
+  leaveNesting();
+}
+
+Proto *Parser::mainFunction() {
+  FuncState main;
+  openFunction(&main);
+  next();  // the first token
+  chunk();
+  require(token() == TK_EOS, "<eof> expected");
+  closeFunction();
+  return main.f;
 }
 
 }  // namespace
 
 Proto *luaY_parser(lua_State *L, ZIO *z, Mbuffer *buff) {
-  LexState lexstate;
-  FuncState funcstate;
-  lexstate.buff = buff;
-  lexstate.nestlevel = 0;
-  luaX_setinput(L, &lexstate, z, luaS_new(L, zname(z)));
-  open_func(&lexstate, &funcstate);
-  next(&lexstate);
-  chunk(&lexstate);
-  check_condition(&lexstate, lexstate.t.token == TK_EOS, "<eof> expected");
-  close_func(&lexstate);
-  return funcstate.f;
+  LexState lexer;
+  lexer.buff = buff;
+  lexer.nestlevel = 0;
+  luaX_setinput(L, &lexer, z, luaS_new(L, zname(z)));
+  return Parser(&lexer).mainFunction();
 }
