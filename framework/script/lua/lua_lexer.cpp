@@ -330,7 +330,7 @@ TString *read_name_rest(LexState *ls) {
 void luaX_init(lua_State *L) {
   for (int i = 0; i < NUM_RESERVED; ++i) {
     TString *ts = luaS_new(L, kTokenText[i]);
-    luaS_fix(ts);  // reserved words are never collected
+    luaS_fix(ts);  // a keyword lives as long as the state
     ts->reserved = cast(lu_byte, i + 1);
   }
 }

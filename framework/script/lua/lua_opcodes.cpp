@@ -16,7 +16,7 @@ const char *const luaP_opnames[NUM_OPCODES] = {
                      ((ck) << OpModeCrk) | ((sa) << OpModesetA) | ((k) << OpModeK) | (m)))
 
 const lu_byte luaP_opmodes[NUM_OPCODES] = {
-    //     T  B Bk Ck sA  K  mode               opcode
+    //   test  B  B/K  C/K  sets-A  Bx-K  format      opcode
     opmode(0, 1, 0, 0, 1, 0, iABC),   // OP_MOVE
     opmode(0, 0, 0, 0, 1, 1, iABx),   // OP_LOADK
     opmode(0, 0, 0, 0, 1, 0, iABC),   // OP_LOADBOOL

@@ -61,6 +61,22 @@ TEST(StreamTest, EmptyBlocksEndTheStream) {
   EXPECT_EQ(zgetc(&z), EOZ);
 }
 
+TEST(StreamTest, TheEndStaysTheEnd) {
+  // once the reader has nothing more, every later read reports the end
+  // again and touches no byte of the last block
+  Blocks b{{"ab"}};
+  ZIO z;
+  luaZ_init(&z, Blocks::Read, &b, "=s");
+  EXPECT_EQ(zgetc(&z), 'a');
+  EXPECT_EQ(zgetc(&z), 'b');
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(zgetc(&z), EOZ);
+    EXPECT_EQ(luaZ_lookahead(&z), EOZ);
+  }
+  char out[4];
+  EXPECT_EQ(luaZ_read(&z, out, sizeof out), sizeof out);
+}
+
 class BufferTest : public EngineTest {};
 
 TEST_F(BufferTest, OpenspaceGrowsToAtLeastThirtyTwoBytes) {
