@@ -63,7 +63,9 @@ TEST_F(CodegenTest, StraightLineCode) {
   };
   for (const CodeCase &c : cases) {
     const Proto *p = compileOk(c.source);
-    if (p) EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    if (p) {
+      EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    }
     lua_settop(L, 0);
   }
 }
@@ -92,7 +94,9 @@ TEST_F(CodegenTest, ComparisonsAndLogic) {
   };
   for (const CodeCase &c : cases) {
     const Proto *p = compileOk(c.source);
-    if (p) EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    if (p) {
+      EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    }
     lua_settop(L, 0);
   }
 }
@@ -134,7 +138,9 @@ TEST_F(CodegenTest, Loops) {
   };
   for (const CodeCase &c : cases) {
     const Proto *p = compileOk(c.source);
-    if (p) EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    if (p) {
+      EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    }
     lua_settop(L, 0);
   }
 }
@@ -157,7 +163,9 @@ TEST_F(CodegenTest, TableConstructors) {
   };
   for (const CodeCase &c : cases) {
     const Proto *p = compileOk(c.source);
-    if (p) EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    if (p) {
+      EXPECT_EQ(c.code, compiler_test::code(p)) << "source: " << c.source;
+    }
     lua_settop(L, 0);
   }
 }
