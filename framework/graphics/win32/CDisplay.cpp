@@ -355,7 +355,9 @@ HRESULT CDisplay::CreateSurface(CDisplaySurface** out, int width, int height,
 HRESULT CDisplay::Present() {
     if (!mFrontBuffer || !mBackBuffer) return E_POINTER;
     TDisplayHost* host = GetDisplayHost();
-    const uint32_t start = host->GetTime();
+    // Real time: a host that pauses the game stops the application clock,
+    // and a surface stuck then must still be given up.
+    const uint32_t start = host->GetRealTime();
     for (int tries = 0;; ++tries) {
         HRESULT hr;
         if (mWindowed) {
@@ -376,7 +378,7 @@ HRESULT CDisplay::Present() {
         if (hr != DDERR_WASSTILLDRAWING) return hr;
         // A surface that never finishes must not hang the program: after a
         // few seconds this frame is dropped.
-        if (tries >= kPresentRetryLimit || host->GetTime() - start >= kPresentWaitLimit)
+        if (tries >= kPresentRetryLimit || host->GetRealTime() - start >= kPresentWaitLimit)
             return S_FALSE;
         host->Sleep(1);
     }

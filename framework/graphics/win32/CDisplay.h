@@ -50,7 +50,7 @@ public:
     // Free video memory below which a full-screen display drops to 16 bits.
     static const DWORD kLowVideoMemory = 0x1000000;
     // A blit or flip that keeps reporting "still drawing" is given up, and
-    // the frame dropped, after kPresentWaitLimit ms of application time, or
+    // the frame dropped, after kPresentWaitLimit ms of real time, or
     // after kPresentRetryLimit tries should the clock stand still (one 1 ms
     // sleep between tries; a sleep often lasts a whole timer tick).
     static const int kPresentRetryLimit = 3000;

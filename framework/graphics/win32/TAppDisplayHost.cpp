@@ -121,6 +121,13 @@ void TAppDisplayHost::RunRestoreListeners() {
     if (TFramework* framework = TFramework::Instance()) framework->GetRestoreListeners()->RunAll(0);
 }
 
+bool TAppDisplayHost::AddRestoreListener(TTask* task) {
+    TFramework* framework = TFramework::Instance();
+    if (!framework) return false;
+    framework->AddRestoreListener(task);
+    return true;
+}
+
 bool TAppDisplayHost::HasWindowManager() { return WindowManager() != nullptr; }
 
 bool TAppDisplayHost::IsDrawingSuspended() {

@@ -41,6 +41,7 @@ public:
     bool HasWindowManager() override;
     bool IsDrawingSuspended() override;
     void SetDirty() override;
+    bool AddRestoreListener(TTask* task) override;
 
 private:
     TWin32App* App();

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "framework/core/Guid.h"
+#include "framework/graphics/TTexture.h"
 #include "framework/graphics/win32/TDisplayHost.h"
+#include "framework/graphics/win32/TDxTextureData.h"
 
 namespace {
 
@@ -92,6 +94,10 @@ TDXContext::TDXContext()
       mCursorHeight(0),
       mMouseTracked(false),
       mColourKey(0),
+      mHardwareHotX(0),
+      mHardwareHotY(0),
+      mRestoreListener(nullptr),
+      mListenerHandedOver(false),
       mHardwareCursor(nullptr),
       mMouseMutex(nullptr) {
     ZeroMemory(&mDeviceDesc, sizeof(mDeviceDesc));
@@ -110,11 +116,30 @@ TDXContext::TDXContext()
 
 TDXContext::~TDXContext() {
     if (mHardwareCursor) DestroyIcon(mHardwareCursor);
+    if (mRestoreListener) {
+        // The framework's list drops it at its next run.
+        mRestoreListener->Detach();
+        if (!mListenerHandedOver) delete mRestoreListener;
+        mRestoreListener = nullptr;
+    }
     Release();
     if (mMouseMutex) CloseHandle(mMouseMutex);
     mCursorImage.reset();
     mStashedImage.reset();
+    mHardwareImage.reset();
     mCursorSurface.Release();
+    mSave[0].Release();
+    mSave[1].Release();
+}
+
+MouseTextureListener::~MouseTextureListener() {
+    if (mOwner) mOwner->ForgetRestoreListener();
+}
+
+bool MouseTextureListener::Run() {
+    if (!mOwner) return false;
+    mOwner->RestoreMouseImage();
+    return true;
 }
 
 void TDXContext::ReportMemory(HRESULT result) {
@@ -143,8 +168,29 @@ bool TDXContext::IsDesktopTooSmall(int width, int height) const {
     return mDesktopWidth <= width || mDesktopHeight <= height;
 }
 
+namespace {
+
+// Holds the mouse mutex for a scope (the cursor thread reads the display's
+// surfaces and screen rectangle under it).
+class TMouseLock {
+public:
+    explicit TMouseLock(HANDLE mutex)
+        : mMutex(mutex), mLocked(mutex && WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0) {}
+    ~TMouseLock() {
+        if (mLocked) ReleaseMutex(mMutex);
+    }
+
+private:
+    HANDLE mMutex;
+    bool mLocked;
+};
+
+}  // namespace
+
 bool TDXContext::Create(HWND window, bool fullScreen, int width, int height, int bitsPerPixel,
                         uint32_t flags) {
+    // The display is rebuilt while the cursor thread waits.
+    TMouseLock lock(mMouseMutex);
     TDisplayHost* host = GetDisplayHost();
     if (host->GetHostWindow()) {
         fullScreen = false;
@@ -275,6 +321,9 @@ bool TDXContext::Create(HWND window, bool fullScreen, int width, int height, int
 }
 
 void TDXContext::Release() {
+    TMouseLock lock(mMouseMutex);
+    mMouseTracked = false;
+    mMouseDrawn = false;
     if (mDevice) {
         mDevice->Release();
         mDevice = nullptr;
@@ -289,7 +338,10 @@ void TDXContext::Release() {
     mMouseTracked = false;
 }
 
-TPoint TDXContext::GetScreenOrigin() { return mDisplay.GetScreenOrigin(); }
+TPoint TDXContext::GetScreenOrigin() {
+    TMouseLock lock(mMouseMutex);
+    return mDisplay.GetScreenOrigin();
+}
 
 void TDXContext::Clear(uint32_t flags) {
     if (!mDevice) return;
@@ -366,6 +418,25 @@ void TDXContext::ReadMousePosition() {
     mMousePos = TPoint(Unscaled(cursor.x - screen.left), Unscaled(cursor.y - screen.top));
 }
 
+bool TDXContext::ComputeMouseRects(TPoint position, const RECT& bounds, bool srcScaled,
+                                   bool posScaled, RECT* source, RECT* destination) const {
+    TMouseRectInput in = {mHotOffset, mCursorWidth, mCursorHeight,
+                          GetDisplayHost()->GetWindowScale()};
+    TRect src, dst;
+    if (!::ComputeMouseRects(in, position, TRect(bounds.left, bounds.top, bounds.right, bounds.bottom),
+                             srcScaled, posScaled, &src, &dst))
+        return false;
+    *source = RECT{src.left, src.top, src.right, src.bottom};
+    *destination = RECT{dst.left, dst.top, dst.right, dst.bottom};
+    return true;
+}
+
+RECT TDXContext::BackBufferBounds() const {
+    int right = 0, bottom = 0;
+    GetDisplayHost()->GetScreenWindowEdges(&right, &bottom);
+    return RECT{0, 0, Scaled(right), Scaled(bottom)};
+}
+
 TPoint TDXContext::UpdateMouse(int x, int y, bool force) {
     TDisplayHost* host = GetDisplayHost();
     if (mSurfaceLost) return mMousePos;
@@ -391,7 +462,7 @@ TPoint TDXContext::UpdateMouse(int x, int y, bool force) {
         const bool onDesktop = left >= 0 && left + mCursorWidth <= mDesktopWidth && top >= 0 &&
                                top + mCursorHeight <= mDesktopHeight;
         if (!onDesktop || mNoSaveSurfaces ||
-            (IsWindowsVistaOrLater() && x != -1 &&
+            (host->IsVistaOrLater() && x != -1 &&
              (mDisplay.IsWindowed() || host->IsParentHostMode()))) {
             // The next frame draws the cursor in its present step.
             host->SetDirty();
@@ -405,26 +476,135 @@ TPoint TDXContext::UpdateMouse(int x, int y, bool force) {
     }
 
     if (x == -1) ReadMousePosition();
-    if (!mCursorSurface.GetSurface() || mCursorWidth == 0 || mCursorHeight == 0) {
+    IDirectDrawSurface7* cursor = mCursorSurface.GetSurface();
+    if (!cursor || mCursorWidth == 0 || mCursorHeight == 0) {
         UnlockMouse(locked);
         return TPoint(x, y);
     }
-    // Drawing the software cursor (save, restore, draw, overlap fix) belongs
-    // to the cursor image, which only SetMouseImage installs.
+    IDirectDrawSurface7* target;
+    if (force) {
+        mMouseDrawn = false;
+        target = mDisplay.GetBackBuffer();
+    } else {
+        if (!IsFlipDone()) {
+            // A page flip is still pending: skip this turn.
+            UnlockMouse(locked);
+            return mMousePos;
+        }
+        target = mDisplay.GetFrontBuffer();
+    }
+    if (!target) {
+        UnlockMouse(locked);
+        return mMousePos;
+    }
+    if (!force && mMousePos == mSavedPos && mMouseDrawn) {
+        UnlockMouse(locked);
+        return mMousePos;
+    }
+    const RECT& screen = mDisplay.GetScreenRect();
+    if (mDisplay.IsWindowed()) {
+        const POINT at = {Scaled(mMousePos.x) + screen.left, Scaled(mMousePos.y) + screen.top};
+        if (!PtInRect(&screen, at)) {
+            HideMouse();
+            ReadMousePosition();
+            UnlockMouse(locked);
+            return mMousePos;
+        }
+    }
+    const RECT bounds = force ? BackBufferBounds() : screen;
+    IDirectDrawSurface7* spare = mSave[1 - mSaveIndex].GetSurface();
+    RECT saveSource = {0, 0, 0, 0}, saveDest = {0, 0, 0, 0};
+    const bool saveVisible =
+        ComputeMouseRects(mMousePos, bounds, true, true, &saveSource, &saveDest);
+    if (saveVisible && spare) {
+        // The background under the new place, in image coordinates.
+        const HRESULT hr = spare->Blt(&saveSource, target, &saveDest, DDBLT_WAIT, nullptr);
+        if (hr == DDERR_SURFACELOST) {
+            mSurfaceLost = true;
+            mMouseDrawn = false;
+            UnlockMouse(locked);
+            return mMousePos;
+        }
+        ReportMemory(hr);
+    }
+    const bool wasDrawn = mMouseDrawn;
+    RECT oldSource = {0, 0, 0, 0}, oldDest = {0, 0, 0, 0};
+    const bool oldVisible =
+        wasDrawn && ComputeMouseRects(mSavedPos, bounds, true, true, &oldSource, &oldDest);
+    if (!RestoreMouseBackground(bounds)) {
+        UnlockMouse(locked);
+        return mMousePos;
+    }
+    mDrawToBackBuffer = force;
+    RECT drawSource, drawDest;
+    if (ComputeMouseRects(mMousePos, bounds, false, true, &drawSource, &drawDest)) {
+        const HRESULT hr =
+            target->Blt(&drawDest, cursor, &drawSource, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
+        if (hr == DDERR_SURFACELOST) {
+            mSurfaceLost = true;
+            mMouseDrawn = false;
+            UnlockMouse(locked);
+            return mMousePos;
+        }
+        ReportMemory(hr);
+    }
+    RECT overlap;
+    IDirectDrawSurface7* current = mSave[mSaveIndex].GetSurface();
+    if (oldVisible && saveVisible && spare && current &&
+        IntersectRect(&overlap, &saveDest, &oldDest)) {
+        // The new background was saved with the old cursor on screen; where
+        // the two places overlap the true background is in the old save.
+        RECT into = {overlap.left - saveDest.left + saveSource.left,
+                     overlap.top - saveDest.top + saveSource.top,
+                     overlap.right - saveDest.left + saveSource.left,
+                     overlap.bottom - saveDest.top + saveSource.top};
+        RECT from = {overlap.left - oldDest.left + oldSource.left,
+                     overlap.top - oldDest.top + oldSource.top,
+                     overlap.right - oldDest.left + oldSource.left,
+                     overlap.bottom - oldDest.top + oldSource.top};
+        spare->Blt(&into, current, &from, DDBLT_WAIT, nullptr);
+        DDSURFACEDESC2 desc;
+        ZeroMemory(&desc, sizeof(desc));
+        desc.dwSize = sizeof(desc);
+        if (SUCCEEDED(spare->Lock(nullptr, &desc, 0, nullptr))) spare->Unlock(nullptr);
+    }
+    mSavedPos = mMousePos;
+    mSaveIndex = 1 - mSaveIndex;
+    mMouseDrawn = true;
+    mLastDrawTime = host->GetTime();
     UnlockMouse(locked);
     return mMousePos;
 }
 
-bool TDXContext::RestoreMouseBackground(const RECT&) {
-    // Without a cursor surface there is no background to put back.
+bool TDXContext::RestoreMouseBackground(const RECT& bounds) {
+    if (!mCursorSurface.GetSurface() || mCursorWidth == 0 || mCursorHeight == 0) return true;
+    IDirectDrawSurface7* target =
+        mDrawToBackBuffer ? mDisplay.GetBackBuffer() : mDisplay.GetFrontBuffer();
+    if (!target) return false;
+    RECT source, destination;
+    IDirectDrawSurface7* saved = mSave[mSaveIndex].GetSurface();
+    if (mMouseDrawn && saved &&
+        ComputeMouseRects(mSavedPos, bounds, true, true, &source, &destination)) {
+        const HRESULT hr = target->Blt(&destination, saved, &source, DDBLT_WAIT, nullptr);
+        if (hr == DDERR_SURFACELOST) {
+            mSurfaceLost = true;
+            mMouseDrawn = false;
+            return false;
+        }
+        ReportMemory(hr);
+    }
     return true;
 }
 
 void TDXContext::EraseMouse() {
     const bool locked = LockMouse(INFINITE);
     if (mCursorWidth != 0 && mCursorHeight != 0 && mCursorSurface.GetSurface()) {
-        RECT bounds = {0, 0, 0, 0};
-        if (RestoreMouseBackground(bounds)) mMouseDrawn = false;
+        const RECT bounds = BackBufferBounds();
+        RECT source, destination;
+        if (ComputeMouseRects(mMousePos, bounds, true, true, &source, &destination)) {
+            RestoreMouseBackground(bounds);
+            mMouseDrawn = false;
+        }
     }
     UnlockMouse(locked);
 }
@@ -471,32 +651,131 @@ void TDXContext::UpdateScreenRect() {
 
 bool TDXContext::SetMouseImage(std::shared_ptr<TTexture> image, int hotX, int hotY, bool hardware) {
     if (!mDevice) return false;
+    TDisplayHost* host = GetDisplayHost();
     const bool locked = LockMouse(INFINITE);
     HideMouse();
-    bool result = false;
     if (hardware) {
-        // A system cursor is built from the image's pixels, which the
-        // texture surfaces give out.
-        result = false;
-    } else {
-        mCursorImage = image;
-        if (!PrepareBackBuffer()) {
-            UnlockMouse(locked);
-            return false;
+        const bool built = BuildHardwareCursor(image, hotX, hotY);
+        UnlockMouse(locked);
+        return built;
+    }
+    const bool hadImage = mCursorImage != nullptr;
+    mCursorImage = image;
+    if (!PrepareBackBuffer()) {
+        UnlockMouse(locked);
+        return false;
+    }
+    mCursorWidth = 0;
+    mCursorHeight = 0;
+    if (!image) {
+        UnlockMouse(locked);
+        return true;
+    }
+    TDxTextureData* data = static_cast<TDxTextureData*>(image->GetData());
+    IDirectDrawSurface7* surface = data ? data->GetSurface() : nullptr;
+    if (!mRestoreListener) {
+        mRestoreListener = new MouseTextureListener(this);
+        mListenerHandedOver = host->AddRestoreListener(mRestoreListener);
+    }
+    if (!surface) {
+        host->Trace("Cursor surface missing!");
+        UnlockMouse(locked);
+        return false;
+    }
+    if (surface != mCursorSurface.GetSurface()) {
+        mCursorSurface.Release();
+        mCursorSurface.Attach(surface);
+    }
+    mSave[0].Release();
+    mSave[1].Release();
+    if (!mNoSaveSurfaces) {
+        for (int i = 0; i < 2; ++i) {
+            DDSURFACEDESC2 desc = mCursorSurface.GetDesc();
+            const HRESULT hr = mSave[i].Create(mDisplay.GetDirectDraw(), &desc);
+            if (hr == DDERR_OUTOFVIDEOMEMORY) {
+                ReportMemory(hr);
+                mNoSaveSurfaces = true;
+                mSave[0].Release();
+                mSave[1].Release();
+                break;
+            }
+            if (FAILED(hr)) {
+                mSave[0].Release();
+                mSave[1].Release();
+                UnlockMouse(locked);
+                return false;
+            }
         }
-        mCursorWidth = 0;
-        mCursorHeight = 0;
-        if (!image) {
-            result = true;
-        } else {
-            // The cursor image's surface comes from the texture surfaces.
-            GetDisplayHost()->Trace("Cursor surface missing!");
-            result = false;
-        }
-        mHotOffset = TPoint(-hotX, -hotY);
+    }
+    DDCOLORKEY key;
+    key.dwColorSpaceLowValue = mColourKey;
+    key.dwColorSpaceHighValue = mColourKey;
+    if (FAILED(surface->SetColorKey(DDCKEY_SRCBLT, &key))) {
+        UnlockMouse(locked);
+        return false;
+    }
+    mHotOffset = TPoint(-hotX, -hotY);
+    const DDSURFACEDESC2& desc = mCursorSurface.GetDesc();
+    mCursorWidth = static_cast<int>(desc.dwWidth);
+    mCursorHeight = static_cast<int>(desc.dwHeight);
+    mDisplay.UpdateScreenRect();
+    if (hadImage) {
+        InvalidateMouseImage();
+        const TPoint at = GetMousePosition();
+        UpdateMouse(at.x, at.y, false);
     }
     UnlockMouse(locked);
-    return result;
+    return true;
+}
+
+bool TDXContext::BuildHardwareCursor(std::shared_ptr<TTexture> image, int hotX, int hotY) {
+    if (!GetDisplayHost()->IsXPOrLater()) return false;
+    mHardwareImage = image;
+    mHardwareHotX = hotX;
+    mHardwareHotY = hotY;
+    const int side = kHardwareCursorSide;
+    BITMAPV5HEADER header;
+    ZeroMemory(&header, sizeof(header));
+    header.bV5Size = sizeof(header);
+    header.bV5Width = side;
+    header.bV5Height = -side;  // top-down
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    HDC screen = GetDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour || !bits) {
+        if (colour) DeleteObject(colour);
+        return false;
+    }
+    ZeroMemory(bits, side * side * 4);
+    TDxTextureData* data = image ? static_cast<TDxTextureData*>(image->GetData()) : nullptr;
+    // At most 32 x 32 pixels: a bigger image shows its top-left corner.
+    if (data) data->ReadPixels(side, side, bits);
+    HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
+    ICONINFO info;
+    ZeroMemory(&info, sizeof(info));
+    info.fIcon = FALSE;
+    info.xHotspot = static_cast<DWORD>(hotX);
+    info.yHotspot = static_cast<DWORD>(hotY);
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    if (mHardwareCursor) {
+        DestroyIcon(mHardwareCursor);
+        mHardwareCursor = nullptr;
+    }
+    mHardwareCursor = reinterpret_cast<HCURSOR>(CreateIconIndirect(&info));
+    DeleteObject(colour);
+    if (mask) DeleteObject(mask);
+    SetCursor(mHardwareCursor);
+    return true;
 }
 
 std::shared_ptr<TTexture> TDXContext::GetMouseImage() const {

@@ -6,9 +6,10 @@
 //
 // It also owns the mouse cursor and the named mutex that serialises cursor
 // work (the application's cursor thread) with the present step (the main
-// thread). The software cursor's image, save surfaces and drawing arrive with
-// the texture surfaces; until a cursor surface is installed every cursor
-// operation returns at its "no cursor surface" step.
+// thread): a software cursor drawn straight onto the front buffer between
+// frames (saving and restoring the background through two save surfaces)
+// and into the back buffer during the present step, or a hardware cursor
+// built from the same image.
 #ifndef VELM_FRAMEWORK_GRAPHICS_WIN32_TDXCONTEXT_H
 #define VELM_FRAMEWORK_GRAPHICS_WIN32_TDXCONTEXT_H
 
@@ -20,10 +21,29 @@
 #include <memory>
 
 #include "framework/core/TRect.h"
+#include "framework/core/TTask.h"
+#include "framework/graphics/MouseRects.h"
 #include "framework/graphics/win32/CDisplay.h"
 
 class TDisplayHost;
+class TDXContext;
 class TTexture;
+
+// Re-installs the cursor image after each device restore; one per context,
+// owned by the framework's restore listeners (or by the context when there is
+// no framework).
+class MouseTextureListener : public TTask {
+public:
+    explicit MouseTextureListener(TDXContext* owner) : mOwner(owner) {}
+    // Clears the owner's reference to it.
+    ~MouseTextureListener() override;
+    // With an owner: RestoreMouseImage, and stay in the list.
+    bool Run() override;
+    void Detach() { mOwner = nullptr; }
+
+private:
+    TDXContext* mOwner;
+};
 
 class TDXContext {
 public:
@@ -39,6 +59,8 @@ public:
     static const uint32_t kCursorPeriod = 16;
     // How long the cursor thread waits for the mouse mutex (ms).
     static const DWORD kCursorThreadWait = 5;
+    // Side of a hardware cursor image.
+    static const int kHardwareCursorSide = 32;
 
     TDXContext();
     virtual ~TDXContext();
@@ -84,6 +106,23 @@ public:
     void RestoreMouseImage();
     void ShowHardwareCursor(bool show);
     bool ApplyCursor(bool wantHardware);
+    // A 32 x 32 system cursor from the image's pixels (its top-left 32 x 32
+    // when larger); false before Windows XP.
+    bool BuildHardwareCursor(std::shared_ptr<TTexture> image, int hotX, int hotY);
+    // The source and destination of the cursor at position within bounds.
+    bool ComputeMouseRects(TPoint position, const RECT& bounds, bool srcScaled, bool posScaled,
+                           RECT* source, RECT* destination) const;
+    // Cursor state for tests and the back-end.
+    bool IsMouseDrawn() const { return mMouseDrawn; }
+    bool IsSurfaceLost() const { return mSurfaceLost; }
+    bool HasNoSaveSurfaces() const { return mNoSaveSurfaces; }
+    TPoint GetSavedPosition() const { return mSavedPos; }
+    int GetSaveIndex() const { return mSaveIndex; }
+    IDirectDrawSurface7* GetSaveSurface(int index) const { return mSave[index].GetSurface(); }
+    IDirectDrawSurface7* GetCursorSurface() const { return mCursorSurface.GetSurface(); }
+    HCURSOR GetHardwareCursor() const { return mHardwareCursor; }
+    HANDLE GetMouseMutex() const { return mMouseMutex; }
+    void ForgetRestoreListener() { mRestoreListener = nullptr; }
 
     // --- flags read and written by the back-end ----------------------------
     HWND GetClipWindow() const { return mClipWindow; }
@@ -113,6 +152,8 @@ private:
     void ReadMousePosition();
     void EraseMouse();
     bool RestoreMouseBackground(const RECT& bounds);
+    // (0, 0, scaled(R), scaled(B)) of the screen window's edges.
+    RECT BackBufferBounds() const;
     void ReportMemory(HRESULT result);
     int Scaled(int v) const;
     int Unscaled(int v) const;
@@ -137,6 +178,7 @@ private:
     int mSaveIndex;
     uint32_t mLastDrawTime;
     bool mDrawToBackBuffer;
+    CDisplaySurface mSave[2];
     CDisplaySurface mCursorSurface;
     bool mMouseDrawn;
     bool mNoSaveSurfaces;
@@ -151,6 +193,12 @@ private:
     uint32_t mColourKey;
     std::shared_ptr<TTexture> mCursorImage;
     std::shared_ptr<TTexture> mStashedImage;
+    std::shared_ptr<TTexture> mHardwareImage;
+    int mHardwareHotX;
+    int mHardwareHotY;
+    MouseTextureListener* mRestoreListener;
+    // The listener is the framework's (false: this context deletes it).
+    bool mListenerHandedOver;
     HCURSOR mHardwareCursor;
     HANDLE mMouseMutex;
     char mMutexName[64];

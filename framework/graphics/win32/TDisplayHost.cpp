@@ -6,6 +6,8 @@
 
 #include "framework/core/TraceLog.h"
 #include "framework/core/win32/AppSeams.h"
+#include "framework/graphics/TPlatform.h"
+#include "framework/graphics/win32/TDXContext.h"
 
 namespace {
 
@@ -32,6 +34,19 @@ bool TDisplayHost::IsVantroMode() { return false; }
 bool TDisplayHost::UseHardwareCursor() { return false; }
 
 uint32_t TDisplayHost::GetTime() { return timeGetTime(); }
+uint32_t TDisplayHost::GetRealTime() { return timeGetTime(); }
+bool TDisplayHost::IsVistaOrLater() { return IsWindowsVistaOrLater(); }
+bool TDisplayHost::IsXPOrLater() { return IsWindowsXPOrLater(); }
+bool TDisplayHost::AddRestoreListener(TTask*) { return false; }
+
+void TDisplayHost::GetScreenWindowEdges(int* right, int* bottom) {
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    if (TPlatform* platform = TPlatform::Instance())
+        platform->GetDisplaySize(&width, &height, &fullscreen);
+    *right = width;
+    *bottom = height;
+}
 void TDisplayHost::Sleep(uint32_t ms) { ::Sleep(ms); }
 void TDisplayHost::ReportOutOfVideoMemory() {}
 void TDisplayHost::InstallDefaultCursor() {}

@@ -20,6 +20,8 @@
 
 #include "framework/core/str.h"
 
+class TTask;
+
 class TDisplayHost {
 public:
     virtual ~TDisplayHost();
@@ -66,6 +68,12 @@ public:
     virtual bool IsDrawingSuspended();
     // The next idle event draws a whole frame.
     virtual void SetDirty();
+    // The right and bottom edges of the window manager's screen window (the
+    // play area); the base answers the back-end's display rectangle.
+    virtual void GetScreenWindowEdges(int* right, int* bottom);
+    // Hands task to the framework's restore listeners, which own it from
+    // then on; false (the caller keeps it) when there is no framework.
+    virtual bool AddRestoreListener(TTask* task);
     // One line of the trace log, as it stands.
     virtual void Trace(const char* text);
 
@@ -80,6 +88,12 @@ public:
     // width and height.
     virtual void ReadDesktopMode(int* colours, int* width, int* height);
     virtual BOOL GetCursorPos(POINT* point);
+    // The system's version answers (IsWindowsVistaOrLater, IsWindowsXPOrLater).
+    virtual bool IsVistaOrLater();
+    virtual bool IsXPOrLater();
+    // Milliseconds of real time (timeGetTime), for bounds that must run on
+    // while the application clock stands still.
+    virtual uint32_t GetRealTime();
     // DirectDrawCreateEx for IDirectDraw7 on device (null: the default).
     virtual HRESULT CreateDirectDraw(GUID* device, IDirectDraw7** out);
     // DirectDrawEnumerateExA.

@@ -286,15 +286,15 @@ TEST_F(DXContextTest, CursorPositionBeforeAnImage) {
     // event's own coordinates come back.
     host.scale = 1.0f;
     const int dirty = host.dirty;
+    host.vista = true;
     p = context.UpdateMouse(5, 6, false);
-    if (IsWindowsVistaOrLater()) {
-        EXPECT_EQ(dirty + 1, host.dirty);
-        EXPECT_EQ(30, p.x);
-        EXPECT_EQ(40, p.y);
-    } else {
-        EXPECT_EQ(5, p.x);
-        EXPECT_EQ(6, p.y);
-    }
+    EXPECT_EQ(dirty + 1, host.dirty);
+    EXPECT_EQ(30, p.x);
+    EXPECT_EQ(40, p.y);
+    host.vista = false;
+    p = context.UpdateMouse(5, 6, false);
+    EXPECT_EQ(5, p.x);
+    EXPECT_EQ(6, p.y);
     EXPECT_TRUE(context.SetMouseImage(std::shared_ptr<TTexture>(), 1, 1, false));
     EXPECT_FALSE(context.GetMouseImage());
 }

@@ -261,6 +261,21 @@ TEST_F(DisplayDeviceTest, PresentGivesUpAfterAFewSecondsOfSlowSleeps) {
     EXPECT_EQ(before + 3008u, host.now);
 }
 
+// A host that pauses the game stops the application clock; the bound still
+// counts the real time the sleeps took.
+TEST_F(DisplayDeviceTest, PresentBoundCountsRealTimeWhileTheApplicationClockStands) {
+    CDisplay display;
+    ASSERT_EQ(0, display.CreateWindowed(window, nullptr, 480, 360, false, 3));
+    host.sleeps.clear();
+    host.sleepOverrun = 15;
+    host.appClockPaused = true;
+    world->Inject("front.Blt", DDERR_WASSTILLDRAWING, CDisplay::kPresentRetryLimit + 5);
+    const uint32_t before = host.now;
+    EXPECT_EQ(S_FALSE, display.Present());
+    EXPECT_EQ(188u, host.sleeps.size());
+    EXPECT_EQ(before, host.now);
+}
+
 TEST_F(DisplayDeviceTest, CreateSurfaceChecksItsArguments) {
     CDisplay display;
     CDisplaySurface* surface = nullptr;

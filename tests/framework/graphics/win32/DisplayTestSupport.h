@@ -43,8 +43,15 @@ public:
     bool parentHostMode = false;
     bool vantro = false;
     bool hardwareCursor = false;
+    // System version answers.
+    bool vista = false;
+    bool xp = true;
     // Framework state.
     uint32_t now = 5000;
+    // Real time (GetRealTime); sleeps advance it even while appClockPaused
+    // keeps the application clock still.
+    uint32_t realNow = 90000;
+    bool appClockPaused = false;
     // Extra milliseconds every sleep takes (a sleep that lasts a timer tick).
     uint32_t sleepOverrun = 0;
     bool hasAssets = true;
@@ -89,9 +96,11 @@ public:
     bool UseHardwareCursor() override { return hardwareCursor; }
 
     uint32_t GetTime() override { return now; }
+    uint32_t GetRealTime() override { return realNow; }
     void Sleep(uint32_t ms) override {
         sleeps.push_back(ms);
-        now += ms + sleepOverrun;
+        if (!appClockPaused) now += ms + sleepOverrun;
+        realNow += ms + sleepOverrun;
     }
     // As the framework does: the back-end's switch to low-memory video.
     void ReportOutOfVideoMemory() override {
@@ -120,6 +129,8 @@ public:
         *width = desktopWidth;
         *height = desktopHeight;
     }
+    bool IsVistaOrLater() override { return vista; }
+    bool IsXPOrLater() override { return xp; }
     BOOL GetCursorPos(POINT* point) override {
         *point = cursor;
         return TRUE;
