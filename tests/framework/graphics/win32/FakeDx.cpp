@@ -190,10 +190,10 @@ HRESULT FakeDirectDraw::CreateSurface(LPDDSURFACEDESC2 in, LPDIRECTDRAWSURFACE7*
         role = "front";
     else if (caps & DDSCAPS_ZBUFFER)
         role = "zbuffer";
+    else if (caps & DDSCAPS_TEXTURE)
+        role = "texture";  // render-target textures too
     else if (caps & DDSCAPS_3DDEVICE)
         role = "back";
-    else if (caps & DDSCAPS_TEXTURE)
-        role = "texture";
     world->Log("dd.CreateSurface %s caps=%lx flags=%lx %lux%lu", role.c_str(), caps, desc.dwFlags,
                desc.dwWidth, desc.dwHeight);
     const HRESULT r = world->Take("dd.CreateSurface");

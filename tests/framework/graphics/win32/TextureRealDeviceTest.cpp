@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ protected:
         ASSERT_TRUE(Platform()->IsDeviceReady());
     }
     void TearDown() override {
+        // A normal run records no low-memory video mode.
+        EXPECT_FALSE(std::filesystem::exists(common->Path("display.xml")));
         // Textures go before the device.
         SetAssetManager(nullptr);
         assets.reset();
