@@ -23,6 +23,7 @@ export DISPLAY=${TEST_DISPLAY:-${DISPLAY:-:77}}
 # No sound card on test machines: ALSA's null device lets DirectSound open.
 export ALSA_CONFIG_PATH=${ALSA_CONFIG_PATH:-$here/asound-null.conf}
 # Tests talk to servers on loopback: never through a proxy.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 export no_proxy=${no_proxy:+$no_proxy,}127.0.0.1,localhost
 # Wine, ALSA, PulseAudio and Mesa write under $HOME; keep that in the sandbox.
 export HOME=${TEST_HOME:-$TC/home}

@@ -18,10 +18,11 @@ export DEBIAN_FRONTEND=noninteractive
 log() { printf '[setup] %s\n' "$*"; }
 
 # --- 1. packages --------------------------------------------------------------
-pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev
+pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev libgnutls30
   libpng-dev libjpeg62-turbo-dev g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
 pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
-pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386"
+# libgnutls30: WinINet's secure connections under Wine.
+pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libgnutls30:i386"
 need=()
 for p in $pkgs_host $pkgs_cross $pkgs_i386; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")

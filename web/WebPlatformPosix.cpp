@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "web/HiscoreServerAbi.h"
+#include "web/HttpRequest.h"
 #include "web/THostBridgeSystem.h"
 
 namespace {
@@ -31,5 +33,22 @@ THostBridgeSystem* GetPlatformHostBridgeSystem() {
     static TNoHostBridgeSystem system;
     return &system;
 }
+
+// No network back-end: every request fails at once (TSimpleHttp keeps and
+// frees the record).
+void* OpenHttpSession() { return nullptr; }
+
+bool StartHttpRequestThread(HttpRequest* /*record*/) { return false; }
+
+void CloseHttpSessionForTest() {}
+
+// No server library here: the high-score client works over its HTTP client.
+void* LoadHiscoreServerModule(const char* /*fileName*/) { return nullptr; }
+
+void* FindHiscoreServerExport(void* /*module*/, const char* /*name*/) { return nullptr; }
+
+void FreeHiscoreServerModule(void* /*module*/) {}
+
+void SetHiscoreLibraryFolder(const char* /*folder*/) {}
 
 #endif  // !_WIN32

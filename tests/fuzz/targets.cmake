@@ -9,3 +9,4 @@ velm_fuzz_target(fuzz_stringtable LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENE
 velm_fuzz_target(fuzz_lua_chunk LIBS velm_lua)
 velm_fuzz_target(fuzz_lua_source LIBS velm_lua)
 velm_fuzz_target(fuzz_image LIBS velm_graphics)
+velm_fuzz_target(fuzz_hiscore_reply LIBS velm_web velm_core)
