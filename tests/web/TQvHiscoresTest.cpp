@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "framework/core/TBlowfish.h"
+#include "web/HttpRequest.h"
 #include "tests/framework/core/files/FileLayerFixture.h"
 #include "web/TQvHiscores.h"
 #include "web/TQvHiscoresPrivate.h"
 
 namespace {
 const char kKey[] = "velmora-test-key";
+
+// No request of these tests may leave the machine (under Windows the real
+// worker runs): every host but 127.0.0.1 fails at once.
+bool LoopbackOnly(const char* host) { return std::string(host) == "127.0.0.1"; }
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -79,6 +87,7 @@ protected:
     void SetUp() override {
         FileLayerTest::SetUp();
         UseFolders();
+        SetHttpHostCheck(&LoopbackOnly);
         SetSetting("encryptionkey", kKey);
         SetSetting("gamename", "velmora");
         SetSetting("version", "1.2");
@@ -90,6 +99,16 @@ protected:
         client->SetPlayerInfo(kHiscorePlayerName, player);
         client->SetPlayerInfo(kHiscoreGameType, type);
         return client;
+    }
+
+    // Update until it is no longer busy (bounded).
+    static int32_t Poll(TQvHiscores& client, char* buffer, int32_t size) {
+        int32_t answer = kHiscoreBusy;
+        for (int i = 0; i < 2000 && answer == kHiscoreBusy; ++i) {
+            answer = client.Update(buffer, size, nullptr);
+            if (answer == kHiscoreBusy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return answer;
     }
 
     static std::string Url(const TQvHiscores& client) {
@@ -330,9 +349,9 @@ TEST_F(HiscoresTest, PlayerScoreOnTheServerListByNameAndId) {
 
 TEST_F(HiscoresTest, UpdateWithoutAnswerGivesTheErrorTexts) {
     auto client = Make(false);
-    client->RequestCategoryInformation();  // no network here: the request fails
+    client->RequestCategoryInformation();  // the default service is not reached here
     char buffer[80];
-    EXPECT_EQ(kHiscoreFailed, client->Update(buffer, sizeof(buffer), nullptr));
+    EXPECT_EQ(kHiscoreFailed, Poll(*client, buffer, sizeof(buffer)));
     EXPECT_STREQ(kHiscoreConnectError, buffer);
     char small[7] = "xxxxxx";
     EXPECT_EQ(kHiscoreFailed, client->Update(small, 5, nullptr));
@@ -347,7 +366,7 @@ TEST_F(HiscoresTest, UpdateWithoutAnswerGivesTheErrorTexts) {
     french->SetPlayerInfo(kHiscoreLanguage, "de");  // locked by the file
     EXPECT_STREQ("fr", french->GetPrivate().language.CStr());
     french->RequestCategoryInformation();
-    EXPECT_EQ(kHiscoreFailed, french->Update(buffer, sizeof(buffer), nullptr));
+    EXPECT_EQ(kHiscoreFailed, Poll(*french, buffer, sizeof(buffer)));
     EXPECT_STREQ("Serveur absent", buffer);
 }
 
