@@ -27,6 +27,9 @@ const uint32_t kActivationClickTime = 400;
 // Pause of the idle step and of a host pause.
 const DWORD kIdleWait = 1;
 const DWORD kHostPauseSleep = 1;
+// Turns of the host-pause loop between two looks at the host window (about
+// 100 ms).
+const int kHostWindowCheckTurns = 100;
 // Idle pace of a minimised full-screen program.
 const DWORD kMinimisedFullscreenSleep = 50;
 // lParam bits of key messages.
@@ -58,6 +61,12 @@ bool IsReleaseMessage(UINT message) {
     return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
 }
 
+// In a host mode the game ends once its host window has gone: a page that was
+// closed can neither resume nor quit it.
+bool IsHostWindowGone(HWND host) {
+    return (IsHostMode() || IsParentHostMode()) && host != nullptr && !IsWindow(host);
+}
+
 TPoint CursorPosition() {
     TPlatform* platform = TPlatform::Instance();
     return platform ? platform->GetMousePosition() : TPoint(0, 0);
@@ -67,8 +76,7 @@ TPoint CursorPosition() {
 void TWin32App::GetEvent(TEvent& event) {
     MakeEvent(event, kEventNone, 0, 0, 0, 0);
 
-    if ((IsVantroMode() || IsParentHostMode()) && mExternalWindowParent &&
-        !IsWindow(mExternalWindowParent)) {
+    if (IsHostWindowGone(mExternalWindowParent)) {
         MakeEvent(event, kEventQuit, 0, 0, 0, 0);
         return;
     }
@@ -77,8 +85,12 @@ void TWin32App::GetEvent(TEvent& event) {
 
     // The game stands still while the host pauses it; its window keeps
     // answering.
-    while (IsHostPaused()) {
+    for (int turn = 1; IsHostPaused(); ++turn) {
         ::Sleep(kHostPauseSleep);
+        if (turn % kHostWindowCheckTurns == 0 && IsHostWindowGone(mExternalWindowParent)) {
+            MakeEvent(event, kEventQuit, 0, 0, 0, 0);
+            return;
+        }
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {

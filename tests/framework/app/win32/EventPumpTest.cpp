@@ -389,18 +389,21 @@ TEST_F(EventPumpTest, HostPauseOnlyPassesWindowMessagesOn) {
 TEST_F(EventPumpTest, LostHostWindowEndsTheGameInHostModes) {
     struct Case {
         const char* commandLine;
+        bool tpz;
         bool vantro;
         bool quits;
     } cases[] = {
-        {"game.exe -vantro", true, true},
-        {"game.exe -pq=x", false, true},
-        {"game.exe", false, false},  // plain embedding does not look
+        {"game.exe -vantro", false, true, true},
+        {"game.exe -pq=x", true, false, true},
+        {"game.exe -tpz", true, false, true},
+        {"game.exe", false, false, false},  // plain embedding does not look
     };
     for (const Case& c : cases) {
         TestHostWindow host;
         Options options;
         options.host = host.Handle();
         StartApp(std::string(c.commandLine) + " -wnd=" + host.HexHandle(), options);
+        FakeHostBridge().tpz = c.tpz;
         FakeHostBridge().vantro = c.vantro;
         EXPECT_EQ(kEventIdle, Pump().type) << c.commandLine;
         // The browser control's window goes away (a handle that names no
@@ -414,4 +417,30 @@ TEST_F(EventPumpTest, LostHostWindowEndsTheGameInHostModes) {
         StopApp();
         ResetFakes();
     }
+}
+
+HWND gVanishingHost = nullptr;
+void CALLBACK DestroyVanishingHost(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    DestroyWindow(gVanishingHost);
+}
+
+TEST_F(EventPumpTest, HostWindowGoneDuringAHostPauseEndsTheGame) {
+    TestHostWindow host;
+    Options options;
+    options.host = host.Handle();
+    StartApp("game.exe -tpz -wnd=" + host.HexHandle(), options);
+    FakeHostBridge().tpz = true;
+    // The window the game answers to goes away while the game stands in a
+    // pause that nothing else would end (the game's own window stays).
+    gVanishingHost = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    app->SetExternalWindowParent(gVanishingHost);
+    SetTimer(nullptr, 0, 50, &DestroyVanishingHost);
+    FakeHostBridge().pausedCalls = 100000000;
+    EXPECT_EQ(kEventQuit, Pump().type);
+    EXPECT_FALSE(IsWindow(gVanishingHost));
+    EXPECT_GT(FakeHostBridge().pausedCalls, 0);
+    FakeHostBridge().pausedCalls = 0;
+    app->SetExternalWindowParent(host.Handle());
+    StopApp();
 }
