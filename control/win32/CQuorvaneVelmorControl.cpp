@@ -1,0 +1,333 @@
+#include "control/win32/CQuorvaneVelmorControl.h"
+
+#include <mshtml.h>
+
+#include <cstring>
+#include <vector>
+
+using velmcom::InterfaceOffset;
+using velmcom::TInterfaceEntry;
+
+const char kLoadingText[] = "Loading Velmora2Web...";
+const char kCannotRunText[] = "Sorry, the game cannot run.";
+
+namespace {
+const wchar_t kWindowClassName[] = L"Velmora2WebControlWindow";
+// Extent of a control the container has not sized yet (HIMETRIC).
+const LONG kDefaultExtent = 2540;
+// How often a released control looks at its launcher at most.
+const DWORD kReleaseWaitSliceMs = 10;
+
+velmcom::TClassFactory gFactory(&CQuorvaneVelmorControl::Create);
+
+NarrowString Narrow(BSTR text) {
+    return NarrowString(reinterpret_cast<const char16_t*>(text));
+}
+}  // namespace
+
+IClassFactory* GetControlClassFactory() { return &gFactory; }
+
+CQuorvaneVelmorControl::CQuorvaneVelmorControl(IUnknown* outer)
+    : velmcom::TComObjectRoot(outer),
+      mDownloadUrl(nullptr),
+      mOptions(nullptr),
+      mTPZ(nullptr),
+      mAnonymousScores(nullptr),
+      mHideLogos(nullptr),
+      mGameData(nullptr),
+      mLauncher(std::make_shared<TLauncherState>()),
+      mInterfaceInfo(kIidQuorvaneVelmorControl),
+      mClassInfo(kClsidQuorvaneVelmorControl),
+      mClientSite(nullptr),
+      mInPlaceSite(nullptr),
+      mAdviseHolder(nullptr),
+      mViewSink(nullptr),
+      mViewAspects(0),
+      mViewFlags(0),
+      mWindow(nullptr),
+      mInPlaceActive(false),
+      mUIActive(false) {
+    SetRectEmpty(&mPosition);
+    mExtent.cx = kDefaultExtent;
+    mExtent.cy = kDefaultExtent;
+}
+
+CQuorvaneVelmorControl::~CQuorvaneVelmorControl() {
+    SysFreeString(mDownloadUrl);
+    SysFreeString(mOptions);
+    SysFreeString(mTPZ);
+    SysFreeString(mAnonymousScores);
+    SysFreeString(mHideLogos);
+    SysFreeString(mGameData);
+}
+
+HRESULT CQuorvaneVelmorControl::Create(IUnknown* outer, REFIID iid, void** object) {
+    return velmcom::CreateComObject<CQuorvaneVelmorControl>(outer, iid, object);
+}
+
+const TInterfaceEntry* CQuorvaneVelmorControl::GetInterfaceTable() const {
+    typedef CQuorvaneVelmorControl C;
+    static const TInterfaceEntry table[] = {
+        {&kIidQuorvaneVelmorControl, InterfaceOffset<IQuorvaneVelmorControl, C>()},
+        {&IID_IDispatch, InterfaceOffset<IQuorvaneVelmorControl, C>()},
+        {&IID_IPersist, InterfaceOffset<IPersistStreamInit, C>()},
+        {&IID_IPersistStreamInit, InterfaceOffset<IPersistStreamInit, C>()},
+        {&IID_IPersistStorage, InterfaceOffset<IPersistStorage, C>()},
+        {&IID_IPersistPropertyBag, InterfaceOffset<IPersistPropertyBag, C>()},
+        {&IID_IOleControl, InterfaceOffset<IOleControl, C>()},
+        {&IID_IOleObject, InterfaceOffset<IOleObject, C>()},
+        {&IID_IOleInPlaceActiveObject, InterfaceOffset<IOleInPlaceActiveObject, C>()},
+        {&IID_IViewObject, InterfaceOffset<IViewObjectEx, C>()},
+        {&IID_IViewObject2, InterfaceOffset<IViewObjectEx, C>()},
+        {&IID_IViewObjectEx, InterfaceOffset<IViewObjectEx, C>()},
+        {&IID_IOleWindow, InterfaceOffset<IOleInPlaceObjectWindowless, C>()},
+        {&IID_IOleInPlaceObject, InterfaceOffset<IOleInPlaceObjectWindowless, C>()},
+        {&IID_IOleInPlaceObjectWindowless, InterfaceOffset<IOleInPlaceObjectWindowless, C>()},
+        {&IID_ISpecifyPropertyPages, InterfaceOffset<ISpecifyPropertyPages, C>()},
+        {&IID_IQuickActivate, InterfaceOffset<IQuickActivate, C>()},
+        {&IID_IDataObject, InterfaceOffset<IDataObject, C>()},
+        {&IID_IProvideClassInfo, InterfaceOffset<IProvideClassInfo2, C>()},
+        {&IID_IProvideClassInfo2, InterfaceOffset<IProvideClassInfo2, C>()},
+        {&IID_IObjectSafety, InterfaceOffset<IObjectSafety, C>()},
+        {&IID_ISupportErrorInfo, InterfaceOffset<ISupportErrorInfo, C>()},
+        {nullptr, 0},
+    };
+    return table;
+}
+
+// --- window ----------------------------------------------------------------------
+
+bool CQuorvaneVelmorControl::RegisterWindowClass() {
+    const HINSTANCE instance = velmcom::TComModule::GetHandle();
+    WNDCLASSEXW existing;
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, kWindowClassName, &existing)) return true;
+    WNDCLASSEXW windowClass;
+    std::memset(&windowClass, 0, sizeof windowClass);
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = &CQuorvaneVelmorControl::WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kWindowClassName;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND CQuorvaneVelmorControl::CreateControlWindow(HWND parent, const RECT& position) {
+    HWND window = nullptr;
+    if (RegisterWindowClass()) {
+        window = CreateWindowExW(0, kWindowClassName, nullptr, kControlWindowStyle, position.left,
+                                 position.top, position.right - position.left,
+                                 position.bottom - position.top, parent, nullptr,
+                                 velmcom::TComModule::GetHandle(), this);
+    }
+    mWindow = window;
+    if (!mLauncher->launcherStarted) {
+        // Copied here, on the page's thread; the launcher never reads the
+        // control's members.
+        StartGameLauncher(CopyProperties(), window, mLauncher);
+    }
+    return window;
+}
+
+TLaunchProperties CQuorvaneVelmorControl::CopyProperties() const {
+    TLaunchProperties properties;
+    properties.downloadUrl = Narrow(mDownloadUrl);
+    properties.options = Narrow(mOptions);
+    properties.anonymousScores = Narrow(mAnonymousScores);
+    properties.hideLogos = Narrow(mHideLogos);
+    properties.gameData = Narrow(mGameData);
+    properties.tpz = Narrow(mTPZ);
+    return properties;
+}
+
+LRESULT CALLBACK CQuorvaneVelmorControl::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
+    CQuorvaneVelmorControl* control = nullptr;
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        control = static_cast<CQuorvaneVelmorControl*>(create->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control));
+        if (control != nullptr) control->mWindow = window;
+    } else {
+        control = reinterpret_cast<CQuorvaneVelmorControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        if (control->mWindow == window) control->mWindow = nullptr;
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    try {
+        return control->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind into the system's frames.
+        return 0;
+    }
+}
+
+LRESULT CQuorvaneVelmorControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(mWindow, &paint);
+        if (dc != nullptr) {
+            RECT client;
+            GetClientRect(mWindow, &client);
+            OnDraw(dc, client);
+        }
+        EndPaint(mWindow, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // OnDraw covers the whole window
+    case WM_MOUSEACTIVATE:
+        if (!mUIActive) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr);
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (mClientSite != nullptr) {
+            IOleControlSite* site = nullptr;
+            if (SUCCEEDED(mClientSite->QueryInterface(IID_IOleControlSite,
+                                                      reinterpret_cast<void**>(&site)))) {
+                site->OnFocus(message == WM_SETFOCUS);
+                site->Release();
+            }
+        }
+        break;
+    case WM_USER:
+        return OnScriptPiece(wParam, lParam);
+    default:
+        break;
+    }
+    return DefWindowProcW(mWindow, message, wParam, lParam);
+}
+
+HWND CQuorvaneVelmorControl::GetGameWindow() const {
+    if (mWindow == nullptr || !IsWindow(mWindow)) return nullptr;
+    return ::GetWindow(mWindow, GW_CHILD);
+}
+
+void CQuorvaneVelmorControl::PostQuitToGame() {
+    HWND game = GetGameWindow();
+    if (game != nullptr && IsWindow(game)) PostMessageW(game, WM_QUIT, 0, 0);
+}
+
+void CQuorvaneVelmorControl::DestroyControlWindow() {
+    if (mWindow != nullptr && IsWindow(mWindow)) DestroyWindow(mWindow);
+    mWindow = nullptr;
+}
+
+// --- drawing -----------------------------------------------------------------------
+
+const char* CQuorvaneVelmorControl::GetStatusText() const {
+    if (mLauncher->gameProcessStarted) return "";
+    if (mLauncher->launcherFinished) return kCannotRunText;
+    return kLoadingText;
+}
+
+HRESULT CQuorvaneVelmorControl::OnDraw(HDC dc, const RECT& bounds) {
+    HRGN clip = CreateRectRgn(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const int saved = SaveDC(dc);
+    if (clip != nullptr) SelectClipRgn(dc, clip);
+    Rectangle(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    SetTextAlign(dc, TA_CENTER | TA_BASELINE);
+    const char* text = GetStatusText();
+    const int x = (bounds.left + bounds.right) / 2;
+    const int y = (bounds.top + bounds.bottom) / 2;
+    TextOutA(dc, x, y, text, static_cast<int>(std::strlen(text)));
+    if (saved != 0) RestoreDC(dc, saved);
+    if (clip != nullptr) DeleteObject(clip);
+    return S_OK;
+}
+
+// --- page channel -----------------------------------------------------------------
+
+LRESULT CQuorvaneVelmorControl::OnScriptPiece(WPARAM wParam, LPARAM lParam) {
+    if (mReceiver.AppendScriptMessage(static_cast<uint32_t>(wParam),
+                                      static_cast<uint32_t>(lParam))) {
+        RunPageScript(mReceiver.GetText());
+        mReceiver.Clear();
+    }
+    return 1;
+}
+
+void CQuorvaneVelmorControl::RunPageScript(const char* text) {
+    if (mClientSite == nullptr || text == nullptr) return;
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return;
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    BSTR code = SysAllocString(wide.data());
+    if (code == nullptr) return;
+
+    IOleContainer* container = nullptr;
+    IHTMLDocument2* document = nullptr;
+    IHTMLWindow2* window = nullptr;
+    if (SUCCEEDED(mClientSite->GetContainer(&container)) && container != nullptr &&
+        SUCCEEDED(container->QueryInterface(IID_IHTMLDocument2,
+                                            reinterpret_cast<void**>(&document))) &&
+        document != nullptr && SUCCEEDED(document->get_parentWindow(&window)) &&
+        window != nullptr) {
+        VARIANT result;
+        VariantInit(&result);
+        // No language: the page's default script language.
+        window->execScript(code, nullptr, &result);
+        VariantClear(&result);
+    }
+    if (window != nullptr) window->Release();
+    if (document != nullptr) document->Release();
+    if (container != nullptr) container->Release();
+    SysFreeString(code);
+}
+
+// --- release ---------------------------------------------------------------------
+
+void CQuorvaneVelmorControl::WaitForLauncher() {
+    if (!mLauncher->launcherStarted) return;
+    const TLauncherSystem& system = GetLauncherSystem();
+    const HANDLE finished = mLauncher->GetFinishedEvent();
+    bool terminated = false;
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (mLauncher->launcherFinished) return;
+        const DWORD elapsed = GetTickCount() - start;
+        const DWORD limit = terminated ? system.cleanupTimeoutMs : system.quitTimeoutMs;
+        if (elapsed >= limit) {
+            if (terminated) return;  // give up; the launcher keeps its own state
+            // The game ignored the quit: end it, then wait for the clean-up.
+            mLauncher->TerminateGame();
+            terminated = true;
+            start = GetTickCount();
+            continue;
+        }
+        DWORD slice = limit - elapsed;
+        if (slice > kReleaseWaitSliceMs) slice = kReleaseWaitSliceMs;
+        // Messages sent to this thread (the game's window notifying its parent
+        // while it quits) are answered; posted ones stay queued.
+        const DWORD woken = finished != nullptr
+                                ? MsgWaitForMultipleObjects(1, &finished, FALSE, slice, QS_SENDMESSAGE)
+                                : WAIT_TIMEOUT;
+        if (finished == nullptr) Sleep(slice);
+        if (woken == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+}
+
+void CQuorvaneVelmorControl::FinalRelease() {
+    PostQuitToGame();
+    WaitForLauncher();
+    if (mInPlaceActive) InPlaceDeactivate();
+    DestroyControlWindow();
+    if (mViewSink != nullptr) mViewSink->Release();
+    mViewSink = nullptr;
+    if (mAdviseHolder != nullptr) mAdviseHolder->Release();
+    mAdviseHolder = nullptr;
+    if (mInPlaceSite != nullptr) mInPlaceSite->Release();
+    mInPlaceSite = nullptr;
+    if (mClientSite != nullptr) mClientSite->Release();
+    mClientSite = nullptr;
+}

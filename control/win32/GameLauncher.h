@@ -1,0 +1,95 @@
+// The game launcher: the one worker thread a control starts when it first
+// gets a window. It unpacks the cabinet the control carries into a folder of
+// its own under the temporary folder, starts the game program there as a
+// child of the control's window, waits for it to end and deletes the folder.
+#ifndef VELM_CONTROL_WIN32_GAMELAUNCHER_H
+#define VELM_CONTROL_WIN32_GAMELAUNCHER_H
+
+#include <windows.h>
+#include <setupapi.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "control/GameCommandLine.h"
+
+// What the control and its launcher share. The control holds one reference,
+// the launcher thread another, so neither outlives what it reads. Each flag is
+// written by one thread and read by the other; they only move forward:
+// launcher-started -> game-process-started -> launcher-finished.
+class TLauncherState {
+public:
+    TLauncherState();
+    ~TLauncherState();
+    TLauncherState(const TLauncherState&) = delete;
+    TLauncherState& operator=(const TLauncherState&) = delete;
+
+    std::atomic<bool> launcherStarted;
+    std::atomic<bool> gameProcessStarted;
+    std::atomic<bool> launcherFinished;
+
+    // Signalled together with launcher-finished (manual reset).
+    HANDLE GetFinishedEvent() const { return mFinished; }
+    void MarkFinished();
+
+    // The game's process while it runs, for ending a game that ignores the
+    // quit; the state keeps its own handle.
+    void SetProcess(HANDLE process);
+    void ClearProcess();
+    // Ends the game's process if one runs; true when one was ended.
+    bool TerminateGame();
+
+private:
+    HANDLE mFinished;
+    CRITICAL_SECTION mLock;
+    HANDLE mProcess;
+};
+
+// The platform calls a test replaces.
+struct TLauncherSystem {
+    // GetVersion: the low byte is the major version (6 and up start the game
+    // with CreateProcessAsUserA).
+    DWORD (WINAPI* getVersion)();
+    // GetTempPathA.
+    DWORD (WINAPI* getTempPath)(DWORD size, LPSTR buffer);
+    // How long a released control waits for the game to quit before ending
+    // its process, then how long for the launcher's clean-up after that.
+    DWORD quitTimeoutMs;
+    DWORD cleanupTimeoutMs;
+    // Called by the launcher just before it looks at the window and starts
+    // the game (tests destroy the window here); null for none.
+    void (*beforeGameStart)(void* context);
+    void* context;
+};
+
+// The system in force (the real one unless a test set another).
+const TLauncherSystem& GetLauncherSystem();
+void SetLauncherSystem(const TLauncherSystem& system);
+// The real platform calls and timeouts.
+TLauncherSystem RealLauncherSystem();
+
+// Starts the launcher thread for a control: the properties were copied on the
+// browser thread, window is the control's window (possibly null). Sets
+// launcher-started. When the thread cannot be started, the launcher counts as
+// finished at once. The module stays loaded until the thread has ended.
+void StartGameLauncher(const TLaunchProperties& properties, HWND window,
+                       const std::shared_ptr<TLauncherState>& state);
+
+// SetupAPI file callback of the unpacking; context is the folder text
+// (ending in a backslash). Unsafe or over-long names are skipped.
+UINT CALLBACK CabinetFileCallback(PVOID context, UINT notification, UINT_PTR param1,
+                                  UINT_PTR param2);
+
+// Creates every missing folder on the path, up to its last backslash.
+void CreateDirectoryPath(const char* path);
+
+// Deletes the folder and all it holds, retrying every 20 ms for up to 2 s
+// while files are still held; true when it is gone.
+bool RemoveExtractFolder(const std::string& folder);
+
+// Finds, creates and answers a fresh extraction folder under temp (ending in
+// a backslash): "<temp>qv_Velmora2Web.1.0.0.10-<pid>-<n>\". Empty on failure.
+std::string CreateExtractFolder(const std::string& temp);
+
+#endif  // VELM_CONTROL_WIN32_GAMELAUNCHER_H

@@ -1,0 +1,355 @@
+// The launcher with the fixture game from the test cabinet: its own folder,
+// the game's command line and current folder, commands and the ready text,
+// the release in its variants, and the clean-up.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+
+#include "ControlTestSupport.h"
+
+using controltest::ControlTest;
+using controltest::PathExists;
+using controltest::PumpUntil;
+using controltest::ReadFileText;
+using controltest::TestTempFolder;
+using controltest::UniqueName;
+using controltest::WorkPath;
+
+namespace {
+const char kReadyScript[] = "SessionReady(\"<data></data>\")";
+const DWORD kStartLimitMs = 20000;
+
+std::string LogValue(const std::string& log, const std::string& key) {
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, key.size() + 1, key + " ") == 0) return line.substr(key.size() + 1);
+    }
+    return std::string();
+}
+
+bool LogHas(const std::string& log, const std::string& line) {
+    return ("\n" + log).find("\n" + line + "\n") != std::string::npos;
+}
+
+bool FolderIsEmpty(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return true;
+    bool empty = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..") empty = false;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return empty;
+}
+
+struct THeldFile {
+    HANDLE file;
+    DWORD holdMs;
+};
+
+DWORD WINAPI CloseLater(LPVOID argument) {
+    std::unique_ptr<THeldFile> held(static_cast<THeldFile*>(argument));
+    Sleep(held->holdMs);
+    CloseHandle(held->file);
+    return 0;
+}
+
+struct TStartGate {
+    HANDLE reached;
+    HANDLE go;
+};
+
+void WaitAtGate(void* context) {
+    TStartGate* gate = static_cast<TStartGate*>(context);
+    SetEvent(gate->reached);
+    WaitForSingleObject(gate->go, 10000);
+}
+
+DWORD gVersion = 6;
+DWORD WINAPI TestGetVersion() { return gVersion; }
+
+// One running fixture game inside one control.
+struct TRunningGame {
+    IUnknown* control = nullptr;
+    TFakeContainer* container = nullptr;
+    std::string logPath;
+    std::string Log() const { return ReadFileText(logPath); }
+    std::string Folder() const {
+        std::string folder = LogValue(Log(), "cwd");
+        if (!folder.empty() && folder.back() != '\\') folder += '\\';
+        return folder;
+    }
+};
+
+class GameLauncherTest : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        mTemp = WorkPath(UniqueName("temp")) + "\\";
+        ASSERT_TRUE(CreateDirectoryA(mTemp.c_str(), nullptr));
+        TestTempFolder() = mTemp;
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", nullptr);
+    }
+
+    void TearDown() override {
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", nullptr);
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", nullptr);
+        ControlTest::TearDown();
+    }
+
+    void SetSystem(DWORD quitTimeoutMs) {
+        TLauncherSystem system = GetLauncherSystem();
+        system.quitTimeoutMs = quitTimeoutMs;
+        SetLauncherSystem(system);
+    }
+
+    // A control with the page's parameters, activated; waits until the game's
+    // window exists (and, with TPZ, the ready text ran).
+    TRunningGame Start(const TBagValues& parameters, bool waitForWindow = true) {
+        TRunningGame game;
+        game.logPath = WorkPath(UniqueName("game") + ".log");
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", game.logPath.c_str());
+        game.control = CreateControl();
+        IPersistPropertyBag* persist = Query<IPersistPropertyBag>(game.control, IID_IPersistPropertyBag);
+        TFakePropertyBag* bag = new TFakePropertyBag(parameters);
+        EXPECT_EQ(persist->Load(bag, nullptr), S_OK);
+        bag->Release();
+        persist->Release();
+        game.container = Activate(game.control);
+        if (waitForWindow) {
+            const bool tpz = parameters.count(L"TPZ") != 0;
+            TFakeContainer* container = game.container;
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    return LogHas(game.Log(), "window") &&
+                           (!tpz || !container->GetScripts().empty());
+                },
+                kStartLimitMs))
+                << game.Log();
+        }
+        return game;
+    }
+
+    // Releases the control; answers the milliseconds the release took.
+    DWORD Release(TRunningGame& game) {
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(game.control->Release(), 0u);
+        const DWORD took = GetTickCount() - start;
+        game.control = nullptr;
+        game.container->Release();
+        game.container = nullptr;
+        return took;
+    }
+
+    std::string mTemp;
+};
+}  // namespace
+
+TEST_F(GameLauncherTest, GameRunsInAFolderOfItsOwnAndLeavesNothingBehind) {
+    char before[MAX_PATH + 1];
+    GetCurrentDirectoryA(sizeof before, before);
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    CQuorvaneVelmorControl* implementation = Implementation(game.control);
+    const std::string log = game.Log();
+
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx",
+             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(implementation->GetControlWindow())));
+    EXPECT_EQ(LogValue(log, "cmdline"), std::string("velmtwoweb.exe -wnd=") + hex + " -tpz");
+    const std::string folder = game.Folder();
+    const std::string expectedStart =
+        mTemp + "qv_Velmora2Web.1.0.0.10-" + std::to_string(GetCurrentProcessId()) + "-";
+    EXPECT_EQ(folder.compare(0, expectedStart.size(), expectedStart), 0) << folder;
+    EXPECT_EQ(LogValue(log, "exe"), folder + "velmtwoweb.exe");
+    for (const char* name : {"__game.cab", "EULA.txt", "readme.htm", "assets\\game.qvp",
+                             "assets\\credits.txt", "assets\\settings.xml", "assets\\strings.xml"}) {
+        EXPECT_TRUE(PathExists(folder + name)) << name;
+    }
+    // The browser's own current folder is never changed.
+    char during[MAX_PATH + 1];
+    GetCurrentDirectoryA(sizeof during, during);
+    EXPECT_STREQ(during, before);
+    EXPECT_TRUE(implementation->GetLauncherState()->gameProcessStarted);
+    EXPECT_STREQ(implementation->GetStatusText(), "");
+
+    // The page's commands reach the game; its ready text reached the page.
+    IQuorvaneVelmorControl* script = Query<IQuorvaneVelmorControl>(game.control, kIidQuorvaneVelmorControl);
+    EXPECT_EQ(script->GameStart(), S_OK);
+    EXPECT_EQ(script->PauseOn(), S_OK);
+    EXPECT_EQ(script->PauseOff(), S_OK);
+    EXPECT_EQ(script->LoadGame(), S_OK);
+    script->Release();
+    EXPECT_TRUE(PumpUntil([&] { return LogHas(game.Log(), "command 5"); }, 5000)) << game.Log();
+    const std::string commands = game.Log();
+    EXPECT_LT(commands.find("command 7"), commands.find("command 4"));
+    EXPECT_LT(commands.find("command 4"), commands.find("command 5"));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(game.container->GetScripts(), std::vector<std::string>{kReadyScript});
+
+    const auto state = implementation->GetLauncherState();
+    EXPECT_LT(Release(game), 5000u);
+    EXPECT_TRUE(state->launcherFinished);
+    EXPECT_TRUE(LogHas(game.Log(), "quit"));
+    EXPECT_TRUE(LogHas(game.Log(), "exit"));
+    EXPECT_FALSE(PathExists(folder));
+    EXPECT_TRUE(FolderIsEmpty(mTemp));
+}
+
+TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
+    TRunningGame game = Start({{L"DownloadUrl", L"http://a.test/get"},
+                               {L"Options", L"music=0"},
+                               {L"AnonymousScores", L"1"},
+                               {L"HideLogos", L"-wd=C:\\elsewhere"},
+                               {L"GameData", L"-okr"}});
+    char path[MAX_PATH + 1];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char shortPath[MAX_PATH + 1];
+    GetShortPathNameA(path, shortPath, sizeof shortPath);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx",
+             static_cast<unsigned long long>(
+                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
+    EXPECT_EQ(LogValue(game.Log(), "cmdline"),
+              std::string("velmtwoweb.exe -wnd=") + hex +
+                  " -url=http://a.test/get -options=music=0 -anon 1 -okr -host=" + shortPath);
+    Release(game);
+}
+
+TEST_F(GameLauncherTest, TwoControlsUseTwoFolders) {
+    TRunningGame first = Start({{L"TPZ", L"1"}});
+    TRunningGame second = Start({{L"TPZ", L"1"}});
+    const std::string a = first.Folder();
+    const std::string b = second.Folder();
+    EXPECT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(PathExists(a));
+    EXPECT_TRUE(PathExists(b));
+    Release(first);
+    // The first game's clean-up leaves the second game's files alone.
+    EXPECT_FALSE(PathExists(a));
+    EXPECT_TRUE(PathExists(b + "velmtwoweb.exe"));
+    Release(second);
+    EXPECT_FALSE(PathExists(b));
+}
+
+TEST_F(GameLauncherTest, FileHeldBrieflyStillLetsTheFolderGo) {
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    const std::string folder = game.Folder();
+    HANDLE file = CreateFileA((folder + "assets\\credits.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    HANDLE closer = CreateThread(nullptr, 0, CloseLater, new THeldFile{file, 500}, 0, nullptr);
+    ASSERT_NE(closer, nullptr);
+    Release(game);
+    EXPECT_EQ(WaitForSingleObject(closer, 5000), WAIT_OBJECT_0);
+    CloseHandle(closer);
+    EXPECT_FALSE(PathExists(folder));
+}
+
+TEST_F(GameLauncherTest, FileHeldTooLongLeavesTheFolderAndTheLauncherFinishes) {
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    const std::string folder = game.Folder();
+    // Held past the launcher's two seconds of retries (until after the release).
+    HANDLE file = CreateFileA((folder + "assets\\credits.txt").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const auto state = Implementation(game.control)->GetLauncherState();
+    const DWORD took = Release(game);
+    EXPECT_TRUE(state->launcherFinished);
+    EXPECT_GE(took, 2000u);
+    EXPECT_LT(took, 8000u);
+    EXPECT_TRUE(PathExists(folder + "assets\\credits.txt"));
+    CloseHandle(file);
+    EXPECT_TRUE(RemoveExtractFolder(folder));
+}
+
+TEST_F(GameLauncherTest, WindowDestroyedBeforeTheStartStartsNoGame) {
+    TStartGate gate = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                       CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    TLauncherSystem system = GetLauncherSystem();
+    system.beforeGameStart = &WaitAtGate;
+    system.context = &gate;
+    SetLauncherSystem(system);
+    TRunningGame game = Start({{L"TPZ", L"1"}}, false);
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(gate.reached, 0) == WAIT_OBJECT_0; },
+                          kStartLimitMs));
+    IOleInPlaceObject* inPlace = Query<IOleInPlaceObject>(game.control, IID_IOleInPlaceObject);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    inPlace->Release();
+    SetEvent(gate.go);
+    const auto state = Implementation(game.control)->GetLauncherState();
+    EXPECT_TRUE(PumpUntil([&] { return state->launcherFinished.load(); }, 10000));
+    EXPECT_FALSE(state->gameProcessStarted);
+    EXPECT_STREQ(Implementation(game.control)->GetStatusText(), "Sorry, the game cannot run.");
+    EXPECT_FALSE(PathExists(game.logPath));  // the game never ran
+    EXPECT_TRUE(FolderIsEmpty(mTemp));
+    Release(game);
+    CloseHandle(gate.reached);
+    CloseHandle(gate.go);
+}
+
+TEST_F(GameLauncherTest, ReleaseAfterCloseEndsTheGame) {
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    const std::string folder = game.Folder();
+    IOleObject* object = Query<IOleObject>(game.control, IID_IOleObject);
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    object->Release();
+    EXPECT_LT(Release(game), 5000u);
+    EXPECT_TRUE(LogHas(game.Log(), "quit"));
+    EXPECT_FALSE(PathExists(folder));
+}
+
+TEST_F(GameLauncherTest, GameSendingToItsParentWhileQuittingDoesNotHangTheRelease) {
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", "send-parent");
+    SetSystem(20000);
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    const std::string folder = game.Folder();
+    EXPECT_LT(Release(game), 5000u);
+    EXPECT_TRUE(LogHas(game.Log(), "parent-answered 0")) << game.Log();
+    EXPECT_TRUE(LogHas(game.Log(), "exit"));
+    EXPECT_FALSE(PathExists(folder));
+}
+
+TEST_F(GameLauncherTest, GameIgnoringTheQuitIsEnded) {
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", "ignore-quit");
+    SetSystem(1000);
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    const std::string folder = game.Folder();
+    const DWORD took = Release(game);
+    EXPECT_GE(took, 900u);
+    EXPECT_LT(took, 5000u);
+    EXPECT_TRUE(LogHas(game.Log(), "quit-ignored"));
+    EXPECT_FALSE(LogHas(game.Log(), "exit"));
+    EXPECT_FALSE(PathExists(folder));
+}
+
+TEST_F(GameLauncherTest, BothProcessCreationBranchesStartTheGame) {
+    for (DWORD version : {0x0A280105u, 0x00000006u, 0x1DB10106u}) {
+        SCOPED_TRACE(version);
+        gVersion = version;
+        TLauncherSystem system = GetLauncherSystem();
+        system.getVersion = &TestGetVersion;
+        SetLauncherSystem(system);
+        TRunningGame game = Start({{L"TPZ", L"1"}});
+        EXPECT_TRUE(LogHas(game.Log(), "window"));
+        Release(game);
+    }
+}
+
+TEST_F(GameLauncherTest, GameEndingAtOnceIsSeenEnded) {
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", "exit-at-once");
+    TRunningGame game = Start({{L"TPZ", L"1"}}, false);
+    const auto state = Implementation(game.control)->GetLauncherState();
+    EXPECT_TRUE(PumpUntil([&] { return state->launcherFinished.load(); }, kStartLimitMs));
+    EXPECT_TRUE(state->gameProcessStarted);
+    EXPECT_TRUE(LogHas(game.Log(), "exit"));
+    EXPECT_TRUE(FolderIsEmpty(mTemp));
+    EXPECT_STREQ(Implementation(game.control)->GetStatusText(), "");
+    Release(game);
+}

@@ -1,0 +1,330 @@
+// The page host: plays the browser for the control's DLL. It loads the DLL,
+// makes the control through DllGetClassObject, gives it a client site, the
+// page's parameters and a place in its window, in the order a browser does,
+// then follows a command script:
+//
+//   wait-script <function>        waits (bounded) for page script calling it
+//   expect-scripts <text>         the page ran exactly this one script text
+//   call <method>                 calls a page method by name (IDispatch)
+//   sleep <ms>                    pumps messages for a while
+//   expect-game-log <line>        the fixture game's log holds the line
+//                                 (waits, bounded; VELM_FIXTURE_GAME_LOG)
+//   screenshot <file.bmp>         best effort: the host window as a bitmap
+//   release                       deactivate, close and release the control;
+//                                 the extraction folder must be gone after
+//
+//   pagehost.exe <dll> <script file> [Name=Value]...
+//
+// Every step is written to standard output; the exit code is 0 when every
+// step passed. Every wait is bounded.
+#include <windows.h>
+#include <ocidl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FakeContainer.h"
+
+namespace {
+const DWORD kWaitLimitMs = 30000;
+const DWORD kReleaseLimitMs = 15000;
+const DWORD kUnloadLimitMs = 2000;
+const RECT kPlace = {0, 0, 480, 360};
+
+typedef HRESULT(STDAPICALLTYPE* TGetClassObject)(REFCLSID, REFIID, LPVOID*);
+typedef HRESULT(STDAPICALLTYPE* TCanUnloadNow)();
+
+// {49C55111-E32E-4122-810F-2715DAF6CB3B}: the control's class.
+const CLSID kControlClass = {0x49C55111, 0xE32E, 0x4122,
+                             {0x81, 0x0F, 0x27, 0x15, 0xDA, 0xF6, 0xCB, 0x3B}};
+
+int gFailures = 0;
+
+void Say(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void Fail(const std::string& text) {
+    ++gFailures;
+    Say("FAIL " + text);
+}
+
+bool PumpUntil(bool (*done)(void*), void* context, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done != nullptr && done(context)) return true;
+        if (GetTickCount() - start >= limitMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+std::wstring Wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring out(static_cast<size_t>(length > 0 ? length - 1 : 0), L'\0');
+    if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], length);
+    return out;
+}
+
+std::string ReadText(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+std::string GameLogPath() {
+    char value[MAX_PATH + 1];
+    const DWORD length = GetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", value, sizeof value);
+    return (length == 0 || length > MAX_PATH) ? std::string() : std::string(value, length);
+}
+
+bool GameLogHas(const std::string& line) {
+    return ("\n" + ReadText(GameLogPath())).find("\n" + line + "\n") != std::string::npos;
+}
+
+std::string GameFolder() {
+    std::istringstream lines(ReadText(GameLogPath()));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 4, "cwd ") == 0) return line.substr(4);
+    }
+    return std::string();
+}
+
+void SaveScreenshot(HWND window, const std::string& path) {
+    RECT area;
+    GetClientRect(window, &area);
+    const int width = area.right;
+    const int height = area.bottom;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+    header.bfSize = header.bfOffBits + imageBytes;
+    info.bmiHeader.biSizeImage = imageBytes;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr && bits != nullptr) {
+        std::fwrite(&header, sizeof header, 1, file);
+        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file);
+        std::fwrite(bits, imageBytes, 1, file);
+    }
+    if (file != nullptr) std::fclose(file);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    Say("screenshot " + path);
+}
+
+struct TScriptWait {
+    TFakeContainer* container;
+    std::string function;
+};
+
+bool ScriptArrived(void* context) {
+    TScriptWait* wait = static_cast<TScriptWait*>(context);
+    for (const std::string& script : wait->container->GetScripts()) {
+        if (script.compare(0, wait->function.size() + 1, wait->function + "(") == 0) return true;
+    }
+    return false;
+}
+
+bool GameLogLine(void* context) { return GameLogHas(*static_cast<std::string*>(context)); }
+
+HRESULT CallByName(IUnknown* control, const std::string& method) {
+    IDispatch* dispatch = nullptr;
+    HRESULT hr = control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (FAILED(hr)) return hr;
+    std::wstring name = Wide(method);
+    LPOLESTR names = &name[0];
+    DISPID id = 0;
+    hr = dispatch->GetIDsOfNames(IID_NULL, &names, 1, LOCALE_USER_DEFAULT, &id);
+    if (SUCCEEDED(hr)) {
+        // The two methods that take a text get an empty one.
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = VT_BSTR;
+        argument.bstrVal = SysAllocString(L"");
+        const bool takesText = method == "GameContinue" || method == "CustomReturn";
+        DISPPARAMS params = {&argument, nullptr, takesText ? 1u : 0u, 0};
+        hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                              nullptr, nullptr);
+        VariantClear(&argument);
+    }
+    dispatch->Release();
+    return hr;
+}
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        Say("usage: pagehost <dll> <script file> [Name=Value]...");
+        return 2;
+    }
+    if (FAILED(CoInitialize(nullptr))) return 2;
+    HMODULE library = LoadLibraryA(argv[1]);
+    if (library == nullptr) {
+        Say("FAIL cannot load " + std::string(argv[1]));
+        return 1;
+    }
+    TGetClassObject getClassObject =
+        reinterpret_cast<TGetClassObject>(GetProcAddress(library, "DllGetClassObject"));
+    TCanUnloadNow canUnloadNow =
+        reinterpret_cast<TCanUnloadNow>(GetProcAddress(library, "DllCanUnloadNow"));
+    IClassFactory* factory = nullptr;
+    if (getClassObject == nullptr || canUnloadNow == nullptr ||
+        FAILED(getClassObject(kControlClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+        Say("FAIL no class factory");
+        return 1;
+    }
+    IUnknown* control = nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)))) {
+        Say("FAIL no control");
+        return 1;
+    }
+    factory->Release();
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = HostProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = L"VelmPageHost";
+    RegisterClassW(&windowClass);
+    HWND host = CreateWindowExW(0, L"VelmPageHost", L"Velmora page", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                20, 20, 520, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    TFakeContainer* container = new TFakeContainer(host, kPlace);
+
+    // The browser's order: site, parameters, activation, placement.
+    TBagValues parameters;
+    for (int i = 3; i < argc; ++i) {
+        const std::string pair = argv[i];
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos) {
+            parameters[Wide(pair.substr(0, equals))] = Wide(pair.substr(equals + 1));
+        }
+    }
+    IOleObject* object = nullptr;
+    IPersistPropertyBag* persist = nullptr;
+    IOleInPlaceObject* inPlace = nullptr;
+    control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object));
+    control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist));
+    if (object == nullptr || persist == nullptr) {
+        Say("FAIL missing container interfaces");
+        return 1;
+    }
+    Say("SetClientSite " + std::to_string(object->SetClientSite(container)));
+    TFakePropertyBag* bag = new TFakePropertyBag(parameters);
+    Say("Load " + std::to_string(persist->Load(bag, nullptr)));
+    bag->Release();
+    persist->Release();
+    RECT place = kPlace;
+    Say("DoVerb " + std::to_string(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container, 0,
+                                                  host, &place)));
+    control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace));
+    if (inPlace != nullptr) Say("SetObjectRects " + std::to_string(inPlace->SetObjectRects(&place, &place)));
+
+    std::ifstream script(argv[2]);
+    std::string line;
+    bool released = false;
+    while (std::getline(script, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        if (command == "wait-script") {
+            TScriptWait wait = {container, argument};
+            if (PumpUntil(ScriptArrived, &wait, kWaitLimitMs)) {
+                Say("script arrived " + argument);
+            } else {
+                Fail("no script calling " + argument);
+            }
+        } else if (command == "expect-scripts") {
+            const std::vector<std::string> scripts = container->GetScripts();
+            for (const std::string& text : scripts) Say("script " + text);
+            if (scripts != std::vector<std::string>{argument}) Fail("scripts differ from " + argument);
+        } else if (command == "call") {
+            const HRESULT hr = CallByName(control, argument);
+            Say("call " + argument + " " + std::to_string(hr));
+            if (hr != S_OK) Fail("call " + argument);
+        } else if (command == "sleep") {
+            PumpUntil(nullptr, nullptr, static_cast<DWORD>(std::stoul(argument)));
+        } else if (command == "expect-game-log") {
+            std::string wanted = argument;
+            if (!PumpUntil(GameLogLine, &wanted, kWaitLimitMs)) Fail("game log lacks " + argument);
+            else Say("game log has " + argument);
+        } else if (command == "screenshot") {
+            SaveScreenshot(host, argument);
+        } else if (command == "release") {
+            const std::string folder = GameFolder();
+            const DWORD start = GetTickCount();
+            if (inPlace != nullptr) Say("InPlaceDeactivate " + std::to_string(inPlace->InPlaceDeactivate()));
+            Say("Close " + std::to_string(object->Close(OLECLOSE_NOSAVE)));
+            object->SetClientSite(nullptr);
+            if (inPlace != nullptr) inPlace->Release();
+            object->Release();
+            const ULONG left = control->Release();
+            const DWORD took = GetTickCount() - start;
+            Say("Release " + std::to_string(left) + " in " + std::to_string(took) + " ms");
+            if (left != 0) Fail("control still referenced");
+            if (took > kReleaseLimitMs) Fail("release took too long");
+            if (!folder.empty() && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
+                Fail("extraction folder left: " + folder);
+            }
+            // The launcher thread may still be on its way out: ask again for a while.
+            HRESULT unload = canUnloadNow();
+            for (DWORD waited = 0; unload != S_OK && waited < kUnloadLimitMs; waited += 10) {
+                Sleep(10);
+                unload = canUnloadNow();
+            }
+            Say("DllCanUnloadNow " + std::to_string(unload));
+            if (unload != S_OK) Fail("module still busy");
+            released = true;
+        } else {
+            Fail("unknown command " + command);
+        }
+    }
+    if (!released) {
+        Fail("script did not release the control");
+        return 1;
+    }
+    DestroyWindow(host);
+    container->Release();
+    FreeLibrary(library);
+    CoUninitialize();
+    Say(gFailures == 0 ? "page host: all steps passed" : "page host: failures");
+    return gFailures == 0 ? 0 : 1;
+}
