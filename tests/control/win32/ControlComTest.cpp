@@ -644,3 +644,82 @@ TEST_F(ControlTest, LauncherWithoutTemporaryFolderFinishesWithoutGame) {
     control->Release();
     container->Release();
 }
+
+TEST_F(ControlTest, StatusTextFollowsTheLauncherFlags) {
+    IUnknown* control = CreateControl();
+    CQuorvaneVelmorControl* implementation = Implementation(control);
+    const auto state = implementation->GetLauncherState();
+    struct Case {
+        bool started;
+        bool finished;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, "Loading Velmora2Web..."},
+        {false, true, "Sorry, the game cannot run."},
+        {true, false, ""},
+        {true, true, ""},
+    };
+    for (const Case& c : cases) {
+        state->gameProcessStarted = c.started;
+        state->launcherFinished = c.finished;
+        EXPECT_STREQ(implementation->GetStatusText(), c.text) << c.started << c.finished;
+    }
+    control->Release();
+}
+
+TEST_F(ControlTest, UIActivationTellsTheFrameAndDeactivationUndoesIt) {
+    IUnknown* control = CreateControl();
+    TFakeContainer* container = new TFakeContainer(mHost, RECT{0, 0, 200, 100});
+    IOleObject* object = Query<IOleObject>(control, IID_IOleObject);
+    ASSERT_EQ(object->SetClientSite(container), S_OK);
+    RECT place = {0, 0, 200, 100};
+    ASSERT_EQ(object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, container, 0, mHost, &place), S_OK);
+    EXPECT_EQ(object->DoVerb(OLEIVERB_PROPERTIES, nullptr, container, 0, mHost, &place), E_NOTIMPL);
+    IOleInPlaceObject* inPlace = Query<IOleInPlaceObject>(control, IID_IOleInPlaceObject);
+    EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    inPlace->Release();
+    EXPECT_EQ(object->SetClientSite(nullptr), S_OK);
+    object->Release();
+    control->Release();
+    EXPECT_EQ(container->GetJournal(),
+              (std::vector<std::string>{"OnInPlaceActivate", "OnUIActivate", "SetActiveObject",
+                                        "SetActiveObject(null)", "OnUIDeactivate",
+                                        "OnInPlaceDeactivate"}));
+    EXPECT_EQ(container->GetReferences(), 1);
+    container->Release();
+}
+
+TEST_F(ControlTest, QuickActivationSetsTheSiteAndAnswersTheStatus) {
+    IUnknown* control = CreateControl();
+    TFakeContainer* container = new TFakeContainer(mHost, RECT{0, 0, 200, 100});
+    IQuickActivate* quick = Query<IQuickActivate>(control, IID_IQuickActivate);
+    QACONTAINER site = {};
+    site.cbSize = sizeof site;
+    site.pClientSite = container;
+    QACONTROL answer = {};
+    answer.cbSize = sizeof answer;
+    ASSERT_EQ(quick->QuickActivate(&site, &answer), S_OK);
+    EXPECT_EQ(answer.dwMiscStatus, 0x20191u);
+    EXPECT_EQ(answer.dwEventCookie, 0u);
+    QACONTROL tooSmall = {};
+    tooSmall.cbSize = 4;
+    EXPECT_EQ(quick->QuickActivate(&site, &tooSmall), E_INVALIDARG);
+    SIZEL extent = {5000, 3000};
+    EXPECT_EQ(quick->SetContentExtent(&extent), S_OK);
+    SIZEL read = {};
+    EXPECT_EQ(quick->GetContentExtent(&read), S_OK);
+    EXPECT_EQ(read.cx, 5000);
+    EXPECT_EQ(read.cy, 3000);
+    quick->Release();
+    IOleObject* object = Query<IOleObject>(control, IID_IOleObject);
+    IOleClientSite* held = nullptr;
+    EXPECT_EQ(object->GetClientSite(&held), S_OK);
+    EXPECT_EQ(held, static_cast<IOleClientSite*>(container));
+    held->Release();
+    object->SetClientSite(nullptr);
+    object->Release();
+    control->Release();
+    EXPECT_EQ(container->GetReferences(), 1);
+    container->Release();
+}

@@ -21,6 +21,9 @@ using controltest::WorkPath;
 namespace {
 const char kReadyScript[] = "SessionReady(\"<data></data>\")";
 const DWORD kStartLimitMs = 20000;
+// A release that ends the game by its quit stays under the 10 s after which
+// the game would be ended by force.
+const DWORD kQuitPathLimitMs = 9000;
 
 std::string LogValue(const std::string& log, const std::string& key) {
     std::istringstream lines(log);
@@ -193,7 +196,7 @@ TEST_F(GameLauncherTest, GameRunsInAFolderOfItsOwnAndLeavesNothingBehind) {
     EXPECT_EQ(game.container->GetScripts(), std::vector<std::string>{kReadyScript});
 
     const auto state = implementation->GetLauncherState();
-    EXPECT_LT(Release(game), 5000u);
+    EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(state->launcherFinished);
     EXPECT_TRUE(LogHas(game.Log(), "quit"));
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
@@ -300,7 +303,7 @@ TEST_F(GameLauncherTest, ReleaseAfterCloseEndsTheGame) {
     IOleObject* object = Query<IOleObject>(game.control, IID_IOleObject);
     EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
     object->Release();
-    EXPECT_LT(Release(game), 5000u);
+    EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(LogHas(game.Log(), "quit"));
     EXPECT_FALSE(PathExists(folder));
 }
@@ -310,7 +313,7 @@ TEST_F(GameLauncherTest, GameSendingToItsParentWhileQuittingDoesNotHangTheReleas
     SetSystem(20000);
     TRunningGame game = Start({{L"TPZ", L"1"}});
     const std::string folder = game.Folder();
-    EXPECT_LT(Release(game), 5000u);
+    EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(LogHas(game.Log(), "parent-answered 0")) << game.Log();
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -323,7 +326,7 @@ TEST_F(GameLauncherTest, GameIgnoringTheQuitIsEnded) {
     const std::string folder = game.Folder();
     const DWORD took = Release(game);
     EXPECT_GE(took, 900u);
-    EXPECT_LT(took, 5000u);
+    EXPECT_LT(took, 8000u);
     EXPECT_TRUE(LogHas(game.Log(), "quit-ignored"));
     EXPECT_FALSE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));

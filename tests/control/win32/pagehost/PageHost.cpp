@@ -11,7 +11,7 @@
 //                                 (waits, bounded; VELM_FIXTURE_GAME_LOG)
 //   screenshot <file.bmp>         best effort: the host window as a bitmap
 //   release                       deactivate, close and release the control;
-//                                 the extraction folder must be gone after
+//                                 its extraction folder must be gone after
 //
 //   pagehost.exe <dll> <script file> [Name=Value]...
 //
@@ -95,6 +95,24 @@ std::string GameLogPath() {
 
 bool GameLogHas(const std::string& line) {
     return ("\n" + ReadText(GameLogPath())).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Extraction folders of this process's controls still in the temporary folder.
+std::vector<std::string> LeftExtractFolders() {
+    char temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    std::vector<std::string> left;
+    if (length == 0 || length > MAX_PATH) return left;
+    const std::string pattern = std::string(temp, length) + "qv_Velmora2Web.1.0.0.10-" +
+                                std::to_string(GetCurrentProcessId()) + "-*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return left;
+    do {
+        left.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return left;
 }
 
 std::string GameFolder() {
@@ -304,6 +322,7 @@ int main(int argc, char** argv) {
             if (!folder.empty() && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 Fail("extraction folder left: " + folder);
             }
+            for (const std::string& left : LeftExtractFolders()) Fail("extraction folder left: " + left);
             // The launcher thread may still be on its way out: ask again for a while.
             HRESULT unload = canUnloadNow();
             for (DWORD waited = 0; unload != S_OK && waited < kUnloadLimitMs; waited += 10) {

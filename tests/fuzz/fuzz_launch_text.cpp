@@ -1,0 +1,62 @@
+// The browser control's launch texts on any page values and archive names:
+// whatever the page gives, the command line keeps the control's own window
+// and host switches and holds no reserved switch, and a name taken from the
+// archive never leaves the extraction folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control/ExtractionPaths.h"
+#include "control/GameCommandLine.h"
+
+namespace {
+// The input as six NUL-separated UTF-16 texts (two bytes a unit).
+std::vector<std::u16string> Texts(const uint8_t* data, size_t size) {
+    std::vector<std::u16string> texts(1);
+    for (size_t i = 0; i + 1 < size && texts.size() <= 6; i += 2) {
+        const char16_t unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == 0) {
+            texts.emplace_back();
+        } else {
+            texts.back() += unit;
+        }
+    }
+    texts.resize(6);
+    return texts;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<std::u16string> texts = Texts(data, size);
+    TLaunchProperties properties;
+    properties.downloadUrl = NarrowString(texts[0].c_str());
+    properties.options = NarrowString(texts[1].c_str());
+    properties.anonymousScores = NarrowString(texts[2].c_str());
+    properties.hideLogos = NarrowString(texts[3].c_str());
+    properties.gameData = NarrowString(texts[4].c_str());
+    properties.tpz = NarrowString(texts[5].c_str());
+    const std::string line = BuildGameCommandLine(properties, 0x1a2b, "C:\\B.EXE");
+    const std::string head = "velmtwoweb.exe -wnd=1a2b";
+    if (line.compare(0, head.size(), head) != 0) std::abort();
+    std::string middle = line.substr(head.size());
+    const std::string host = " -host=C:\\B.EXE";
+    if (properties.tpz.IsEmpty()) {
+        if (middle.size() < host.size() || middle.compare(middle.size() - host.size(), host.size(), host) != 0) {
+            std::abort();
+        }
+        middle.resize(middle.size() - host.size());
+    }
+    if (HoldsReservedSwitch(middle)) std::abort();
+
+    const std::string name = properties.options.Get();
+    std::string path;
+    if (IsSafeArchiveName(name) && JoinExtractPath("C:\\t\\x\\", name, &path)) {
+        if (path.find("\\..\\") != std::string::npos || path.find(':', 2) != std::string::npos ||
+            path.size() >= kMaxPathBytes) {
+            std::abort();
+        }
+    }
+    return 0;
+}
