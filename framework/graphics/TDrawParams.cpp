@@ -15,3 +15,12 @@ TDrawParams::TDrawParams(const TVec2& position, float alpha_, float scale, uint3
     transform.m[2][1] = position.y;
     transform.m[2][2] = 1.0f;
 }
+
+TDrawParams TDrawParams::Combine(const TDrawParams& parent) const {
+    TDrawParams q(*this);
+    q.transform = TMatrix3::Multiply(transform, parent.transform);
+    q.alpha = alpha * parent.alpha;
+    q.flags = flags ^ (parent.flags & (kMirrorHorizontal | kMirrorVertical));
+    if (blendMode == kKeepBlendMode) q.blendMode = parent.blendMode;
+    return q;
+}

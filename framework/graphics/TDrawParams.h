@@ -42,6 +42,12 @@ struct TDrawParams {
     TDrawParams(const TVec2& position, float alpha, float scale, uint32_t flags);
     TDrawParams(const TDrawParams&) = default;
     TDrawParams& operator=(const TDrawParams&) = default;
+
+    // These parameters placed inside parent's (a sprite inside its parent):
+    // transform this x parent (this one first), alpha multiplied, the mirror
+    // bits of parent flipping this one's, blend mode parent's when this one
+    // keeps the current mode; colour, origin and source stay this one's.
+    TDrawParams Combine(const TDrawParams& parent) const;
 };
 
 #endif  // VELM_FRAMEWORK_GRAPHICS_TDRAWPARAMS_H

@@ -26,6 +26,8 @@ struct _D3DMATERIAL7;
 // Draws the frame-rate overlay's mark-up text over its black band (installed
 // by the text layer; without one only the band is drawn).
 typedef void (*TOverlayTextDrawer)(const char* markup);
+// Gives up device textures that outlive every window (see AddShutdownHook).
+typedef void (*TRendererShutdownHook)();
 
 class TRenderer {
 public:
@@ -36,8 +38,13 @@ public:
     static TRenderer* Instance();
     // The singleton when it exists, else null (never creates it).
     static TRenderer* Existing();
-    // Deletes the singleton: the back-end first, then the state record.
+    // Deletes the singleton: runs the shutdown hooks, then deletes the
+    // back-end, then the state record.
     static void Destroy();
+    // Adds hook (once; a hook already added is not added again). Destroy runs
+    // the hooks in the order added, while the device still exists; they stay
+    // for a later renderer. For holders of device textures kept in globals.
+    static void AddShutdownHook(TRendererShutdownHook hook);
 
     // --- frame protocol -----------------------------------------------------
     // Opens a screen frame through the back-end; the result becomes the frame

@@ -1,6 +1,8 @@
 #include "framework/graphics/TRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "framework/graphics/TClipStack.h"
 #include "framework/graphics/TFrameRateRing.h"
@@ -33,6 +35,11 @@ const TRect kOverlayBand(0, 0, 300, 40);
 
 void Trace(const char* text) { GetDisplayHost()->Trace(text); }
 
+std::vector<TRendererShutdownHook>& ShutdownHooks() {
+    static std::vector<TRendererShutdownHook> hooks;
+    return hooks;
+}
+
 }  // namespace
 
 TRenderer* TRenderer::Instance() {
@@ -42,7 +49,14 @@ TRenderer* TRenderer::Instance() {
 
 TRenderer* TRenderer::Existing() { return gRenderer; }
 
+void TRenderer::AddShutdownHook(TRendererShutdownHook hook) {
+    std::vector<TRendererShutdownHook>& hooks = ShutdownHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
 void TRenderer::Destroy() {
+    // A hook may add another: walk by index.
+    for (size_t i = 0; i < ShutdownHooks().size(); ++i) ShutdownHooks()[i]();
     delete gRenderer;
     gRenderer = nullptr;
 }

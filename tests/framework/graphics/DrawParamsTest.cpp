@@ -44,4 +44,53 @@ TEST(DrawParamsTest, AssignmentCopiesEveryField) {
     EXPECT_EQ(2, b.blendMode);
 }
 
+// Combine: one row per case of a child placed inside a parent.
+struct CombineCase {
+    const char* what;
+    uint32_t childFlags, parentFlags, expectedFlags;
+    int32_t childBlend, parentBlend, expectedBlend;
+};
+
+TEST(DrawParamsTest, CombineFlagsAndBlendModeAsATable) {
+    const CombineCase cases[] = {
+        {"no flags", 0, 0, 0, -1, -1, -1},
+        {"parent mirrors horizontally", 0, 1, 1, -1, 2, 2},
+        {"both mirror horizontally: cancels", 1, 1, 0, 3, 2, 3},
+        {"vertical into horizontal", 1, 2, 3, -1, 0, 0},
+        {"parent source and origin bits stay out", 4, 8 | 4, 4, 1, 2, 1},
+        {"child origin bit kept, both mirrors flip", 8 | 3, 3, 8, -1, 5, 5},
+    };
+    for (const CombineCase& c : cases) {
+        TDrawParams child(TVec2(0, 0), 1.0f, 1.0f, c.childFlags);
+        child.blendMode = c.childBlend;
+        TDrawParams parent(TVec2(0, 0), 1.0f, 1.0f, c.parentFlags);
+        parent.blendMode = c.parentBlend;
+        TDrawParams q = child.Combine(parent);
+        EXPECT_EQ(c.expectedFlags, q.flags) << c.what;
+        EXPECT_EQ(c.expectedBlend, q.blendMode) << c.what;
+    }
+}
+
+TEST(DrawParamsTest, CombineAppliesTheChildTransformFirstAndMultipliesAlpha) {
+    // Child: scale 2 at (10, 0); parent: turned a quarter at (100, 50).
+    TDrawParams child(TVec2(10, 0), 0.5f, 2.0f, 0);
+    child.origin = TVec2(3, 4);
+    child.colour = TVec4(0.25f, 0.5f, 0.75f, 1);
+    child.source = TRect(1, 2, 3, 4);
+    TDrawParams parent(TVec2(100, 50), 0.5f, 1.0f, 0);
+    parent.transform.Rotate(1.5707964f);
+    parent.origin = TVec2(9, 9);
+    parent.colour = TVec4(0, 0, 0, 0);
+    parent.source = TRect(5, 5, 6, 6);
+    TDrawParams q = child.Combine(parent);
+    // (1, 0): child -> (12, 0); parent's quarter turn -> (0, 12) + (100, 50).
+    TVec2 p = TMatrix3::TransformPoint(TVec2(1, 0), q.transform);
+    EXPECT_NEAR(100.0f, p.x, 1e-4f);
+    EXPECT_NEAR(62.0f, p.y, 1e-4f);
+    EXPECT_FLOAT_EQ(0.25f, q.alpha);
+    EXPECT_EQ(3.0f, q.origin.x);
+    EXPECT_EQ(0.5f, q.colour.y);
+    EXPECT_EQ(TRect(1, 2, 3, 4), q.source);
+}
+
 }  // namespace
