@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (FAILED(CoInitialize(nullptr))) return 2;
+    // A fresh game log for every run (a repeated run must not read the last).
+    if (!GameLogPath().empty()) DeleteFileA(GameLogPath().c_str());
     HMODULE library = LoadLibraryA(argv[1]);
     if (library == nullptr) {
         Say("FAIL cannot load " + std::string(argv[1]));
