@@ -14,6 +14,10 @@ class TLayeredWindow : public TWindow {
 public:
     explicit TLayeredWindow(uint32_t layerCount);
     ~TLayeredWindow() override;
+
+    // Shows the children of one layer (-1: those of layer 0; a layer at or
+    // above the count: none) and hides the rest.
+    void SetLayer(int32_t layer);
 };
 
 #endif  // VELM_FRAMEWORK_WINDOWS_TLAYEREDWINDOW_H

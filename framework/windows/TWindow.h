@@ -229,6 +229,10 @@ private:
 void WindowShow(TWindow* window);
 void WindowHide(TWindow* window);
 void WindowSetVisible(TWindow* window, bool visible);
+// A position of the description encoding (plain, centred near kCenter, from
+// the far edge near kMax, negative from the far edge) resolved for a window
+// of extent size in a parent of extent parentSize, without alignment.
+int32_t ResolveWindowPosition(int32_t position, int32_t size, int32_t parentSize);
 // The text window of that name anywhere below root (or root itself); null
 // when absent or not a text window.
 TText* FindTextWindow(TWindow* root, str name);

@@ -117,3 +117,7 @@ void TWindow::Align(TWindowStyle* style) {
     const int32_t height = GetHeight() == 0 ? ClampToInt32(y.extent) : GetHeight();
     if (width != GetWidth() || height != GetHeight()) SetSize(width, height);
 }
+
+int32_t ResolveWindowPosition(int32_t position, int32_t size, int32_t parentSize) {
+    return ClampToInt32(Resolve(position, size, parentSize, false));
+}

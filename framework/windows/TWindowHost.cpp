@@ -36,6 +36,11 @@ bool TWindowHost::IsHostedOrEmbedded() { return false; }
 int32_t TWindowHost::GetMouseMode() { return 0; }
 void TWindowHost::PostQuit(int32_t) {}
 TTaskList* TWindowHost::GetAppTaskList() { return nullptr; }
+TStringTable* TWindowHost::GetStringTable() { return nullptr; }
+bool TWindowHost::SetClipboardText(str) { return false; }
+std::shared_ptr<TTexture> TWindowHost::GetTexture(str, uint32_t) {
+    return std::shared_ptr<TTexture>();
+}
 void TWindowHost::Trace(const char* text) { TraceLogText(text); }
 
 TWindowHost* GetWindowHost() { return gHost ? gHost : &gNoApplication; }

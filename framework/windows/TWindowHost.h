@@ -3,7 +3,8 @@
 // device is ready, and the framework services it reads (the window manager
 // of the application, foreground, full screen, flip done, the "-pq=" host
 // mode or embedding, the mouse mode, the application clock, quitting, the
-// application task list) and its trace lines.
+// application task list, the string table, the clipboard, textures) and
+// its trace lines.
 //
 // The base class answers as if no application existed: nothing is drawn, no
 // manager is found, the time is the application clock (GetAppTime) and trace
@@ -21,6 +22,7 @@
 #include "framework/core/TVec.h"
 #include "framework/core/str.h"
 
+class TStringTable;
 class TTaskList;
 class TTexture;
 class TWindowManager;
@@ -68,6 +70,13 @@ public:
     virtual void PostQuit(int32_t code);
     // The application's task list; null when there is none.
     virtual TTaskList* GetAppTaskList();
+    // The program's string table; null when there is none.
+    virtual TStringTable* GetStringTable();
+    // Puts the text on the clipboard; false when it cannot.
+    virtual bool SetClipboardText(str text);
+    // The texture of an image file (TTexture::Get); empty when it cannot be
+    // loaded.
+    virtual std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags);
     // One line of the trace log, as it stands.
     virtual void Trace(const char* text);
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/CommandLine.h"
 #include "framework/core/TFramework.h"
+#include "framework/graphics/TTexture.h"
 #include "framework/app/win32/TWin32App.h"
 
 namespace {
@@ -55,6 +56,20 @@ void TAppWindowHost::PostQuit(int32_t code) {
 TTaskList* TAppWindowHost::GetAppTaskList() {
     TFramework* framework = TFramework::Instance();
     return framework && App() ? framework->GetTaskList() : nullptr;
+}
+
+TStringTable* TAppWindowHost::GetStringTable() {
+    TFramework* framework = TFramework::Instance();
+    return framework && App() ? framework->GetStringTable() : nullptr;
+}
+
+bool TAppWindowHost::SetClipboardText(str text) {
+    TFramework* framework = TFramework::Instance();
+    return framework && App() && framework->SetClipboardText(text);
+}
+
+std::shared_ptr<TTexture> TAppWindowHost::GetTexture(str name, uint32_t flags) {
+    return TTexture::Get(name, flags);
 }
 
 void InstallProgramWindowHost() {

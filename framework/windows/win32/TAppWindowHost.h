@@ -22,6 +22,9 @@ public:
     int32_t GetMouseMode() override;
     void PostQuit(int32_t code) override;
     TTaskList* GetAppTaskList() override;
+    TStringTable* GetStringTable() override;
+    bool SetClipboardText(str text) override;
+    std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override;
 };
 
 // Makes the program's window host the one in use (SetWindowHost).
