@@ -37,6 +37,14 @@ public:
         static char standIn;
         return std::shared_ptr<TTexture>(reinterpret_cast<TTexture*>(&standIn), [](TTexture*) {});
     }
+    void PushClipRect(const TRect& rect) override {
+        calls.push_back("clip " + RectText(rect));
+        RecordingHost::PushClipRect(rect);
+    }
+    void PopClipRect() override {
+        calls.push_back("unclip");
+        RecordingHost::PopClipRect();
+    }
     TStringTable* GetStringTable() override { return stringTable; }
     bool SetClipboardText(str text) override {
         clipboard = text.CStr();
