@@ -24,6 +24,9 @@ public:
     explicit TImage(bool background);
     ~TImage() override;
 
+    // Reads the window's description, its picture ("image") among it.
+    void Init(TWindowStyle* style) override;
+
     // Shows the texture (empty: nothing, size kept) at the scale; a texture
     // sizes the window.
     void SetTexture(std::shared_ptr<TTexture> texture, float scale);

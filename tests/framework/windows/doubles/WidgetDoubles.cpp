@@ -12,7 +12,9 @@
 #include "framework/windows/TLayeredWindow.h"
 #include "framework/windows/TText.h"
 #include "framework/windows/TTextEdit.h"
+#include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
+#include "framework/windows/TWindowStyle.h"
 #include "framework/windows/TXSellWindow.h"
 #include "tests/framework/windows/doubles/WindowDoubles.h"
 
@@ -129,6 +131,11 @@ VELM_CLASS_IMPL_AS(TImage, TWindow, "TImage", &TImage::Create)
 TWindow* TImage::Create() { return new TImage(true); }
 TImage::TImage(bool) {}
 TImage::~TImage() { Textures().erase(this); }
+void TImage::Init(TWindowStyle* style) {
+    TWindow::Init(style);
+    const str image = style->GetString("image", str());
+    if (!image.IsEmpty()) SetTexture(GetWindowHost()->GetTexture(image, 0), 1.0f);
+}
 void TImage::SetTexture(std::shared_ptr<TTexture> texture, float scale) {
     WidgetCalls().push_back("image " + NameOf(this) + (texture ? " texture " : " none ") +
                             std::to_string(scale));
