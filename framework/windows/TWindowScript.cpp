@@ -19,11 +19,13 @@
 #include "framework/windows/TWindowStyle.h"
 #include "framework/windows/WindowScriptFunctions.h"
 
+namespace {
+
+// The text that defines a window type's script function; "%s" is the type
+// name, three times.
 const char kWindowTypeFunctionTemplate[] =
     "function %s( table )\tCreating( '%s', table );\ttable.typename='%s';\n"
     "\treturn function() DoWindow( table ) end end;";
-
-namespace {
 
 // Script globals the host reads or writes.
 const char kMessageCarrier[] = "gMessageToQueue";

@@ -45,10 +45,6 @@ class TMovieWindow;
 // "gScreenInit".
 extern const TBuiltinChunk kBuiltinChunk_ScreenInit;
 
-// The text that defines a window type's script function; "%s" is the type
-// name, three times.
-extern const char kWindowTypeFunctionTemplate[];
-
 class TWindowScript : public TScript {
 public:
     // The wait state of the coroutine.
