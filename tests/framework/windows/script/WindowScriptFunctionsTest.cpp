@@ -149,6 +149,9 @@ TEST_F(WindowScriptFunctionsTest, FillRectClipsToTheScreenAndDrawsAtOnce) {
          {"clip 400,300,480,360", "FillRect 400,300,480,360 in 0,0,480,360 colour 0,1,0,0", "unclip"}},
         {"{10.9, 20.2, 30.7, 40}, {}",
          {"clip 10,20,30,40", "FillRect 10,20,30,40 in 0,0,480,360 colour 0,0,0,0", "unclip"}},
+        {"{-1e12, -1e12, 1e12, 0/0}, {1, 1, 1, 1}", {}},  // beyond int32 and NaN
+        {"{-1e12, -1e12, 1e12, 1e12}, {1, 1, 1, 1}",
+         {"clip 0,0,480,360", "FillRect 0,0,480,360 in 0,0,480,360 colour 1,1,1,1", "unclip"}},
         {"{500, 10, 600, 20}, {1, 1, 1, 1}", {}},
         {"{10, 400, 20, 500}, {1, 1, 1, 1}", {}},
         {"{10, 20}, {1, 1, 1, 1}", {}},  // right and bottom 0
