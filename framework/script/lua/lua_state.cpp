@@ -1,7 +1,11 @@
-// Opening and closing states; threads.
+// Birth and death of script states and their threads.
+//
+// lua_newstate takes two raw blocks from the allocation function (thread and
+// shared record), builds them in place, and makes everything else under a
+// protected frame, so that a memory error at any point leaves nothing behind.
 #include "framework/script/lua/lua_state.h"
 
-#include <string.h>
+#include <new>
 
 #include "framework/script/lua/lua_do.h"
 #include "framework/script/lua/lua_func.h"
@@ -17,174 +21,167 @@ int luaE_stressmode = 0;
 void lua_setstressmode(int flags) { luaE_stressmode = flags; }
 int lua_getstressmode(void) { return luaE_stressmode; }
 
-static int default_panic(lua_State *L) {
-  (void)L;
-  return 0;
+namespace {
+
+// Shapes of the tables every state starts with (log2 of the node counts).
+constexpr int kGlobalsNodeLog = 4;
+constexpr int kRegistryArraySlots = 4;
+constexpr int kRegistryNodeLog = 4;
+// Slots of a fresh stack: the usable part and the reserve above it.
+constexpr int kFreshStackSlots = BASIC_STACK_SIZE + EXTRA_STACK;
+
+// An unprotected error has nobody to tell; the engine then ends the process.
+int quietPanic(lua_State *) { return 0; }
+
+// A block of the allocation function built as a T, or null. Used for the two
+// records that must exist before a state can account for memory.
+template <class T>
+T *constructRaw(lua_Alloc alloc, void *ud) {
+  void *block = alloc(ud, nullptr, 0, sizeof(T), 0, LUA_ALLOCKIND_NORMAL);
+  return block ? new (block) T() : nullptr;
 }
 
-// Allocates the stack and the call records of L1 (through L's allocator).
-static void stack_init(lua_State *L1, lua_State *L) {
-  L1->stack = luaM_newvector(L, BASIC_STACK_SIZE + EXTRA_STACK, TObject);
-  L1->stacksize = BASIC_STACK_SIZE + EXTRA_STACK;
-  for (int i = 0; i < L1->stacksize; i++) setnilvalue(L1->stack + i);
-  L1->top = L1->stack;
-  L1->stack_last = L1->stack + (L1->stacksize - EXTRA_STACK) - 1;
-  L1->base_ci = luaM_newvector(L, BASIC_CI_SIZE, CallInfo);
-  L1->ci = L1->base_ci;
-  L1->ci->state = CI_C;  // not a script function
-  L1->ci->nresults = 0;
-  L1->ci->savedpc = NULL;
-  L1->ci->tailcalls = 0;
-  setnilvalue(L1->top++);  // the "function" slot of the base level
-  L1->base = L1->ci->base = L1->top;
-  L1->ci->top = L1->top + LUA_MINSTACK;
-  L1->size_ci = BASIC_CI_SIZE;
-  L1->end_ci = L1->base_ci + L1->size_ci;
+template <class T>
+void releaseRaw(lua_Alloc alloc, void *ud, T *record) {
+  alloc(ud, record, sizeof(T), 0, 0, LUA_ALLOCKIND_NORMAL);
 }
 
-static void freestack(lua_State *L, lua_State *L1) {
-  luaM_freearray(L, L1->base_ci, L1->size_ci, CallInfo);
-  luaM_freearray(L, L1->stack, L1->stacksize, TObject);
+// Gives th its first stack and call records, charged to owner's state. The
+// bottom record is a program-function level over a nil function slot, with
+// LUA_MINSTACK slots to work in. Each block is recorded as soon as it exists,
+// so a memory error on the second one still lets the first be freed.
+void giveStack(lua_State *owner, lua_State *th) {
+  th->stack = luaM_newvector(owner, kFreshStackSlots, TObject);
+  th->stacksize = kFreshStackSlots;
+  for (StkId slot = th->stack; slot != th->stack + kFreshStackSlots; ++slot) setnilvalue(slot);
+  th->stack_last = th->stack + BASIC_STACK_SIZE - 1;
+
+  th->base_ci = luaM_newvector(owner, BASIC_CI_SIZE, CallInfo);
+  th->size_ci = BASIC_CI_SIZE;
+  th->end_ci = th->base_ci + BASIC_CI_SIZE;
+
+  CallInfo *bottom = th->base_ci;
+  bottom->state = CI_C;
+  bottom->nresults = 0;
+  bottom->savedpc = nullptr;
+  bottom->tailcalls = 0;
+  bottom->base = th->stack + 1;  // stack[0] is the bottom level's function slot
+  bottom->top = bottom->base + LUA_MINSTACK;
+  th->ci = bottom;
+  th->base = th->top = bottom->base;
 }
 
-// Fields of a new state or thread, before anything can fail.
-static void preinit_state(lua_State *L) {
-  L->stack = NULL;
-  L->stacksize = 0;
-  L->errorJmp = NULL;
-  L->hook = NULL;
-  L->hookmask = 0;
-  L->hookinit = 0;
-  L->basehookcount = 0;
-  L->allowhook = 1;
-  L->hookcount = 0;
-  L->openupval = NULL;
-  L->size_ci = 0;
-  L->nCcalls = 0;
-  L->base_ci = L->ci = L->end_ci = NULL;
-  L->top = L->base = L->stack_last = NULL;
-  L->errfunc = 0;
-  L->gclist = NULL;
-  L->allockind = LUA_ALLOCKIND_NORMAL;
-  setnilvalue(gt(L));
+void takeStack(lua_State *owner, lua_State *th) {
+  luaM_freearray(owner, th->base_ci, th->size_ci, CallInfo);
+  luaM_freearray(owner, th->stack, th->stacksize, TObject);
 }
 
-// The rest of lua_open, run protected.
-static void f_luaopen(lua_State *L, void *ud) {
-  (void)ud;
-  global_State *g = G(L);
-  stack_init(L, L);
+// Everything of a new state that needs memory; runs under a protected frame.
+void buildState(lua_State *L, void *) {
+  global_State *shared = G(L);
+  giveStack(L, L);
   luaS_resize(L, MINSTRTABSIZE);
-  // The default metatable is its own metatable.
-  Table *dm = luaH_new(L, 0, 0);
-  dm->metatable = dm;
-  sethvalue(defaultmeta(L), dm);
-  for (int tag = 1; tag < NUM_TAGS; tag++) {
-    Table *t = luaH_new(L, 0, 0);
-    t->metatable = dm;
-    sethvalue(&g->typemt[tag], t);
+
+  Table *fallback = luaH_new(L, 0, 0);
+  fallback->metatable = fallback;
+  sethvalue(defaultmeta(L), fallback);
+  // Tag 0 keeps nil: nil has no metatable.
+  for (int tag = LUA_TNIL + 1; tag < NUM_TAGS; ++tag) {
+    Table *perType = luaH_new(L, 0, 0);
+    perType->metatable = fallback;
+    sethvalue(&shared->typemt[tag], perType);
   }
-  sethvalue(gt(L), luaH_new(L, 0, 4));
-  sethvalue(registry(L), luaH_new(L, 4, 4));
+
+  Table *globals = luaH_new(L, 0, kGlobalsNodeLog);
+  sethvalue(gt(L), globals);
+  Table *reg = luaH_new(L, kRegistryArraySlots, kRegistryNodeLog);
+  sethvalue(registry(L), reg);
+
   luaT_init(L);
   luaX_init(L);
+  // The memory-error message must exist when there is no memory left to make it.
   luaS_fix(luaS_newliteral(L, MEMERRMSG));
-  g->GCthreshold = 4 * g->nblocks;
+  shared->GCthreshold = 4 * shared->nblocks;
 }
 
-// Frees everything of a state whose objects may be partly built.
-static void close_state(lua_State *L) {
-  global_State *g = G(L);
-  luaF_close(L, L->stack);  // no-op when there is no stack
-  luaC_sweep(L, 1);         // frees every collectable object
-  if (g->strt.hash) luaS_freeall(L);
-  luaZ_freebuffer(L, &g->buff);
-  freestack(L, L);
-  lua_Alloc f = g->frealloc;
-  void *ud = g->ud;
-  f(ud, g, sizeof(global_State), 0, 0, LUA_ALLOCKIND_NORMAL);
-  f(ud, L, sizeof(lua_State), 0, 0, LUA_ALLOCKIND_NORMAL);
+// Frees every object and block of a state, also of one that was only partly
+// built (missing parts are null or empty and free as nothing).
+void destroyState(lua_State *L) {
+  global_State *shared = G(L);
+  luaF_close(L, L->stack);
+  luaC_sweep(L, 1);
+  if (shared->strt.hash != nullptr) luaS_freeall(L);
+  luaZ_freebuffer(L, &shared->buff);
+  takeStack(L, L);
+  lua_Alloc alloc = shared->frealloc;
+  void *ud = shared->ud;
+  releaseRaw(alloc, ud, shared);
+  releaseRaw(alloc, ud, L);
 }
+
+void runPendingFinalizers(lua_State *L, void *) { luaC_callGCTM(L); }
+
+}  // namespace
 
 lua_State *luaE_newthread(lua_State *L) {
-  lua_State *L1 = luaM_new(L, lua_State);
-  preinit_state(L1);
-  L1->l_G = G(L);
-  luaC_link(L, L1, LUA_TTHREAD);
-  stack_init(L1, L);
-  setobj2n(gt(L1), gt(L));  // shares the globals of its creator
-  return L1;
+  lua_State *th = new (luaM_malloc(L, sizeof(lua_State))) lua_State();
+  th->l_G = G(L);
+  luaC_link(L, th, LUA_TTHREAD);
+  giveStack(L, th);
+  setobj2n(gt(th), gt(L));
+  return th;
 }
 
 void luaE_freethread(lua_State *L, lua_State *L1) {
-  luaF_close(L1, L1->stack);  // close all upvalues of the thread
-  freestack(L, L1);
+  luaF_close(L1, L1->stack);
+  takeStack(L, L1);
   luaM_freelem(L, L1);
 }
 
 lua_State *lua_newstate(lua_Alloc f, void *ud) {
-  lua_State *L = static_cast<lua_State *>(f(ud, NULL, 0, sizeof(lua_State), 0,
-                                             LUA_ALLOCKIND_NORMAL));
-  if (L == NULL) return NULL;
-  global_State *g = static_cast<global_State *>(f(ud, NULL, 0, sizeof(global_State), 0,
-                                                   LUA_ALLOCKIND_NORMAL));
-  if (g == NULL) {
-    f(ud, L, sizeof(lua_State), 0, 0, LUA_ALLOCKIND_NORMAL);
-    return NULL;
+  lua_State *L = constructRaw<lua_State>(f, ud);
+  if (L == nullptr) return nullptr;
+  global_State *shared = constructRaw<global_State>(f, ud);
+  if (shared == nullptr) {
+    releaseRaw(f, ud, L);
+    return nullptr;
   }
+  L->next = nullptr;
   L->tt = LUA_TTHREAD;
   L->marked = 0;
-  L->next = NULL;
-  preinit_state(L);
-  L->l_G = g;
-  g->mainthread = L;
-  g->frealloc = f;
-  g->ud = ud;
-  g->strt.hash = NULL;
-  g->strt.size = 0;
-  g->strt.nuse = 0;
-  g->rootgc = NULL;
-  g->rootudata = NULL;
-  g->tmudata = NULL;
-  luaZ_initbuffer(L, &g->buff);
-  g->panic = default_panic;
-  g->nblocks = sizeof(lua_State) + sizeof(global_State);
-  g->GCthreshold = MAX_LUMEM;  // no collection while the state opens
-  setnilvalue(registry(L));
-  setnilvalue(defaultmeta(L));
-  setnilvalue(gkey(g->dummynode));
-  setnilvalue(gval(g->dummynode));
-  g->dummynode->next = NULL;
-  for (int i = 0; i < TM_N; i++) g->tmname[i] = NULL;
-  for (int i = 0; i < NUM_TAGS; i++) setnilvalue(&g->typemt[i]);
-  if (luaD_rawrunprotected(L, f_luaopen, NULL) != 0) {
-    close_state(L);  // memory error while opening
-    return NULL;
-  }
-  return L;
+  L->l_G = shared;
+  shared->mainthread = L;
+  shared->frealloc = f;
+  shared->ud = ud;
+  shared->panic = quietPanic;
+  shared->nblocks = sizeof(lua_State) + sizeof(global_State);
+  shared->GCthreshold = MAX_LUMEM;  // nothing is collected before the state is whole
+  if (luaD_rawrunprotected(L, buildState, nullptr) == 0) return L;
+  destroyState(L);
+  return nullptr;
 }
 
-lua_State *lua_open(void) { return lua_newstate(luaM_defaultalloc, NULL); }
+lua_State *lua_open(void) { return lua_newstate(luaM_defaultalloc, nullptr); }
 
 lua_Alloc lua_getallocf(lua_State *L, void **ud) {
-  if (ud) *ud = G(L)->ud;
-  return G(L)->frealloc;
-}
-
-static void callallgcTM(lua_State *L, void *ud) {
-  (void)ud;
-  luaC_callGCTM(L);  // call GC metamethods for all udata
+  const global_State *shared = G(L);
+  if (ud != nullptr) *ud = shared->ud;
+  return shared->frealloc;
 }
 
 void lua_close(lua_State *L) {
-  L = G(L)->mainthread;  // only the main thread can be closed
-  luaF_close(L, L->stack);
-  luaC_separateudata(L);
-  L->errfunc = 0;  // no error handler while finalizers run
-  do {  // repeat until no more errors
-    L->ci = L->base_ci;
-    L->base = L->top = L->ci->base;
-    L->nCcalls = 0;
-  } while (luaD_rawrunprotected(L, callallgcTM, NULL) != 0);
-  close_state(L);
+  lua_State *main = G(L)->mainthread;  // whichever thread is given, the state goes
+  luaF_close(main, main->stack);
+  luaC_separateudata(main);
+  main->errfunc = 0;
+  // A finalizer that raises ends this run; the next run goes on with the
+  // userdata still waiting, until a run gets through them all.
+  int status;
+  do {
+    main->ci = main->base_ci;
+    main->top = main->base = main->base_ci->base;
+    main->nCcalls = 0;
+    status = luaD_rawrunprotected(main, runPendingFinalizers, nullptr);
+  } while (status != 0);
+  destroyState(main);
 }
