@@ -1,348 +1,398 @@
-// Tables: an array part for the keys 1..sizearray and a hash part of nodes
-// chained by main position (collisions move the intruder to a free node).
+// Script tables.
+//
+// A table keeps the integer keys 1..sizearray in a plain vector and every
+// other key in a node vector of power-of-two size. Each key has a home node
+// (its main position); keys that share a home are chained through `next`.
+// A key found squatting in another key's home is evicted to a free node, so
+// every chain starts at its own home. Free nodes are handed out from the top
+// of the vector down (`firstfree`); when none is left the table is measured
+// again and rebuilt at the sizes its keys call for.
+//
+// Iteration order is part of what scripts can see, so placement, the order of
+// re-insertion and the sizing rule are fixed; only the bookkeeping is free.
 #include "framework/script/lua/lua_table.h"
 
 #include <string.h>
 
 #include "framework/script/lua/lua_debug.h"
-#include "framework/script/lua/lua_do.h"
 #include "framework/script/lua/lua_gc.h"
 #include "framework/script/lua/lua_mem.h"
 #include "framework/script/lua/lua_state.h"
 
-#define MAXASIZE (1 << MAXBITS)
-// Tag of a key whose object was cleared from a weak table.
-#define LUA_TDEADKEY LUA_TNONE
+namespace {
 
-// Position by a hash value that is not a power-of-two friendly one.
-static Node *hashmod(const Table *t, lu_hash n) {
-  return gnode(t, cast(int, n % cast(lu_hash, ((sizenode(t) - 1) | 1))));
+constexpr int kLargestArray = 1 << MAXBITS;
+
+inline Node *nodeAt(const Table *t, int i) { return t->node + i; }
+inline int nodeCount(const Table *t) { return 1 << t->lsizenode; }
+inline bool usesDummy(lua_State *L, const Table *t) { return t->node == G(L)->dummynode; }
+
+// ------------------------------------------------------------ home nodes
+
+// Home of a hash that may have regular low bits (numbers, addresses): the
+// remainder by an odd number spreads them over every node.
+inline Node *homeByRemainder(const Table *t, lu_hash h) {
+  const lu_hash oddSize = static_cast<lu_hash>((nodeCount(t) - 1) | 1);
+  return nodeAt(t, static_cast<int>(h % oddSize));
 }
 
-static Node *hashnum(const Table *t, lua_Number n) {
-  n += 1;  // makes -0 and 0 hash alike
-  lu_int32 halves[2];
-  memcpy(halves, &n, sizeof(halves));
-  return hashmod(t, halves[0] + halves[1]);
+// Home of a hash that is already well mixed (strings): its low bits.
+inline Node *homeByMask(const Table *t, lu_hash h) {
+  return nodeAt(t, static_cast<int>(h & static_cast<lu_hash>(nodeCount(t) - 1)));
 }
 
-static Node *hashpointer(const Table *t, const void *p) {
-  return hashmod(t, cast(lu_hash, reinterpret_cast<uintptr_t>(p)));
+// Numbers hash by the sum of the two words of n + 1 (so that 0 and -0 agree).
+Node *homeOfNumber(const Table *t, lua_Number n) {
+  const lua_Number shifted = n + 1;
+  lu_int32 words[2];
+  static_assert(sizeof(words) == sizeof(shifted), "a number is two 32-bit words");
+  memcpy(words, &shifted, sizeof(words));
+  return homeByRemainder(t, words[0] + words[1]);
 }
 
-Node *luaH_mainposition(const Table *t, const TObject *key) {
-  switch (ttype(key)) {
-    case LUA_TNUMBER:
-      return hashnum(t, nvalue(key));
-    case LUA_TSTRING:
-    case LUA_TWSTRING:
-      return gnode(t, lmod(tsvalue(key)->hash, sizenode(t)));
-    case LUA_TBOOLEAN:
-      return gnode(t, lmod(cast(unsigned int, bvalue(key)), sizenode(t)));
-    case LUA_TLIGHTUSERDATA:
-      return hashpointer(t, pvalue(key));
-    default:
-      return hashpointer(t, gcvalue(key));
-  }
+inline Node *homeOfAddress(const Table *t, const void *p) {
+  return homeByRemainder(t, static_cast<lu_hash>(reinterpret_cast<uintptr_t>(p)));
 }
 
-// The integer value of a number key, when it has one that fits an int.
-static int numtoint(lua_Number n, int *out) {
-  if (!(n >= -2147483648.0 && n <= 2147483647.0)) return 0;
-  int k = cast(int, n);
-  if (cast(lua_Number, k) != n) return 0;
-  *out = k;
-  return 1;
+// ------------------------------------------------------------ integer keys
+
+// n as an int when it is one exactly.
+inline bool exactInt(lua_Number n, int *out) {
+  if (!(n >= -2147483648.0 && n <= 2147483647.0)) return false;  // NaN fails too
+  const int i = static_cast<int>(n);
+  if (static_cast<lua_Number>(i) != n) return false;
+  *out = i;
+  return true;
 }
 
-// Array index of key (1..MAXASIZE), or -1.
-static int arrayindex(const TObject *key) {
-  int k;
-  if (ttisnumber(key) && numtoint(nvalue(key), &k) && k >= 1 && k <= MAXASIZE) return k;
-  return -1;
-}
-
-// Position of key in the traversal order (-1 for nil): array slots first,
-// then nodes.
-static int traversalindex(lua_State *L, Table *t, StkId key) {
-  if (ttisnil(key)) return -1;
-  int i = arrayindex(key);
-  if (i > 0 && i <= t->sizearray) return i - 1;
-  const TObject *v = luaH_get(t, key);
-  if (v == &luaO_nilobject) luaG_runerror(L, "invalid key for `next'");
-  const Node *n = reinterpret_cast<const Node *>(reinterpret_cast<const char *>(v) -
-                                                  offsetof(Node, i_val));
-  return cast(int, n - gnode(t, 0)) + t->sizearray;
-}
-
-int luaH_next(lua_State *L, Table *t, StkId key) {
-  int i = traversalindex(L, t, key);
-  for (i++; i < t->sizearray; i++) {
-    if (!ttisnil(&t->array[i])) {
-      setnvalue(key, cast(lua_Number, i + 1));
-      setobj2s(key + 1, &t->array[i]);
-      return 1;
-    }
-  }
-  for (i -= t->sizearray; i < sizenode(t); i++) {
-    if (!ttisnil(gval(gnode(t, i)))) {
-      setobj2s(key, gkey(gnode(t, i)));
-      setobj2s(key + 1, gval(gnode(t, i)));
-      return 1;
-    }
-  }
+// The key as a candidate array index 1..kLargestArray, or 0.
+int candidateIndex(const TObject *key) {
+  int i;
+  if (ttisnumber(key) && exactInt(nvalue(key), &i) && i >= 1 && i <= kLargestArray) return i;
   return 0;
 }
 
-// ---------------------------------------------------------------- rehash
-
-// Slice i of nums counts the integer keys k with 2^(i-1) < k <= 2^i (slice 0
-// holds the key 1). Sets the new array size and the number of keys left for
-// the hash part.
-static void computesizes(const int nums[], int ntotal, int nint, int *narray, int *nhash) {
-  int below = 0;     // integer keys up to 2^i
-  int best = -1;     // log2 of the chosen array size (-1: no array part)
-  int inarray = 0;   // keys that go to the array part
-  for (int i = 0; i <= MAXBITS && below < nint; i++) {
-    if (nums[i] == 0) continue;
-    below += nums[i];
-    int half = (i == 0) ? 0 : twoto(i - 1);
-    if (below >= half && (i > 0 || below > 0)) {
-      best = i;
-      inarray = below;
-    }
-  }
-  *narray = (best < 0) ? 0 : twoto(best);
-  *nhash = ntotal - inarray;
+// The array slot of index i, or null when i is outside the array part.
+inline TObject *arraySlot(const Table *t, int i) {
+  const unsigned int offset = static_cast<unsigned int>(i) - 1u;  // 0 wraps past every size
+  return offset < static_cast<unsigned int>(t->sizearray) ? t->array + offset : nullptr;
 }
 
-static void countkey(const TObject *key, int nums[], int *nint) {
-  int k = arrayindex(key);
-  if (k > 0) {
-    nums[(k == 1) ? 0 : luaO_log2(cast(unsigned int, k - 1)) + 1]++;
-    (*nint)++;
+// ------------------------------------------------------------ lookups
+
+// Chain walk shared by the string kinds: interned objects compare by identity.
+inline const TObject *findInterned(const Table *t, const TString *key, int tag) {
+  for (const Node *n = homeByMask(t, key->hash); n != nullptr; n = n->next) {
+    if (ttype(gkey(n)) == tag && tsvalue(gkey(n)) == key) return gval(n);
   }
+  return &luaO_nilobject;
 }
 
-// Counts keys by slice; returns the total number of keys.
-static int numuse(const Table *t, int nums[], int *nint) {
-  int total = 0;
-  for (int i = 0; i <= MAXBITS; i++) nums[i] = 0;
-  *nint = 0;
-  // array part, slice by slice
-  int i = 1, lg = 0, ttlg = 1;  // slice lg holds the keys i .. ttlg
-  for (; lg <= MAXBITS; lg++, ttlg *= 2) {
-    int lim = (ttlg > t->sizearray) ? t->sizearray : ttlg;
-    if (i > lim) break;
-    for (; i <= lim; i++) {
-      if (!ttisnil(&t->array[i - 1])) {
-        nums[lg]++;
-        (*nint)++;
-        total++;
-      }
-    }
-  }
-  // hash part
-  for (int j = sizenode(t) - 1; j >= 0; j--) {
-    const Node *n = gnode(t, j);
-    if (!ttisnil(gval(n))) {
-      countkey(gkey(n), nums, nint);
-      total++;
-    }
-  }
-  return total;
-}
-
-static void setarrayvector(lua_State *L, Table *t, int size) {
-  luaM_reallocvector(L, t->array, t->sizearray, size, TObject);
-  for (int i = t->sizearray; i < size; i++) setnilvalue(&t->array[i]);
-  t->sizearray = size;
-}
-
-static void setnodevector(lua_State *L, Table *t, int lsize) {
-  if (lsize > MAXBITS) luaG_runerror(L, "table overflow");
-  int size = twoto(lsize);
-  if (lsize == 0) {
-    t->node = G(L)->dummynode;  // shared, never written
-  } else {
-    t->node = luaM_newvector(L, size, Node);
-    for (int i = 0; i < size; i++) {
-      Node *n = gnode(t, i);
-      n->next = NULL;
-      setnilvalue(gkey(n));
-      setnilvalue(gval(n));
-    }
-  }
-  t->lsizenode = cast(lu_byte, lsize);
-  t->firstfree = gnode(t, size - 1);  // free nodes are taken from the end
-}
-
-static void resize(lua_State *L, Table *t, int nasize, int nhsize) {
-  int oldasize = t->sizearray;
-  int oldhsize = t->lsizenode;
-  Node *nold = t->node;
-  bool olddummy = (nold == G(L)->dummynode);
-  if (nasize > oldasize) setarrayvector(L, t, nasize);
-  setnodevector(L, t, nhsize);
-  if (nasize < oldasize) {  // move the entries beyond the new array part
-    t->sizearray = nasize;
-    for (int i = nasize; i < oldasize; i++) {
-      if (!ttisnil(&t->array[i])) setobjt2t(luaH_setnum(L, t, i + 1), &t->array[i]);
-    }
-    luaM_reallocvector(L, t->array, oldasize, nasize, TObject);
-  }
-  for (int i = twoto(oldhsize) - 1; i >= 0; i--) {  // re-insert the old nodes
-    Node *old = nold + i;
-    if (!ttisnil(gval(old))) setobjt2t(luaH_set(L, t, gkey(old)), gval(old));
-  }
-  if (!olddummy) luaM_freearray(L, nold, twoto(oldhsize), Node);
-}
-
-// Resizes t for its keys plus extrakey (when not null).
-static void rehash(lua_State *L, Table *t, const TObject *extrakey) {
-  int nums[MAXBITS + 1];
-  int nint;
-  int total = numuse(t, nums, &nint);
-  if (extrakey) {
-    countkey(extrakey, nums, &nint);
-    total++;
-  }
-  int nasize, nhsize;
-  computesizes(nums, total, nint, &nasize, &nhsize);
-  resize(L, t, nasize, luaO_log2(cast(unsigned int, nhsize)) + 1);
-}
-
-Table *luaH_new(lua_State *L, int narray, int lnhash) {
-  // Sizes come from instructions too, so a hand-made chunk can ask for any;
-  // refuse before anything is allocated, so no half-built table is left.
-  if (narray < 0 || narray > MAXASIZE || lnhash < 0 || lnhash > MAXBITS)
-    luaG_runerror(L, "table overflow");
-  Table *t = luaM_new(L, Table);
-  luaC_link(L, t, LUA_TTABLE);
-  const TObject *mt = &G(L)->typemt[LUA_TTABLE];
-  t->metatable = ttistable(mt) ? hvalue(mt) : NULL;
-  t->flags = cast(lu_byte, ~0);
-  t->array = NULL;
-  t->sizearray = 0;
-  t->lsizenode = 0;
-  t->node = NULL;
-  t->gclist = NULL;
-  setarrayvector(L, t, narray);
-  setnodevector(L, t, lnhash);
-  return t;
-}
-
-void luaH_free(lua_State *L, Table *t) {
-  if (t->node != G(L)->dummynode) luaM_freearray(L, t->node, sizenode(t), Node);
-  luaM_freearray(L, t->array, t->sizearray, TObject);
-  luaM_freelem(L, t);
-}
-
-// Places a key that is not in the table. When the main position is taken
-// by a key that belongs elsewhere, that key moves to the free node;
-// otherwise the new key takes the free node, chained after the main one.
-static TObject *newkey(lua_State *L, Table *t, const TObject *key) {
-  if (t->node == G(L)->dummynode) {  // no hash part yet: size it with the key
-    rehash(L, t, key);
-    return luaH_set(L, t, key);
-  }
-  Node *mp = luaH_mainposition(t, key);
-  if (!ttisnil(gval(mp))) {
-    Node *n = t->firstfree;
-    Node *othern = luaH_mainposition(t, gkey(mp));
-    if (othern != mp) {  // the occupant is out of its main position: move it
-      while (othern->next != mp) othern = othern->next;
-      othern->next = n;
-      *n = *mp;
-      mp->next = NULL;
-      setnilvalue(gval(mp));
-    } else {  // the occupant is at home: the new key goes to the free node
-      n->next = mp->next;
-      mp->next = n;
-      mp = n;
-    }
-  }
-  setobj2t(gkey(mp), key);
-  // Find the next free node below firstfree.
-  for (;;) {
-    if (ttisnil(gkey(t->firstfree))) return gval(mp);
-    if (t->firstfree == t->node) break;
-    t->firstfree--;
-  }
-  // No free node left: grow, keeping the new key alive through the rehash.
-  setbvalue(gval(mp), 0);
-  rehash(L, t, NULL);
-  return const_cast<TObject *>(luaH_get(t, key));
-}
-
-// ---------------------------------------------------------------- lookup
-
-static const TObject *getnumhash(Table *t, lua_Number key) {
-  for (Node *n = hashnum(t, key); n != NULL; n = n->next) {
+const TObject *findNumberNode(const Table *t, lua_Number key) {
+  for (const Node *n = homeOfNumber(t, key); n != nullptr; n = n->next) {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == key) return gval(n);
   }
   return &luaO_nilobject;
 }
 
-const TObject *luaH_getnum(Table *t, int key) {
-  // Unsigned arithmetic: key may be INT_MIN, where a signed key - 1 would overflow.
-  const unsigned int slot = cast(unsigned int, key) - 1u;
-  if (slot < cast(unsigned int, t->sizearray)) return &t->array[slot];
-  return getnumhash(t, cast(lua_Number, key));
-}
-
-const TObject *luaH_getstr(Table *t, TString *key) {
-  for (Node *n = gnode(t, lmod(key->hash, sizenode(t))); n != NULL; n = n->next) {
-    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
-  }
-  return &luaO_nilobject;
-}
-
-const TObject *luaH_getwstr(Table *t, TString *key) {
-  for (Node *n = gnode(t, lmod(key->hash, sizenode(t))); n != NULL; n = n->next) {
-    if (ttiswstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
-  }
-  return &luaO_nilobject;
-}
-
-static const TObject *getany(Table *t, const TObject *key) {
-  for (Node *n = luaH_mainposition(t, key); n != NULL; n = n->next) {
+const TObject *findOther(const Table *t, const TObject *key) {
+  for (const Node *n = luaH_mainposition(t, key); n != nullptr; n = n->next) {
     if (luaO_rawequalObj(gkey(n), key)) return gval(n);
   }
   return &luaO_nilobject;
 }
 
+// ------------------------------------------------------------ sizing
+
+// How the keys of a table are spread, for choosing its new sizes. Candidate
+// array indices are counted per slice: slice 0 holds index 1, slice s > 0
+// holds the indices 2^(s-1)+1 .. 2^s.
+struct KeyCensus {
+  int perSlice[MAXBITS + 1] = {};
+  int indices = 0;  // keys that are candidate array indices
+  int keys = 0;     // all keys
+
+  void count(const TObject *key) {
+    ++keys;
+    const int i = candidateIndex(key);
+    if (i == 0) return;
+    ++perSlice[i == 1 ? 0 : luaO_log2(static_cast<unsigned int>(i - 1)) + 1];
+    ++indices;
+  }
+
+  // The array part of t, counted a slice at a time.
+  void countArray(const Table *t) {
+    int index = 1;
+    for (int slice = 0, sliceEnd = 1; slice <= MAXBITS && index <= t->sizearray;
+         ++slice, sliceEnd *= 2) {
+      const int last = sliceEnd < t->sizearray ? sliceEnd : t->sizearray;
+      int present = 0;
+      for (; index <= last; ++index) present += !ttisnil(t->array + index - 1);
+      perSlice[slice] += present;
+      indices += present;
+      keys += present;
+    }
+  }
+
+  // The nodes of t that hold a value.
+  void countNodes(const Table *t) {
+    for (int i = nodeCount(t) - 1; i >= 0; --i) {
+      const Node *n = nodeAt(t, i);
+      if (!ttisnil(gval(n))) count(gkey(n));
+    }
+  }
+
+  // The largest power of two 2^s such that at least half of 1..2^s are keys
+  // (0 when no candidate index is present); *inArray is how many keys that
+  // array part takes.
+  int arraySize(int *inArray) const {
+    int best = -1, upToHere = 0;
+    *inArray = 0;
+    for (int slice = 0; slice <= MAXBITS && upToHere < indices; ++slice) {
+      if (perSlice[slice] == 0) continue;
+      upToHere += perSlice[slice];
+      const int half = slice == 0 ? 0 : 1 << (slice - 1);
+      if (upToHere >= half) {
+        best = slice;
+        *inArray = upToHere;
+      }
+    }
+    return best < 0 ? 0 : 1 << best;
+  }
+};
+
+void sizeArray(lua_State *L, Table *t, int size) {
+  luaM_reallocvector(L, t->array, t->sizearray, size, TObject);
+  for (int i = t->sizearray; i < size; ++i) setnilvalue(t->array + i);
+  t->sizearray = size;
+}
+
+// A fresh node vector of 2^log2Size empty nodes (the shared dummy for 0).
+void freshNodes(lua_State *L, Table *t, int log2Size) {
+  if (log2Size > MAXBITS) luaG_runerror(L, "table overflow");
+  const int size = 1 << log2Size;
+  if (log2Size == 0) {
+    t->node = G(L)->dummynode;  // read-only: nothing is ever stored in it
+  } else {
+    t->node = luaM_newvector(L, size, Node);
+    for (Node *n = t->node; n != t->node + size; ++n) {
+      setnilvalue(gkey(n));
+      setnilvalue(gval(n));
+      n->next = nullptr;
+    }
+  }
+  t->lsizenode = static_cast<lu_byte>(log2Size);
+  t->firstfree = nodeAt(t, size - 1);
+}
+
+TObject *placeKey(lua_State *L, Table *t, const TObject *key);
+
+// Slot for a key known to be absent from t.
+TObject *slotForAbsent(lua_State *L, Table *t, const TObject *key) {
+  if (TObject *slot = arraySlot(t, candidateIndex(key))) return slot;
+  return placeKey(L, t, key);
+}
+
+// Rebuilds t with an array part of arrayLen slots and 2^nodeLog nodes,
+// carrying every entry over: first the array entries that no longer fit,
+// then the old nodes from the last to the first.
+void rebuild(lua_State *L, Table *t, int arrayLen, int nodeLog) {
+  const int oldArrayLen = t->sizearray;
+  const int oldNodeCount = nodeCount(t);
+  Node *const oldNodes = t->node;
+  const bool hadDummy = usesDummy(L, t);
+
+  if (arrayLen > oldArrayLen) sizeArray(L, t, arrayLen);
+  freshNodes(L, t, nodeLog);
+  if (arrayLen < oldArrayLen) {
+    t->sizearray = arrayLen;  // the cut-off tail goes to the nodes
+    for (int i = arrayLen; i < oldArrayLen; ++i) {
+      const TObject *v = t->array + i;
+      if (ttisnil(v)) continue;
+      TObject k;
+      setnvalue(&k, static_cast<lua_Number>(i + 1));
+      setobjt2t(placeKey(L, t, &k), v);
+    }
+    luaM_reallocvector(L, t->array, oldArrayLen, arrayLen, TObject);
+  }
+  for (Node *n = oldNodes + oldNodeCount; n-- != oldNodes;) {
+    if (!ttisnil(gval(n))) setobjt2t(slotForAbsent(L, t, gkey(n)), gval(n));
+  }
+  if (!hadDummy) luaM_freearray(L, oldNodes, oldNodeCount, Node);
+}
+
+// Measures t (and the key about to be added, when given) and rebuilds it.
+void regrow(lua_State *L, Table *t, const TObject *comingKey) {
+  KeyCensus census;
+  census.countArray(t);
+  census.countNodes(t);
+  if (comingKey != nullptr) census.count(comingKey);
+  int inArray;
+  const int arrayLen = census.arraySize(&inArray);
+  const int hashKeys = census.keys - inArray;
+  rebuild(L, t, arrayLen, luaO_log2(static_cast<unsigned int>(hashKeys)) + 1);
+}
+
+// Moves firstfree down to the next node without a key; false when there is none.
+bool findFreeNode(Table *t) {
+  for (;;) {
+    if (ttisnil(gkey(t->firstfree))) return true;
+    if (t->firstfree == t->node) return false;
+    --t->firstfree;
+  }
+}
+
+// Stores a key that is not in t into the node part and returns its value
+// slot (nil, for the caller to fill).
+TObject *placeKey(lua_State *L, Table *t, const TObject *key) {
+  if (usesDummy(L, t)) {  // first key of the node part: size it for this key
+    regrow(L, t, key);
+    return slotForAbsent(L, t, key);
+  }
+  Node *home = luaH_mainposition(t, key);
+  Node *target = home;
+  if (!ttisnil(gval(home))) {
+    Node *spare = t->firstfree;
+    Node *occupantHome = luaH_mainposition(t, gkey(home));
+    if (occupantHome == home) {
+      // Same home: the new key joins the chain in the spare node.
+      spare->next = home->next;
+      home->next = spare;
+      target = spare;
+    } else {
+      // A squatter: move it to the spare node and take its place.
+      Node *before = occupantHome;
+      while (before->next != home) before = before->next;
+      before->next = spare;
+      *spare = *home;
+      home->next = nullptr;
+      setnilvalue(gval(home));
+    }
+  }
+  setobj2t(gkey(target), key);
+  if (findFreeNode(t)) return gval(target);
+  // That took the last free node. A non-nil value keeps the new key through
+  // the rebuild; the caller overwrites it.
+  setbvalue(gval(target), 0);
+  regrow(L, t, nullptr);
+  return const_cast<TObject *>(luaH_get(t, key));
+}
+
+// Traversal position of a key: 0 before the first entry, then array slots,
+// then nodes. Raises for a key that is not in t.
+int positionAfter(lua_State *L, Table *t, const TObject *key) {
+  if (ttisnil(key)) return 0;
+  const int i = candidateIndex(key);
+  if (i != 0 && i <= t->sizearray) return i;
+  const TObject *v = luaH_get(t, key);
+  if (v == &luaO_nilobject) luaG_runerror(L, "invalid key for `next'");
+  const Node *n = reinterpret_cast<const Node *>(reinterpret_cast<const char *>(v) -
+                                                  offsetof(Node, i_val));
+  return t->sizearray + static_cast<int>(n - t->node) + 1;
+}
+
+}  // namespace
+
+Node *luaH_mainposition(const Table *t, const TObject *key) {
+  switch (ttype(key)) {
+    case LUA_TNUMBER:
+      return homeOfNumber(t, nvalue(key));
+    case LUA_TSTRING:
+    case LUA_TWSTRING:
+      return homeByMask(t, tsvalue(key)->hash);
+    case LUA_TBOOLEAN:
+      return homeByMask(t, static_cast<lu_hash>(bvalue(key)));
+    case LUA_TLIGHTUSERDATA:
+      return homeOfAddress(t, pvalue(key));
+    default:
+      return homeOfAddress(t, gcvalue(key));
+  }
+}
+
+Table *luaH_new(lua_State *L, int narray, int lnhash) {
+  // Sizes can come from a hand-made chunk: refuse them before allocating,
+  // so that no half-built table is left behind.
+  if (narray < 0 || narray > kLargestArray || lnhash < 0 || lnhash > MAXBITS)
+    luaG_runerror(L, "table overflow");
+  Table *t = luaM_new(L, Table);
+  luaC_link(L, t, LUA_TTABLE);
+  const TObject *perType = &G(L)->typemt[LUA_TTABLE];
+  t->metatable = ttistable(perType) ? hvalue(perType) : nullptr;
+  t->flags = static_cast<lu_byte>(~0u);
+  t->array = nullptr;
+  t->sizearray = 0;
+  t->node = nullptr;
+  t->lsizenode = 0;
+  t->gclist = nullptr;
+  sizeArray(L, t, narray);
+  freshNodes(L, t, lnhash);
+  return t;
+}
+
+void luaH_free(lua_State *L, Table *t) {
+  if (!usesDummy(L, t)) luaM_freearray(L, t->node, nodeCount(t), Node);
+  luaM_freearray(L, t->array, t->sizearray, TObject);
+  luaM_freelem(L, t);
+}
+
+int luaH_next(lua_State *L, Table *t, StkId key) {
+  int pos = positionAfter(L, t, key);  // the first candidate, counted from 0
+  for (; pos < t->sizearray; ++pos) {
+    const TObject *v = t->array + pos;
+    if (ttisnil(v)) continue;
+    setnvalue(key, static_cast<lua_Number>(pos + 1));
+    setobj2s(key + 1, v);
+    return 1;
+  }
+  for (pos -= t->sizearray; pos < nodeCount(t); ++pos) {
+    const Node *n = nodeAt(t, pos);
+    if (ttisnil(gval(n))) continue;
+    setobj2s(key, gkey(n));
+    setobj2s(key + 1, gval(n));
+    return 1;
+  }
+  return 0;
+}
+
+const TObject *luaH_getnum(Table *t, int key) {
+  if (const TObject *slot = arraySlot(t, key)) return slot;
+  return findNumberNode(t, static_cast<lua_Number>(key));
+}
+
+const TObject *luaH_getstr(Table *t, TString *key) { return findInterned(t, key, LUA_TSTRING); }
+
+const TObject *luaH_getwstr(Table *t, TString *key) { return findInterned(t, key, LUA_TWSTRING); }
+
 const TObject *luaH_get(Table *t, const TObject *key) {
   switch (ttype(key)) {
-    case LUA_TSTRING:
-      return luaH_getstr(t, tsvalue(key));
-    case LUA_TWSTRING:
-      return luaH_getwstr(t, tsvalue(key));
-    case LUA_TNUMBER: {
-      int k;
-      if (numtoint(nvalue(key), &k)) return luaH_getnum(t, k);
-      return getnumhash(t, nvalue(key));
-    }
     case LUA_TNIL:
       return &luaO_nilobject;
+    case LUA_TSTRING:
+    case LUA_TWSTRING:
+      return findInterned(t, tsvalue(key), ttype(key));
+    case LUA_TNUMBER: {
+      int i;
+      if (exactInt(nvalue(key), &i)) return luaH_getnum(t, i);
+      return findNumberNode(t, nvalue(key));
+    }
     default:
-      return getany(t, key);
+      return findOther(t, key);
   }
 }
 
 TObject *luaH_set(lua_State *L, Table *t, const TObject *key) {
-  const TObject *p = luaH_get(t, key);
-  t->flags = 0;
-  if (p != &luaO_nilobject) return const_cast<TObject *>(p);
+  t->flags = 0;  // a metamethod may be about to appear
+  const TObject *found = luaH_get(t, key);
+  if (found != &luaO_nilobject) return const_cast<TObject *>(found);
   if (ttisnil(key)) luaG_runerror(L, "table index is nil");
   if (ttisnumber(key) && nvalue(key) != nvalue(key)) luaG_runerror(L, "table index is NaN");
-  return newkey(L, t, key);
+  return placeKey(L, t, key);
 }
 
 TObject *luaH_setnum(lua_State *L, Table *t, int key) {
-  const TObject *p = luaH_getnum(t, key);
-  if (p != &luaO_nilobject) return const_cast<TObject *>(p);
+  const TObject *found = luaH_getnum(t, key);
+  if (found != &luaO_nilobject) return const_cast<TObject *>(found);
   TObject k;
-  setnvalue(&k, cast(lua_Number, key));
-  return newkey(L, t, &k);
+  setnvalue(&k, static_cast<lua_Number>(key));
+  return placeKey(L, t, &k);
 }

@@ -9,7 +9,7 @@
 #define gval(n) (&(n)->i_val)
 
 // Largest array part (keys 1 .. 2^MAXBITS).
-#define MAXBITS 24
+constexpr int MAXBITS = 24;
 
 const TObject *luaH_getnum(Table *t, int key);
 TObject *luaH_setnum(lua_State *L, Table *t, int key);
