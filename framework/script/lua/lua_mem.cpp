@@ -7,55 +7,48 @@
 #include "framework/script/lua/lua_do.h"
 #include "framework/script/lua/lua_state.h"
 
-#define MINSIZEARRAY 4
+// A growing vector has room for at least this many entries.
+constexpr int kLeastVectorSize = 4;
 
-void *luaM_defaultalloc(void *ud, void *block, size_t osize, size_t nsize, int reserved,
-                        int kind) {
-  (void)ud;
-  (void)osize;
-  (void)reserved;
-  (void)kind;
-  if (nsize == 0) {
-    free(block);
-    return NULL;
-  }
-  return realloc(block, nsize);
+void *luaM_defaultalloc(void *, void *block, size_t, size_t nsize, int, int) {
+  if (nsize != 0) return realloc(block, nsize);
+  free(block);
+  return nullptr;
 }
 
 lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize) {
-  if (n < 0 || cast(unsigned long long, n) > cast(unsigned long long, MAX_SIZET) / elemsize)
+  const unsigned long long most = static_cast<unsigned long long>(MAX_SIZET) / elemsize;
+  if (n < 0 || static_cast<unsigned long long>(n) > most)
     luaG_runerror(L, "memory allocation error: block too big");
-  return cast(lu_mem, n) * cast(lu_mem, elemsize);
+  return static_cast<lu_mem>(n) * static_cast<lu_mem>(elemsize);
 }
 
+// Doubling stops at limit: a vector at half the limit or more takes the
+// limit itself, unless that would add fewer than kLeastVectorSize entries.
 void *luaM_growaux(lua_State *L, void *block, int *size, int size_elems, int limit,
                    const char *errormsg) {
-  int newsize;
-  if (*size >= limit / 2) {  // cannot double it
-    if (*size < limit - MINSIZEARRAY)  // still have at least MINSIZEARRAY free places?
-      newsize = limit;
-    else
-      luaG_runerror(L, "%s", errormsg);
+  const int current = *size;
+  int grown;
+  if (current < limit / 2) {
+    grown = current * 2 < kLeastVectorSize ? kLeastVectorSize : current * 2;
+  } else if (limit - current > kLeastVectorSize) {
+    grown = limit;
   } else {
-    newsize = (*size) * 2;
-    if (newsize < MINSIZEARRAY) newsize = MINSIZEARRAY;
+    luaG_runerror(L, "%s", errormsg);
   }
-  void *newblock = luaM_realloc(L, block, cast(lu_mem, *size) * cast(lu_mem, size_elems),
-                                luaM_vectorbytes(L, newsize, cast(size_t, size_elems)));
-  *size = newsize;  // update only after the allocation succeeded
-  return newblock;
+  const lu_mem oldBytes = static_cast<lu_mem>(current) * static_cast<lu_mem>(size_elems);
+  void *moved = luaM_realloc(L, block, oldBytes,
+                             luaM_vectorbytes(L, grown, static_cast<size_t>(size_elems)));
+  *size = grown;  // only once the block is there
+  return moved;
 }
 
 void *luaM_realloc(lua_State *L, void *block, lu_mem oldsize, lu_mem size) {
   if (size >= MAX_SIZET) luaG_runerror(L, "memory allocation error: block too big");
-  global_State *g = G(L);
-  void *result = g->frealloc(g->ud, block, oldsize, size, 0, L->allockind);
-  if (size == 0) {
-    result = NULL;
-  } else if (result == NULL) {
-    luaD_throw(L, LUA_ERRMEM);
-  }
-  g->nblocks -= oldsize;
-  g->nblocks += size;
-  return result;
+  global_State *shared = G(L);
+  void *result = shared->frealloc(shared->ud, block, oldsize, size, 0, L->allockind);
+  if (size != 0 && result == nullptr) luaD_throw(L, LUA_ERRMEM);
+  shared->nblocks += size;
+  shared->nblocks -= oldsize;
+  return size == 0 ? nullptr : result;
 }

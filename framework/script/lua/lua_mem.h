@@ -11,14 +11,13 @@
 // allocation error: block too big" for sizes of MAX_SIZET or more and the
 // memory error when the allocator fails.
 void *luaM_realloc(lua_State *L, void *oldblock, lu_mem oldsize, lu_mem size);
-// Doubles a vector (at least 4 entries) up to limit; raises errormsg as a
-// run-time error when the limit is reached.
 // Bytes of a vector of n elements; a count that is negative or whose byte
 // size would not fit raises "memory allocation error: block too big" (on a
 // 32-bit host the product would otherwise wrap to a small block).
 lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize);
-void *luaM_growaux(lua_State *L, void *block, int *size, int size_elem, int limit,
-                   const char *errormsg);
+// Doubles a vector (at least 4 entries) up to limit; raises overflowMessage
+// as a run-time error when the limit is reached.
+void *luaM_growaux(lua_State *L, void *block, int *size, int size_elem, int limit, const char *overflowMessage);
 
 #define luaM_free(L, b, s) luaM_realloc(L, (b), (s), 0)
 #define luaM_freelem(L, b) luaM_realloc(L, (b), sizeof(*(b)), 0)
