@@ -30,7 +30,7 @@ namespace {
 // running program function does not have. An index below
 // LUA_REGISTRYINTBASE reads the registry's integer entry (the shared nil
 // when absent: read only).
-TObject *pseudoSlot(lua_State *L, int idx) {
+__attribute__((noinline)) TObject *pseudoSlot(lua_State *L, int idx) {
   if (idx == LUA_REGISTRYINDEX) return registry(L);
   if (idx == LUA_GLOBALSINDEX) return gt(L);
   if (idx < LUA_REGISTRYINTBASE)
@@ -44,14 +44,14 @@ TObject *pseudoSlot(lua_State *L, int idx) {
 
 // Slot of an index that names a value (positive, relative to the top, or a
 // pseudo-index).
-TObject *slotAt(lua_State *L, int idx) {
+inline TObject *slotAt(lua_State *L, int idx) {
   if (idx > 0) return L->base + (idx - 1);
   if (idx > LUA_REGISTRYINDEX) return L->top + idx;
   return pseudoSlot(L, idx);
 }
 
 // Like slotAt, but null when a positive index lies at or above the top.
-TObject *valueAt(lua_State *L, int idx) {
+inline TObject *valueAt(lua_State *L, int idx) {
   if (idx <= 0) return slotAt(L, idx);
   TObject *slot = L->base + (idx - 1);
   return slot < L->top ? slot : nullptr;
@@ -192,17 +192,17 @@ int lua_isuserdata(lua_State *L, int idx) {
 
 int lua_rawequal(lua_State *L, int index1, int index2) {
   const TObject *a = valueAt(L, index1), *b = valueAt(L, index2);
-  return a && b && luaO_rawequalObj(a, b);
+  return (a && b) ? luaO_rawequalObj(a, b) : 0;
 }
 
 int lua_equal(lua_State *L, int index1, int index2) {
   StkId a = valueAt(L, index1), b = valueAt(L, index2);
-  return a && b && equalobj(L, a, b);
+  return (a && b) ? equalobj(L, a, b) : 0;
 }
 
 int lua_lessthan(lua_State *L, int index1, int index2) {
   StkId a = valueAt(L, index1), b = valueAt(L, index2);
-  return a && b && luaV_lessthan(L, a, b);
+  return (a && b) ? luaV_lessthan(L, a, b) : 0;
 }
 
 lua_Number lua_tonumber(lua_State *L, int idx) {

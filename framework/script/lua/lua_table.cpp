@@ -354,8 +354,7 @@ int luaH_next(lua_State *L, Table *t, StkId key) {
   return 0;
 }
 
-const TObject *luaH_getnum(Table *t, int key) {
-  if (const TObject *slot = arraySlot(t, key)) return slot;
+const TObject *luaH_getnumnode(Table *t, int key) {
   return findNumberNode(t, static_cast<lua_Number>(key));
 }
 
@@ -365,16 +364,18 @@ const TObject *luaH_getwstr(Table *t, TString *key) { return findInterned(t, key
 
 const TObject *luaH_get(Table *t, const TObject *key) {
   switch (ttype(key)) {
-    case LUA_TNIL:
-      return &luaO_nilobject;
+    case LUA_TNUMBER: {
+      const lua_Number n = nvalue(key);
+      int i;
+      if (!exactInt(n, &i)) return findNumberNode(t, n);
+      if (const TObject *slot = arraySlot(t, i)) return slot;
+      return findNumberNode(t, n);
+    }
     case LUA_TSTRING:
     case LUA_TWSTRING:
       return findInterned(t, tsvalue(key), ttype(key));
-    case LUA_TNUMBER: {
-      int i;
-      if (exactInt(nvalue(key), &i)) return luaH_getnum(t, i);
-      return findNumberNode(t, nvalue(key));
-    }
+    case LUA_TNIL:
+      return &luaO_nilobject;
     default:
       return findOther(t, key);
   }

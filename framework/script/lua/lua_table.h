@@ -11,7 +11,15 @@
 // Largest array part (keys 1 .. 2^MAXBITS).
 constexpr int MAXBITS = 24;
 
-const TObject *luaH_getnum(Table *t, int key);
+// Node part of luaH_getnum: the value under the number key, or nil.
+const TObject *luaH_getnumnode(Table *t, int key);
+// Value under the integer key (the shared nil when absent). Array hits stay
+// in the caller: this lookup sits on every indexed read.
+inline const TObject *luaH_getnum(Table *t, int key) {
+  const unsigned int offset = static_cast<unsigned int>(key) - 1u;  // key 0 wraps past any size
+  if (offset < static_cast<unsigned int>(t->sizearray)) return t->array + offset;
+  return luaH_getnumnode(t, key);
+}
 TObject *luaH_setnum(lua_State *L, Table *t, int key);
 const TObject *luaH_getstr(Table *t, TString *key);
 const TObject *luaH_getwstr(Table *t, TString *key);
