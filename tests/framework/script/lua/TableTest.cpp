@@ -148,4 +148,30 @@ TEST_F(TableTest, ConstructorSizeHintsPresizeTheTable) {
   lua_settop(L, 0);
 }
 
+// Scripts see the order of pairs, so the placement of keys in the hash part
+// (home nodes, squatters moved to the free node taken from the top, deleted
+// keys left in place, re-insertion at rehash from the last node down) must
+// not change. The orders below are those of the engine as released.
+TEST_F(TableTest, TraversalOrderOfTheHashPartIsStable) {
+  ASSERT_EQ(Run("function order(t) local s = '' "
+                "for k in pairs(t) do s = s .. tostring(k) .. ' ' end return s end"),
+            "");
+  struct Case {
+    const char *build;
+    const char *order;
+  } cases[] = {
+      {"t = {} for _, k in ipairs({-1, -2, -3, 0.5, 1.5, -7, 100, 33}) do t[k] = true end "
+       "t[-2] = nil t[-9] = true t[2.5] = true",
+       "-1 2.5 -7 100 1.5 33 0.5 -3 -9 "},
+      {"t = {} for i = 1, 11 do t['k' .. i] = i end t.k3 = nil t.k5 = nil "
+       "t.x = 1 t[true] = 1 t[false] = 2",
+       "false true k9 k8 k1 k2 x k10 k11 k6 k7 k4 "},
+      {"t = {1, 2, 3} t[5] = 5 t[9] = 9 t[-1] = -1 t[2] = nil t[17] = 17", "1 3 5 -1 9 17 "},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(Run(c.build), "") << c.build;
+    EXPECT_EQ(Eval("order(t)"), c.order) << c.build;
+  }
+}
+
 }  // namespace
