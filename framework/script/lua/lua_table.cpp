@@ -80,26 +80,30 @@ inline TObject *arraySlot(const Table *t, int i) {
 
 // ------------------------------------------------------------ lookups
 
+// The finders below return null for an absent key; the public lookups turn
+// that into the shared nil, which callers may compare against.
+inline const TObject *orNil(const TObject *found) { return found ? found : &luaO_nilobject; }
+
 // Chain walk shared by the string kinds: interned objects compare by identity.
 inline const TObject *findInterned(const Table *t, const TString *key, int tag) {
   for (const Node *n = homeByMask(t, key->hash); n != nullptr; n = n->next) {
     if (ttype(gkey(n)) == tag && tsvalue(gkey(n)) == key) return gval(n);
   }
-  return &luaO_nilobject;
+  return nullptr;
 }
 
 const TObject *findNumberNode(const Table *t, lua_Number key) {
   for (const Node *n = homeOfNumber(t, key); n != nullptr; n = n->next) {
     if (ttisnumber(gkey(n)) && nvalue(gkey(n)) == key) return gval(n);
   }
-  return &luaO_nilobject;
+  return nullptr;
 }
 
 const TObject *findOther(const Table *t, const TObject *key) {
   for (const Node *n = luaH_mainposition(t, key); n != nullptr; n = n->next) {
     if (luaO_rawequalObj(gkey(n), key)) return gval(n);
   }
-  return &luaO_nilobject;
+  return nullptr;
 }
 
 // ------------------------------------------------------------ sizing
@@ -175,11 +179,7 @@ void freshNodes(lua_State *L, Table *t, int log2Size) {
     t->node = G(L)->dummynode;  // read-only: nothing is ever stored in it
   } else {
     t->node = luaM_newvector(L, size, Node);
-    for (Node *n = t->node; n != t->node + size; ++n) {
-      setnilvalue(gkey(n));
-      setnilvalue(gval(n));
-      n->next = nullptr;
-    }
+    for (Node *n = t->node; n != t->node + size; ++n) *n = Node{kNilValue, kNilValue, nullptr};
   }
   t->lsizenode = static_cast<lu_byte>(log2Size);
   t->firstfree = nodeAt(t, size - 1);
@@ -355,29 +355,32 @@ int luaH_next(lua_State *L, Table *t, StkId key) {
 }
 
 const TObject *luaH_getnumnode(Table *t, int key) {
-  return findNumberNode(t, static_cast<lua_Number>(key));
+  return orNil(findNumberNode(t, static_cast<lua_Number>(key)));
 }
 
-const TObject *luaH_getstr(Table *t, TString *key) { return findInterned(t, key, LUA_TSTRING); }
+const TObject *luaH_getstr(Table *t, TString *key) { return orNil(findInterned(t, key, LUA_TSTRING)); }
 
-const TObject *luaH_getwstr(Table *t, TString *key) { return findInterned(t, key, LUA_TWSTRING); }
+const TObject *luaH_getwstr(Table *t, TString *key) {
+  return orNil(findInterned(t, key, LUA_TWSTRING));
+}
 
 const TObject *luaH_get(Table *t, const TObject *key) {
   switch (ttype(key)) {
     case LUA_TNUMBER: {
       const lua_Number n = nvalue(key);
       int i;
-      if (!exactInt(n, &i)) return findNumberNode(t, n);
-      if (const TObject *slot = arraySlot(t, i)) return slot;
-      return findNumberNode(t, n);
+      if (exactInt(n, &i)) {
+        if (const TObject *slot = arraySlot(t, i)) return slot;
+      }
+      return orNil(findNumberNode(t, n));
     }
     case LUA_TSTRING:
     case LUA_TWSTRING:
-      return findInterned(t, tsvalue(key), ttype(key));
+      return orNil(findInterned(t, tsvalue(key), ttype(key)));
     case LUA_TNIL:
       return &luaO_nilobject;
     default:
-      return findOther(t, key);
+      return orNil(findOther(t, key));
   }
 }
 
