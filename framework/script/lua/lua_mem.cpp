@@ -47,8 +47,11 @@ void *luaM_realloc(lua_State *L, void *block, lu_mem oldsize, lu_mem size) {
   if (size >= MAX_SIZET) luaG_runerror(L, "memory allocation error: block too big");
   global_State *shared = G(L);
   void *result = shared->frealloc(shared->ud, block, oldsize, size, 0, L->allockind);
-  if (size != 0 && result == nullptr) luaD_throw(L, LUA_ERRMEM);
-  shared->nblocks += size;
-  shared->nblocks -= oldsize;
-  return size == 0 ? nullptr : result;
+  if (size == 0) {
+    result = nullptr;  // whatever the allocation function gave back for a release
+  } else if (result == nullptr) {
+    luaD_throw(L, LUA_ERRMEM);
+  }
+  shared->nblocks += size - oldsize;  // wraps as intended when the block shrinks
+  return result;
 }
