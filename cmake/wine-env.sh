@@ -21,7 +21,11 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml=;winemenubuilder.exe=d"}
 export DISPLAY=${TEST_DISPLAY:-${DISPLAY:-:77}}
 # No sound card on test machines: ALSA's null device lets DirectSound open.
-export ALSA_CONFIG_PATH=${ALSA_CONFIG_PATH:-$here/asound-null.conf}
+# Only for tests: a program started to be played (scripts/run-game.sh sets
+# VELM_WINE_PLAY=1) keeps the machine's own sound.
+if [ -z "${VELM_WINE_PLAY:-}" ]; then
+  export ALSA_CONFIG_PATH=${ALSA_CONFIG_PATH:-$here/asound-null.conf}
+fi
 # Tests talk to servers on loopback: never through a proxy.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 export no_proxy=${no_proxy:+$no_proxy,}127.0.0.1,localhost

@@ -22,4 +22,6 @@ if [ ! -f "$exe" ]; then
   exit 2
 fi
 export WINE_TEST_ROOT=$BUILD_ROOT/wine
+# The game is played with the machine's own sound, not the tests' null device.
+export VELM_WINE_PLAY=1
 exec "$top/cmake/$run" "$exe" "$@"

@@ -19,7 +19,10 @@ log() { printf '[setup] %s\n' "$*"; }
 
 # --- 1. packages --------------------------------------------------------------
 pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev libgnutls30
-  libpng-dev libjpeg62-turbo-dev g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1"
+  libpng-dev libjpeg62-turbo-dev g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1
+  pkg-config libogg-dev libvorbis-dev sox vorbis-tools"
+# libogg-dev, libvorbis-dev: the native build's Ogg Vorbis decoder; sox and
+# vorbis-tools make the audio tests' Ogg fixtures at build time.
 pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
 # libgnutls30: WinINet's secure connections under Wine.
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libgnutls30:i386"

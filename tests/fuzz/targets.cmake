@@ -12,3 +12,15 @@ velm_fuzz_target(fuzz_image LIBS velm_graphics)
 velm_fuzz_target(fuzz_hiscore_reply LIBS velm_web velm_core)
 velm_fuzz_target(fuzz_launch_text LIBS velm_control)
 velm_fuzz_target(fuzz_animation LIBS velm_graphics velm_core MAX_LEN 1048576 TIMEOUT 30)
+velm_fuzz_target(fuzz_sound_data LIBS velm_audio velm_core MAX_LEN 262144 TIMEOUT 30)
+# The audio tests' generated Ogg files start its corpus.
+if(TARGET fuzz_sound_data)
+  set(_seeds ${CMAKE_CURRENT_BINARY_DIR}/fuzz_sound_data.corpus)
+  add_custom_command(OUTPUT ${_seeds}/stamp
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tests/framework/audio/make_fixtures.sh ${_seeds}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tests/framework/audio/make_fixtures.sh
+    COMMENT "Seeding fuzz_sound_data with Ogg files"
+    VERBATIM)
+  add_custom_target(fuzz_sound_data_seeds DEPENDS ${_seeds}/stamp)
+  add_dependencies(fuzz_sound_data fuzz_sound_data_seeds)
+endif()
