@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "framework/audio/SoundServices.h"
 #include "framework/audio/TSoundManager.h"
 #include "framework/core/ComputerId.h"
 #include "framework/core/files/FileSystem.h"
@@ -21,6 +22,7 @@
 #include "framework/windows/TScreen.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
+#include "web/THostBridgeSystem.h"
 
 namespace {
 const char kSettingsFile[] = "::assets/settings.xml";
@@ -46,6 +48,32 @@ void LoadSettingsFile() {
     for (TXmlNode* child : settings->GetChildren()) {
         if (child) SetSetting(child->GetName(), child->GetText());
     }
+}
+// How the audio classes and the host bridge reach the framework's sound
+// manager (null outside the framework's life or before it is started).
+TSoundManager* FrameworkSoundManager() {
+    TFramework* framework = TFramework::Instance();
+    return framework && framework->GetApplication() ? framework->GetSoundManager() : nullptr;
+}
+
+void FrameworkOutOfVideoMemory() {
+    if (TFramework* framework = TFramework::Instance()) framework->ReportOutOfVideoMemory();
+}
+
+void* FrameworkMainWindow() {
+    TFramework* framework = TFramework::Instance();
+    return framework && framework->GetApplication() ? framework->GetApplication()->GetWindow() : nullptr;
+}
+
+bool ReadMasterVolume(float* volume) {
+    TSoundManager* manager = FrameworkSoundManager();
+    if (manager == nullptr) return false;
+    *volume = manager->GetVolume(-1);  // no channel -1: the master alone
+    return true;
+}
+
+void WriteMasterVolume(float volume) {
+    if (TSoundManager* manager = FrameworkSoundManager()) manager->SetMasterVolume(volume);
 }
 }  // namespace
 
@@ -123,7 +151,16 @@ TShellResult TFramework::OpenUrl(const char* url) { return mApplication->OpenUrl
 TStringTable* TFramework::GetStringTable() { return mApplication->GetStringTable(); }
 
 bool TFramework::StartSoundManager() {
-    if (mApplication->mSoundManager == nullptr) mApplication->mSoundManager = new TSoundManager();
+    if (mApplication->mSoundManager == nullptr) {
+        mApplication->mSoundManager = new TSoundManager();
+        TSoundServices services;
+        services.soundManager = &FrameworkSoundManager;
+        services.reportOutOfVideoMemory = &FrameworkOutOfVideoMemory;
+        services.mainWindow = &FrameworkMainWindow;
+        SetSoundServices(services);
+        // The host page's mute and volume commands go to the master volume.
+        SetHostVolumeAccess(&ReadMasterVolume, &WriteMasterVolume);
+    }
     return mApplication->mSoundManager->Init();
 }
 

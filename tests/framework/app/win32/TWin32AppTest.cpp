@@ -347,6 +347,20 @@ TEST_F(TWin32AppTest, FacadeForwardsToTheApplication) {
     EXPECT_EQ(app->GetAssetManager(), framework->GetAssetManager());
     EXPECT_EQ(app->GetTaskList(), framework->GetTaskList());
     EXPECT_NE(nullptr, framework->GetSoundManager());
+    // Starting the sound manager tells the audio classes how to find it and
+    // the main window, and gives the host page's volume commands its master
+    // volume.
+    ASSERT_NE(nullptr, FakeAudio().services.soundManager);
+    EXPECT_EQ(framework->GetSoundManager(), FakeAudio().services.soundManager());
+    EXPECT_EQ(static_cast<void*>(window), FakeAudio().services.mainWindow());
+    ASSERT_NE(nullptr, FakeHostBridge().volumeGetter);
+    ASSERT_NE(nullptr, FakeHostBridge().volumeSetter);
+    FakeAudio().masterVolume = 0.25f;
+    float volume = 0.0f;
+    EXPECT_TRUE(FakeHostBridge().volumeGetter(&volume));
+    EXPECT_FLOAT_EQ(0.25f, volume);
+    FakeHostBridge().volumeSetter(0.0f);
+    EXPECT_FLOAT_EQ(0.0f, FakeAudio().masterVolume);
     // Tasks: added, removed (not deleted), owned by the list.
     NoopTask* task = new NoopTask();
     framework->AddTask(task);

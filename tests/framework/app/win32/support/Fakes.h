@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "framework/audio/SoundServices.h"
 #include "framework/core/TRect.h"
+#include "web/THostBridgeSystem.h"
 
 struct TFakeDisplay {
     bool exists = false;              // the renderer (and with it the display) was made
@@ -34,11 +36,17 @@ struct TFakeHostBridge {
     int pausedCalls = 0;
     uint32_t pausedTime = 0;
     int sessionReadyCalls = 0;
+    // What the framework hooked in with SetHostVolumeAccess.
+    THostVolumeGetter volumeGetter = nullptr;
+    THostVolumeSetter volumeSetter = nullptr;
 };
 
 struct TFakeAudio {
     int dispatchCalls = 0;
     bool initResult = true;
+    float masterVolume = 1.0f;
+    // What the framework installed with SetSoundServices.
+    TSoundServices services;
 };
 
 TFakeDisplay& FakeDisplay();

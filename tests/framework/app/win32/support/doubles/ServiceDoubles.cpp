@@ -2,6 +2,7 @@
 // the font cache and the texture loader.
 #include <memory>
 
+#include "framework/audio/SoundServices.h"
 #include "framework/audio/TSoundManager.h"
 #include "framework/core/TAssetManager.h"
 #include "framework/core/TFramework.h"
@@ -40,6 +41,18 @@ bool TSoundManager::Init() {
 void TSoundManager::SetActive(bool active) { JournalAdd("SoundManager.SetActive(%d)", active); }
 
 void TSoundManager::DispatchCallbacks() { ++FakeAudio().dispatchCalls; }
+
+float TSoundManager::GetVolume(int32_t channel) {
+    return channel == -1 ? FakeAudio().masterVolume : -1.0f;
+}
+
+void TSoundManager::SetMasterVolume(float volume) { FakeAudio().masterVolume = volume; }
+
+TSoundServices SetSoundServices(const TSoundServices& services) {
+    TSoundServices previous = FakeAudio().services;
+    FakeAudio().services = services;
+    return previous;
+}
 
 TQvMiniVecDraw::TQvMiniVecDraw() { JournalAdd("VectorDrawer.ctor"); }
 
