@@ -46,6 +46,7 @@ private:
 
 class FakeDevice : public IDirectSound {
 public:
+    virtual ~FakeDevice() {}
     STDMETHOD(QueryInterface)(REFIID, void** out) override {
         if (out) *out = nullptr;
         return E_NOINTERFACE;
