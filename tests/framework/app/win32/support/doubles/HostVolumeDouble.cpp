@@ -1,10 +1,20 @@
-// Recording double of the master-volume hook of the host bridge (the real
-// one is in web/). A file of its own: a test program that links the real
-// web services never pulls it in.
+// Recording double of the master-volume hooks of the host bridge (the real
+// ones are web/HostVolumeAccess.cpp). It defines the same three functions
+// as that file, so a test program that links both libraries pulls in one of
+// the two objects whole and never a mix.
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "web/THostBridgeSystem.h"
 
 void SetHostVolumeAccess(THostVolumeGetter getter, THostVolumeSetter setter) {
     FakeHostBridge().volumeGetter = getter;
     FakeHostBridge().volumeSetter = setter;
+}
+
+bool ReadHostMasterVolume(float* volume) {
+    THostVolumeGetter getter = FakeHostBridge().volumeGetter;
+    return getter != nullptr && getter(volume);
+}
+
+void WriteHostMasterVolume(float volume) {
+    if (FakeHostBridge().volumeSetter != nullptr) FakeHostBridge().volumeSetter(volume);
 }
