@@ -106,4 +106,15 @@ TEST_F(FileSourceTest, MemoryCopyHoldsTheWholeFileAndClosesIt) {
     FreeMemorySource(copy);
 }
 
+TEST(MemorySource, ShortReadOfTheWholeFileGivesNoCopy) {
+    // Text mode drops carriage returns, so the file yields fewer bytes than
+    // its length: the copy would not be the file.
+    static const char kBytes[] = "Ogg\r\nS\r\n";
+    RegisterMemoryFile("shortread.bin", kBytes, sizeof(kBytes) - 1);
+    TFile* file = FileOpen("shortread.bin", kFileReadText);
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(nullptr, ReadMemorySource(file));
+    RegisterMemoryFile("shortread.bin", nullptr, 0);
+}
+
 }  // namespace
