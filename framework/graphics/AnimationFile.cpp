@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/TFile.h"
@@ -196,12 +197,13 @@ str FolderOf(const str& file) {
 bool ReadAnmFile(str name, TAnimationRecord& out) {
     TFile* file = FileOpen(name.CStr(), kFileReadBinary);
     if (!file) return false;
-    int32_t length = FileLength(file);
-    std::vector<uint8_t> bytes(length > 0 ? static_cast<size_t>(length) : 0);
-    int32_t read = bytes.empty() ? 0 : FileRead(file, bytes.data(), length);
+    const int32_t length = FileLength(file);
+    std::string bytes;
+    if (length > 0) bytes.resize(static_cast<size_t>(length));
+    const int32_t read = bytes.empty() ? 0 : FileRead(file, &bytes[0], length);
     FileClose(file);
-    if (read != length) return false;
-    return ReadAnimationAnm(bytes.data(), bytes.size(), out);
+    if (read != static_cast<int32_t>(bytes.size())) return false;
+    return ReadAnimationAnm(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
 }
 
 }  // namespace

@@ -221,14 +221,18 @@ int TScript::RunFunction(int nargs, int nresults) {
 }
 
 int TScript::Resume(int nargs) {
-    if (!mState) return LUA_ERRMEM;
-    TRunScope scope(this);
-    int status = ResumeState(nargs);
-    if (status != 0) {
+    int status = ResumeUnlogged(nargs);
+    if (status != 0 && mState) {
         TraceLog("lua_resume ERROR: %s", ScriptValueText(mState, -1).CStr());
         lua_pop(mState, 1);
     }
     return status;
+}
+
+int TScript::ResumeUnlogged(int nargs) {
+    if (!mState) return LUA_ERRMEM;
+    TRunScope scope(this);
+    return ResumeState(nargs);
 }
 
 bool TScript::Animate() {

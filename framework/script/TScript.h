@@ -85,6 +85,9 @@ public:
     // Resumes the coroutine with the nargs values at the top of the stack;
     // logs "lua_resume ERROR: %s" and pops the message on failure.
     int Resume(int nargs);
+    // Resume without the log line: on failure the error value is left at the
+    // top for the caller, who reports it in its own words.
+    int ResumeUnlogged(int nargs);
     // One tick: resumes the suspended coroutine without values and stops the
     // task once the coroutine has ended or failed. Always true.
     bool Animate() override;
@@ -95,6 +98,10 @@ public:
     // True while the state is a suspended coroutine: it has yielded and no
     // call is running on it.
     bool IsYielded() const;
+    // True while a run (a file, text, function or resume) is in progress on
+    // this script's state, by this script or by another thread of the state:
+    // deleting a script then would pull its code from under it.
+    bool IsRunning() const { return mRoot->mRunDepth > 0; }
     // A thread script on a new coroutine thread of this state; the caller
     // owns it (and adds it to a task list). Null for an inert script.
     TScript* NewThread();

@@ -16,6 +16,7 @@
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TAppDisplayHost.h"
+#include "framework/graphics/win32/TAppSpriteHost.h"
 #include "framework/windows/win32/TAppWindowHost.h"
 #include "web/HostBridge.h"
 
@@ -86,6 +87,8 @@ void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     // The window system reaches the framework through this host; the
     // framework constructor already hands the window script to the manager.
     InstallProgramWindowHost();
+    // Animated sprites run their scripts in the framework's task list.
+    InstallProgramSpriteHost();
     CallHarnessHook(&commandLine);
 
     uint32_t hostWindow = 0;

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "framework/script/lua/lua_coroutine.h"
 #include "framework/script/lua/lua_debug.h"
 #include "framework/script/lua/lua_func.h"
 #include "framework/script/lua/lua_gc.h"
@@ -341,6 +342,11 @@ int lua_resume(lua_State *L, int nargs) {
   }
   L->nCcalls = oldnCcalls;
   return status;
+}
+
+int lua_canyield(lua_State *L) {
+  CallInfo *ci = L->ci;
+  return L->nCcalls == 0 && ci != L->base_ci && !((ci - 1)->state & CI_C);
 }
 
 int lua_yield(lua_State *L, int nresults) {

@@ -7,6 +7,7 @@
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TAppDisplayHost.h"
+#include "framework/graphics/win32/TAppSpriteHost.h"
 #include "framework/graphics/win32/TDXContext.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"
@@ -21,6 +22,8 @@ int FrameworkExists() { return TFramework::Instance() ? 1 : 0; }
 bool IsWindowsVistaOrLater() { return gFakeVistaOrLater; }
 
 void InstallProgramDisplayHost() { JournalAdd("InstallProgramDisplayHost"); }
+// The sprite host holds no state the tests look at.
+void InstallProgramSpriteHost() {}
 
 // --- TPlatform --------------------------------------------------------------
 
