@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "framework/core/ByteOrder.h"
+
 namespace {
 const int kBytesPerWord = 4;
 
-uint32_t PackWord(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 }  // namespace
 
 size_t CountScriptPieces(size_t textLength) {
@@ -26,7 +24,7 @@ std::vector<TScriptPiece> SplitScriptText(const char* text) {
         piece[filled++] = static_cast<uint8_t>(text[i]);
         if (filled == kScriptPieceBytes || text[i] == '\0') {
             std::memset(piece + filled, 0, kScriptPieceBytes - filled);
-            pieces.push_back(TScriptPiece{PackWord(piece), PackWord(piece + kBytesPerWord)});
+            pieces.push_back(TScriptPiece{ReadLe32(piece), ReadLe32(piece + kBytesPerWord)});
             filled = 0;
         }
     }

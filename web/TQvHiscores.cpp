@@ -40,19 +40,9 @@ str InsertContent(const str& element, const char* closingTag, const str& content
 }
 
 bool IsWebAddress(const char* text) {
-    return std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0;
+    return StartsWith(text, "http://") || StartsWith(text, "https://");
 }
 }  // namespace
-
-void CopyHiscoreText(char* buffer, int32_t size, const char* text) {
-    if (buffer == nullptr || size < 1) return;
-    if (text == nullptr) text = "";
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(size - 1)) length = static_cast<size_t>(size - 1);
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    buffer[size - 1] = '\0';
-}
 
 TQvHiscores::TQvHiscores(bool persistent) : mPrivate(nullptr) {
     str key = GetSetting("encryptionkey", "");
@@ -273,7 +263,7 @@ void TQvHiscores::CopyErrorText(char* buffer, int32_t size) const {
     } else if (!p.defaultError.IsEmpty()) {
         text = p.defaultError.CStr();
     }
-    CopyHiscoreText(buffer, size, text);
+    CopyBounded(buffer, size, text);
 }
 
 int32_t TQvHiscores::Update(char* buffer, int32_t size, bool* placed) {
@@ -344,7 +334,7 @@ bool TQvHiscores::GetCategoryName(int32_t index, char* buffer, int32_t size) con
     if (buffer == nullptr || index < 0 || index >= static_cast<int32_t>(categories.size())) {
         return false;
     }
-    CopyHiscoreText(buffer, size, categories[static_cast<size_t>(index)].displayName.CStr());
+    CopyBounded(buffer, size, categories[static_cast<size_t>(index)].displayName.CStr());
     return true;
 }
 
@@ -360,10 +350,10 @@ bool TQvHiscores::GetScore(bool local, int32_t index, int32_t* rank, char* name,
     if (table == nullptr || index < 0 || index >= table->Count()) return false;
     const HiscoreRecord& record = table->records[static_cast<size_t>(index)];
     if (rank) *rank = record.rank;
-    CopyHiscoreText(name, nameSize, record.name.CStr());
+    CopyBounded(name, nameSize, record.name.CStr());
     if (anonymous) *anonymous = record.anonymous;
     if (score) *score = record.score;
-    CopyHiscoreText(data, dataSize, record.gameData.CStr());
+    CopyBounded(data, dataSize, record.gameData.CStr());
     return true;
 }
 
@@ -403,6 +393,6 @@ bool TQvHiscores::GetPlayerScore(int32_t which, int32_t* score, int32_t* rank, c
     if (found == nullptr) return false;
     if (score) *score = found->score;
     if (rank) *rank = found->rank;
-    CopyHiscoreText(data, size, found->gameData.CStr());
+    CopyBounded(data, size, found->gameData.CStr());
     return true;
 }

@@ -105,8 +105,4 @@ private:
     TQvHiscoresPrivate* mPrivate;
 };
 
-// Copies text into a caller's buffer: at most size - 1 characters, then a NUL
-// (also in the buffer's last byte). A null buffer or size below 1: nothing.
-void CopyHiscoreText(char* buffer, int32_t size, const char* text);
-
 #endif  // VELM_WEB_TQVHISCORES_H

@@ -7,6 +7,7 @@
 // 4 little-endian bytes.
 #include <vector>
 
+#include "framework/core/ByteOrder.h"
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/Guid.h"
 #include "framework/core/files/TFile.h"
@@ -140,9 +141,7 @@ void TQvHiscores::LoadLocal() {
     std::vector<uint8_t> stored = p.cipher.DecryptBuffer(data.data() + textBytes, kChecksumBlock);
     uint32_t storedSum = 0;
     if (stored.size() >= 4) {
-        storedSum = static_cast<uint32_t>(stored[0]) | (static_cast<uint32_t>(stored[1]) << 8) |
-                    (static_cast<uint32_t>(stored[2]) << 16) |
-                    (static_cast<uint32_t>(stored[3]) << 24);
+        storedSum = ReadLe32(stored.data());
     }
     if (stored.size() < 4 || storedSum != checksum) {
         TraceLog("HiScores: Checksum did not match! Ignoring saved score data.\n");
@@ -212,8 +211,8 @@ void TQvHiscores::SaveLocal() {
     std::vector<uint8_t> body = p.cipher.EncryptBuffer(
         reinterpret_cast<const uint8_t*>(text.CStr()), text.Length() + 1);
     const uint32_t sum = HiscoreChecksum(body.data(), static_cast<int32_t>(body.size()));
-    const uint8_t sumBytes[4] = {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8),
-                                 static_cast<uint8_t>(sum >> 16), static_cast<uint8_t>(sum >> 24)};
+    uint8_t sumBytes[4];
+    WriteLe32(sumBytes, sum);
     std::vector<uint8_t> tail = p.cipher.EncryptBuffer(sumBytes, 4);
     body.insert(body.end(), tail.begin(), tail.end());
     // Replaced in one step: a crash never leaves half a store behind.

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "framework/core/BlowfishTables.inc"
 
@@ -124,45 +125,31 @@ uint32_t TBlowfish::Feistel(uint32_t x) const {
     return (h ^ st.s[2][(x >> 8) & 0xFF]) + st.s[3][x & 0xFF];
 }
 
-void TBlowfish::EncryptBlock(uint32_t* left, uint32_t* right) const {
-    const State& st = *mState;
+// Decrypting runs the same rounds with the subkeys in reverse order.
+void TBlowfish::RunRounds(uint32_t* left, uint32_t* right, bool reversed) const {
+    const uint32_t* p = mState->p;
+    auto subkey = [p, reversed](int32_t i) { return p[reversed ? kRounds + 1 - i : i]; };
     uint32_t l = *left;
     uint32_t r = *right;
     for (int32_t i = 0; i < kRounds; ++i) {
-        l ^= st.p[i];
+        l ^= subkey(i);
         r ^= Feistel(l);
-        uint32_t t = l;
-        l = r;
-        r = t;
+        std::swap(l, r);
     }
     // Undo the last exchange, then whiten with the two last subkeys.
-    uint32_t t = l;
-    l = r;
-    r = t;
-    r ^= st.p[kRounds];
-    l ^= st.p[kRounds + 1];
+    std::swap(l, r);
+    r ^= subkey(kRounds);
+    l ^= subkey(kRounds + 1);
     *left = l;
     *right = r;
 }
 
+void TBlowfish::EncryptBlock(uint32_t* left, uint32_t* right) const {
+    RunRounds(left, right, false);
+}
+
 void TBlowfish::DecryptBlock(uint32_t* left, uint32_t* right) const {
-    const State& st = *mState;
-    uint32_t l = *left;
-    uint32_t r = *right;
-    for (int32_t i = kRounds + 1; i > 1; --i) {
-        l ^= st.p[i];
-        r ^= Feistel(l);
-        uint32_t t = l;
-        l = r;
-        r = t;
-    }
-    uint32_t t = l;
-    l = r;
-    r = t;
-    r ^= st.p[1];
-    l ^= st.p[0];
-    *left = l;
-    *right = r;
+    RunRounds(left, right, true);
 }
 
 std::vector<uint8_t> TBlowfish::EncryptBuffer(const uint8_t* in, int32_t n) {

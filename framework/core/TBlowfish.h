@@ -62,6 +62,7 @@ public:
 private:
     struct State;
     uint32_t Feistel(uint32_t x) const;
+    void RunRounds(uint32_t* left, uint32_t* right, bool reversed) const;
 
     std::unique_ptr<State> mState;
 };

@@ -2,20 +2,11 @@
 
 #include <cstring>
 
-namespace {
-bool StartsWithNoCase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix) {
-        char c = *text;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != *prefix) return false;
-    }
-    return true;
-}
-}  // namespace
-
 bool IsOpenableWebAddress(const char* url) {
     if (url == nullptr) return false;
-    if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://")) return false;
+    if (!StartsWith(url, "http://", str::kIgnoreCase) && !StartsWith(url, "https://", str::kIgnoreCase)) {
+        return false;
+    }
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(url); *p; ++p) {
         if (*p < 0x20 || *p == 0x7F || *p == '"') return false;
     }

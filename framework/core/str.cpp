@@ -41,10 +41,6 @@ inline bool SameChar(char a, char b, bool ignoreCase) {
     return ignoreCase ? Upper(a) == Upper(b) : a == b;
 }
 
-inline bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
 // A new unique record whose whole buffer is zero, so bytes past the NUL are
@@ -133,7 +129,7 @@ char str::CharAt(int32_t index) const {
 
 int32_t str::ToInt() const {
     const char* p = CStr();
-    while (IsSpace(*p)) ++p;
+    while (IsWhiteSpace(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     int64_t value = 0;
@@ -390,4 +386,23 @@ size_t std::hash<str>::operator()(const str& s) const noexcept {
         h *= 16777619u;
     }
     return static_cast<size_t>(h);
+}
+
+void CopyBounded(char* out, int32_t size, const char* text) {
+    if (!out || size < 1) return;
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    if (length > size_t(size - 1)) length = size_t(size - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+bool StartsWith(const char* text, const char* prefix, int32_t flags) {
+    if (!prefix) return true;
+    if (!text) text = "";
+    bool ignoreCase = (flags & str::kIgnoreCase) != 0;
+    for (; *prefix; ++text, ++prefix) {
+        if (!*text || !SameChar(*text, *prefix, ignoreCase)) return false;
+    }
+    return true;
 }

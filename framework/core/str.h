@@ -145,6 +145,25 @@ private:
 str operator+(const str& a, const str& b);
 str operator+(const str& a, char c);
 
+// --- text helpers shared by the readers (plain C text) ---
+
+// True when text begins with prefix (every text begins with ""). With
+// str::kIgnoreCase in flags, ASCII letters compare without case, as in
+// str::Find. A null text or prefix counts as "".
+bool StartsWith(const char* text, const char* prefix, int32_t flags = 0);
+inline bool StartsWith(const str& text, const char* prefix, int32_t flags = 0) {
+    return StartsWith(text.CStr(), prefix, flags);
+}
+// Copies text into a buffer of size bytes: at most size - 1 characters, then
+// a NUL. A null out or a size below 1 leaves everything alone; a null text
+// counts as "".
+void CopyBounded(char* out, int32_t size, const char* text);
+// The white space of the C locale: space, tab, line feed, vertical tab, form
+// feed and carriage return.
+inline bool IsWhiteSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 namespace std {
 template <>
 struct hash<str> {

@@ -531,17 +531,4 @@ TEST_F(HiscoresTest, NonPersistentClientNeverWritesTheStore) {
     EXPECT_FALSE(Exists("user/hiscore.dat"));
 }
 
-TEST_F(HiscoresTest, CopyIntoCallerBuffers) {
-    char buffer[6] = "zzzzz";
-    CopyHiscoreText(buffer, 6, "abcdefgh");
-    EXPECT_STREQ("abcde", buffer);
-    CopyHiscoreText(buffer, 1, "abc");
-    EXPECT_STREQ("", buffer);
-    char keep[3] = "ab";
-    CopyHiscoreText(keep, 0, "x");
-    CopyHiscoreText(keep, -4, "x");
-    CopyHiscoreText(nullptr, 5, "x");
-    EXPECT_STREQ("ab", keep);
-}
-
 }  // namespace

@@ -206,7 +206,7 @@ HINTERNET AddressRoute(HttpRequest* record) {
 
 // Runs the request; the result is the status to publish.
 int32_t RunRequest(HttpRequest* record) {
-    const bool secure = std::strncmp(record->url, "https:", 6) == 0;
+    const bool secure = StartsWith(record->url, "https:");
     TAddressParts parts;
     if (!CrackAddress(record->url, &parts)) return kHttpFailed;
     if (!IsHttpHostAllowed(parts.host.c_str())) return kHttpFailed;

@@ -13,15 +13,6 @@ namespace {
 
 const int32_t kCommonAppDataId = 0x23;  // CSIDL_COMMON_APPDATA
 
-// Copies text into out (size bytes), cut when needed, always NUL-terminated.
-void CopyBounded(char* out, int32_t size, const char* text) {
-    if (out == nullptr || size <= 0) return;
-    size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(size - 1)) length = static_cast<size_t>(size - 1);
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-}
-
 // The full path of a shell folder, created when missing; "" when not found.
 str ShellFolder(int csidl) {
     char path[MAX_PATH + 1];

@@ -66,15 +66,6 @@ uint32_t ApplicationClock() {
     return gClockApplication ? gClockApplication->GetTime() : 0;
 }
 
-// Copies text into a fixed buffer, cutting it to fit.
-void CopyBounded(char* out, size_t size, const char* text) {
-    if (size == 0) return;
-    size_t length = text ? strlen(text) : 0;
-    if (length >= size) length = size - 1;
-    if (length) memcpy(out, text, length);
-    out[length] = '\0';
-}
-
 void RemoveTrailingBackslash(char* folder) {
     size_t length = strlen(folder);
     if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = '\0';

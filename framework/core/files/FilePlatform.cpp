@@ -1,6 +1,5 @@
 #include "framework/core/files/FilePlatform.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -102,23 +101,6 @@ bool MakeFolder(const char* path) {
 
 bool DeleteDiskFile(const char* path) {
     return path && std::remove(path) == 0;
-}
-
-bool ListFolder(const char* folder, std::vector<TFolderEntry>& out) {
-    if (!folder || !*folder) return false;
-    DIR* dir = opendir(folder);
-    if (!dir) return false;
-    str base = str(folder) + '/';
-    while (struct dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        TFolderEntry e;
-        e.name = name;
-        e.isFolder = GetPathKind((base + e.name).CStr()) == kPathFolder;
-        out.push_back(e);
-    }
-    closedir(dir);
-    return true;
 }
 
 str GetWorkingFolder() {

@@ -1,7 +1,7 @@
 // The operating-system side of the file layer.
 //
-// Folder listing, existence tests and folder creation use the C runtime and
-// work in both builds. Two operations differ on Windows and go through one
+// Existence tests and folder creation use the C runtime and work in both
+// builds (folders are listed by TDirectoryIterator). Two operations differ on Windows and go through one
 // named seam, TFilePlatform: replacing a file in one step and mapping a file
 // read-only. The portable defaults (rename; a private copy of the file in
 // memory) serve the native build and tests; the Windows program installs the
@@ -43,13 +43,6 @@ bool IsPathWritable(const char* path);
 bool MakeFolder(const char* path);
 // Deletes a file; true when it was deleted.
 bool DeleteDiskFile(const char* path);
-// The entries of a folder except "." and "..", in the order the system lists
-// them. False when the folder cannot be listed.
-struct TFolderEntry {
-    str name;
-    bool isFolder;
-};
-bool ListFolder(const char* folder, std::vector<TFolderEntry>& out);
 // The current working folder, without a trailing separator ("" when unknown).
 str GetWorkingFolder();
 // path made absolute against the current working folder (unchanged when it

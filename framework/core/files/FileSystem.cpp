@@ -8,6 +8,7 @@
 #include "framework/core/files/FilePlatform.h"
 #include "framework/core/Settings.h"
 #include "framework/core/files/TDiskFileData.h"
+#include "framework/core/files/TDirectoryIterator.h"
 #include "framework/core/files/TFileMapHandler.h"
 
 const char kExclusionListFile[] = "final.txt";
@@ -38,20 +39,6 @@ struct FileSystemState {
 FileSystemState& State() {
     static FileSystemState state;
     return state;
-}
-
-bool StartsWith(const str& text, const char* prefix) {
-    return std::strncmp(text.CStr(), prefix, std::strlen(prefix)) == 0;
-}
-
-bool StartsWithIgnoreCase(const str& text, const str& prefix) {
-    int32_t n = prefix.Length();
-    if (text.Length() < n) return false;
-    str head = text.Substring(0, n);
-    str lowerPrefix = prefix;
-    head.ToLower();
-    lowerPrefix.ToLower();
-    return head == lowerPrefix;
 }
 
 bool IsSeparator(char c) {
@@ -230,10 +217,16 @@ bool FindNextFileName(str prefix, str& name, bool recursive) {
 //    scanned in turn; files are entered (replacing package entries).
 void ScanFolder(str folder, str target) {
     FileSystemState& fs = State();
-    std::vector<TFolderEntry> entries;
-    ListFolder(folder.CStr(), entries);
+    struct Entry {
+        str name;
+        bool isFolder;
+    };
+    std::vector<Entry> entries;
+    TDirectoryIterator listing(folder.CStr());
+    Entry next;
+    while (listing.Next(&next.name, &next.isFolder)) entries.push_back(next);
 
-    for (const TFolderEntry& entry : entries) {
+    for (const Entry& entry : entries) {
         if (!entry.isFolder && entry.name.Find(str(kPackageExtension), 0, 0) >= 0) {
             MountPackage(fs.names, str(kPackageMountFolder) + entry.name);
         }
@@ -253,7 +246,7 @@ void ScanFolder(str folder, str target) {
         lowerTarget = str();
     }
 
-    for (const TFolderEntry& entry : entries) {
+    for (const Entry& entry : entries) {
         str name = entry.name;
         name.ToLower();
         str key = lowerTarget + virtualFolder + name;
@@ -325,7 +318,7 @@ void CreateFoldersFor(str location) {
     for (const str* folder : {&fs.userFolder, &fs.commonFolder}) {
         int32_t n = folder->Length();
         if (n == 0 || location.Length() <= n || !IsSeparator(location.CharAt(n)) ||
-            !StartsWithIgnoreCase(location, *folder)) {
+            !StartsWith(location, folder->CStr(), str::kIgnoreCase)) {
             continue;
         }
         // Every separator after the folder ends one folder to make.

@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "framework/core/ByteOrder.h"
+
 const char kPackageMagic[4] = {'Q', 'V', 'P', 'K'};
 
 namespace {
 
 int32_t ReadInt32(const uint8_t* p) {
-    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(ReadLe32(p));
 }
 
 }  // namespace

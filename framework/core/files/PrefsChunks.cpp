@@ -2,20 +2,17 @@
 
 #include <cstring>
 
+#include "framework/core/ByteOrder.h"
+
 const char kPrefsTagInstallKey[4] = {'I', 'K', 'E', 'Y'};
 const char kPrefsTagUser[4] = {'U', 'S', 'E', 'R'};
 const char kPrefsTagKeyValue[4] = {'K', 'V', 'P', 'R'};
-
-uint16_t ReadPrefsUint16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 bool ReadPrefsChunk(const uint8_t* data, size_t size, size_t* offset, TPrefsChunk* chunk) {
     size_t at = *offset;
     if (!data || at > size || size - at < kPrefsChunkHeaderSize) return false;
     const uint8_t* p = data + at;
-    uint32_t length = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 |
-                      uint32_t(p[7]) << 24;
+    uint32_t length = ReadLe32(p + 4);
     if (length == 0 || length > kPrefsMaxChunkLength) return false;
     if (size - at - kPrefsChunkHeaderSize < length) return false;
     std::memcpy(chunk->tag, p, 4);
@@ -29,7 +26,8 @@ void AppendPrefsChunk(std::vector<uint8_t>& out, const char tag[4], const uint8_
                       size_t length) {
     uint32_t n = static_cast<uint32_t>(length);
     out.insert(out.end(), tag, tag + 4);
-    const uint8_t header[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
+    uint8_t header[4];
+    WriteLe32(header, n);
     out.insert(out.end(), header, header + 4);
     if (length) out.insert(out.end(), payload, payload + length);
 }

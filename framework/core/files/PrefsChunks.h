@@ -49,6 +49,5 @@ bool ReadPrefsChunk(const uint8_t* data, size_t size, size_t* offset, TPrefsChun
 // Appends one chunk; the payload must not exceed kPrefsMaxChunkLength.
 void AppendPrefsChunk(std::vector<uint8_t>& out, const char tag[4], const uint8_t* payload,
                       size_t length);
-uint16_t ReadPrefsUint16(const uint8_t* p);
 
 #endif  // VELM_FRAMEWORK_CORE_FILES_PREFSCHUNKS_H

@@ -34,6 +34,19 @@ enum TSeekOrigin {
     kSeekEnd = 2
 };
 
+// The position Seek(offset, origin) asks for in a file of size bytes whose
+// position is current; false for an origin that is none of the three (the
+// seek then does nothing). The backend decides what a target outside the file
+// means.
+inline bool SeekTarget(int64_t current, int64_t size, int32_t offset, int32_t origin, int64_t* target) {
+    switch (origin) {
+    case kSeekCurrent: *target = current + offset; return true;
+    case kSeekStart: *target = offset; return true;
+    case kSeekEnd: *target = size + offset; return true;
+    default: return false;
+    }
+}
+
 class TFileData {
 public:
     virtual ~TFileData() {}

@@ -66,12 +66,7 @@ void TFlatFileMap::UngetLastChar() {
 
 void TFlatFileMap::Seek(int32_t offset, int32_t origin) {
     int64_t position;
-    switch (origin) {
-    case kSeekCurrent: position = int64_t(mPosition) + offset; break;
-    case kSeekStart: position = offset; break;
-    case kSeekEnd: position = int64_t(mSize) + offset; break;
-    default: return;
-    }
+    if (!SeekTarget(mPosition, mSize, offset, origin, &position)) return;
     if (position < 0 || position > mSize) {
         mPosition = mSize;
         return;

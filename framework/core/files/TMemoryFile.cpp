@@ -70,12 +70,7 @@ void TMemoryFile::UngetLastChar() {
 
 void TMemoryFile::Seek(int32_t offset, int32_t origin) {
     int64_t position;
-    switch (origin) {
-    case kSeekCurrent: position = int64_t(mPosition) + offset; break;
-    case kSeekStart: position = offset; break;
-    case kSeekEnd: position = int64_t(mSize) + offset; break;
-    default: return;
-    }
+    if (!SeekTarget(mPosition, mSize, offset, origin, &position)) return;
     mPosition = (position < 0 || position > int64_t(mSize)) ? mSize : uint32_t(position);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/ByteOrder.h"
 #include "framework/core/files/FilePlatform.h"
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/PrefsChunks.h"
@@ -65,7 +66,7 @@ str Lowered(str text) {
 
 bool IsSpecialElementName(const str& name) {
     return name == str("?xml") || name == str("!DOCTYPE") ||
-           std::strncmp(name.CStr(), "!--", 3) == 0;
+           StartsWith(name, "!--");
 }
 
 // The root element of a parsed document: the first child of the reader's
@@ -149,8 +150,9 @@ private:
 };
 
 void AppendUint16(std::vector<uint8_t>& out, uint32_t value) {
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
+    uint8_t bytes[2];
+    WriteLe16(bytes, value);
+    out.insert(out.end(), bytes, bytes + 2);
 }
 
 }  // namespace
@@ -311,7 +313,7 @@ bool TPrefs::LoadChunks(const uint8_t* data, size_t size) {
             sectionKey.ToLower();
         } else if (chunk.tag[0] == 'U') {
             if (chunk.length < 2) return false;
-            int32_t next = ReadPrefsUint16(chunk.payload);
+            int32_t next = ReadLe16(chunk.payload);
             if (next > kPrefsMaxElementIndex) return false;
             index = next;
             Section* section = budget.SectionFor(mSections, sectionKey);
@@ -320,7 +322,7 @@ bool TPrefs::LoadChunks(const uint8_t* data, size_t size) {
             std::vector<uint8_t> plain =
                 mCipher.DecryptBuffer(chunk.payload, static_cast<int32_t>(chunk.length));
             if (plain.size() < 2) return false;
-            size_t keyLength = ReadPrefsUint16(plain.data());
+            size_t keyLength = ReadLe16(plain.data());
             if (keyLength + 2 > plain.size()) return false;
             const char* text = reinterpret_cast<const char*>(plain.data());
             str key(text + 2, static_cast<int32_t>(keyLength));
@@ -461,7 +463,8 @@ bool TPrefs::Save() {
     for (const auto& section : mSections) {
         appendText(kPrefsTagInstallKey, section.first);
         for (size_t i = 0; i < section.second.size(); ++i) {
-            uint8_t index[2] = {uint8_t(i), uint8_t(i >> 8)};
+            uint8_t index[2];
+            WriteLe16(index, uint32_t(i));
             AppendPrefsChunk(out, kPrefsTagUser, index, sizeof index);
             for (const auto& pair : section.second[i]) {
                 const str& key = pair.first;

@@ -27,10 +27,6 @@ const char kExtraTableExtension[] = ".xml";
 const int32_t kMaxWorkbookFileSize = 64 * 1024 * 1024;
 const int32_t kArgumentCount = 5;
 
-bool StartsWith(const str& text, const char* prefix) {
-    return std::strncmp(text.CStr(), prefix, std::strlen(prefix)) == 0;
-}
-
 // The first occurrence of what in text[from, end), or npos. Searching only up
 // to the end of a row keeps the scan of a workbook linear: a workbook of rows
 // without cells must not search the rest of the text for every row.

@@ -105,17 +105,13 @@ void DecodeXmlEntities(const char* text, size_t length, std::string& out, bool* 
 
 namespace {
 
-bool IsXmlSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // One character as the reader sees it: a lead byte of 0xC0 or more takes
 // 1, 2 or 3 more bytes with it, unvalidated.
 struct Unit {
     uint8_t bytes[4];
     int length;
     bool Is(char c) const { return length == 1 && bytes[0] == static_cast<uint8_t>(c); }
-    bool IsSpace() const { return length == 1 && IsXmlSpace(bytes[0]); }
+    bool IsSpace() const { return length == 1 && IsWhiteSpace(bytes[0]); }
     bool IsDelimiter() const { return Is('<') || Is('>') || Is('='); }
 };
 
@@ -273,7 +269,7 @@ private:
                 child = AddChild(node, name.text);
                 if (!child) return false;
                 special = name.text == "?xml" || name.text == "!DOCTYPE" ||
-                          name.text.compare(0, 3, "!--") == 0;
+                          StartsWith(name.text.c_str(), "!--");
             }
             bool expectValue = false;
             Token token;

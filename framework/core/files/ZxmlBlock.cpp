@@ -4,15 +4,9 @@
 
 #include <cstring>
 
+#include "framework/core/ByteOrder.h"
+
 const char kZxmlMagic[4] = {'Z', 'X', 'M', 'L'};
-
-namespace {
-
-uint32_t ReadUint32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-}  // namespace
 
 bool IsZxmlBlock(const void* data, size_t size) {
     return data && size >= sizeof kZxmlMagic &&
@@ -23,8 +17,8 @@ bool InflateZxmlBlock(const void* data, size_t size, std::vector<char>& out) {
     out.clear();
     if (!IsZxmlBlock(data, size) || size < kZxmlHeaderSize) return false;
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    uint32_t packed = ReadUint32(bytes + 4);
-    uint32_t unpacked = ReadUint32(bytes + 8);
+    uint32_t packed = ReadLe32(bytes + 4);
+    uint32_t unpacked = ReadLe32(bytes + 8);
     if (packed > size - kZxmlHeaderSize || unpacked > kZxmlMaxUnpackedSize) return false;
 
     // One spare byte: a stream that would grow past the stated size is caught

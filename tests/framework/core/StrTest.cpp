@@ -499,4 +499,57 @@ TEST(StrTest, ToLowerOnlyAsciiLetters) {
     EXPECT_STREQ("abc-z@[\xC9]", s.CStr());
 }
 
+TEST(TextHelpersTest, StartsWith) {
+    struct Case {
+        const char* text;
+        const char* prefix;
+        int32_t flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"assets/ui", "assets", 0, true},
+        {"assets", "assets/", 0, false},          // the text ends first
+        {"Assets", "assets", 0, false},
+        {"HTTP://x", "http://", str::kIgnoreCase, true},
+        {"C:\\Game\\x", "c:\\game", str::kIgnoreCase, true},
+        {"[x", "{x", str::kIgnoreCase, false},    // only letters fold
+        {"\xC9t\xE9", "\xE9", str::kIgnoreCase, false},
+        {"", "", 0, true},
+        {"abc", "", 0, true},
+        {nullptr, "", 0, true},
+        {nullptr, "a", 0, false},
+        {"abc", nullptr, 0, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, StartsWith(c.text, c.prefix, c.flags))
+            << (c.text ? c.text : "(null)") << " / " << (c.prefix ? c.prefix : "(null)");
+    }
+    EXPECT_TRUE(StartsWith(str("!-- note"), "!--"));
+}
+
+TEST(TextHelpersTest, CopyBoundedCutsAndAlwaysEndsTheText) {
+    char buffer[6] = "zzzzz";
+    CopyBounded(buffer, 6, "abcdefgh");
+    EXPECT_STREQ("abcde", buffer);
+    CopyBounded(buffer, 6, "ab");
+    EXPECT_EQ(0, std::memcmp(buffer, "ab\0de\0", 6));  // nothing past the NUL is touched
+    CopyBounded(buffer, 1, "abc");
+    EXPECT_STREQ("", buffer);
+    CopyBounded(buffer, 6, nullptr);
+    EXPECT_STREQ("", buffer);
+    char keep[3] = "ab";
+    CopyBounded(keep, 0, "x");
+    CopyBounded(keep, -4, "x");
+    CopyBounded(nullptr, 5, "x");
+    EXPECT_STREQ("ab", keep);
+}
+
+TEST(TextHelpersTest, WhiteSpaceIsTheCLocalesSix) {
+    std::string found;
+    for (int c = -128; c < 256; ++c) {
+        if (IsWhiteSpace(c)) found += static_cast<char>(c);
+    }
+    EXPECT_EQ(std::string("\t\n\v\f\r "), found);
+}
+
 }  // namespace
