@@ -90,19 +90,18 @@ TFramework::TFramework(TWin32App* application) : mApplication(application) {
         uint32_t r3 = static_cast<uint32_t>(rand());
         key[i] = (r1 * 8u) * r2 + (r3 >> 3);
     }
-    mApplication->mRandom.SeedByArray(key, kRandomSeedWords);
+    mApplication->GetRandom()->SeedByArray(key, kRandomSeedWords);
 
-    mApplication->mWindowManager->SetScript(new TWindowScript(nullptr));
+    mApplication->GetWindowManager()->SetScript(new TWindowScript(nullptr));
     SetSetting(SettingKeys::kComputerId, MakeComputerId());
     LoadSettingsFile();
     SetFolders(mApplication->GetUserFolder(), mApplication->GetCommonFolder(),
                mApplication->GetDesktopFolder());
     if (GetSettingFlag(SettingKeys::kFirstPeek)) SetFirstPeekFlag(true);
     InitFileSystem();
-    if (mApplication->mStringTable->Load(kStringTableFile)) {
-        mApplication->mWindowManager->SetUseStringTable(true);
-    }
-    mApplication->mStringTable->LoadExtraFiles();
+    TStringTable* strings = mApplication->GetStringTable();
+    if (strings->Load(kStringTableFile)) mApplication->GetWindowManager()->SetUseStringTable(true);
+    strings->LoadExtraFiles();
     mApplication->PublishBuildTag();
     TraceLog("%s, version %s.", mApplication->GetGameName().CStr(),
              mApplication->GetVersionText().CStr());
@@ -151,8 +150,8 @@ TShellResult TFramework::OpenUrl(const char* url) { return mApplication->OpenUrl
 TStringTable* TFramework::GetStringTable() { return mApplication->GetStringTable(); }
 
 bool TFramework::StartSoundManager() {
-    if (mApplication->mSoundManager == nullptr) {
-        mApplication->mSoundManager = new TSoundManager();
+    if (mApplication->GetSoundManager() == nullptr) {
+        mApplication->MakeSoundManager();
         TSoundServices services;
         services.soundManager = &FrameworkSoundManager;
         services.reportOutOfVideoMemory = &FrameworkOutOfVideoMemory;
@@ -161,7 +160,7 @@ bool TFramework::StartSoundManager() {
         // The host page's mute and volume commands go to the master volume.
         SetHostVolumeAccess(&ReadMasterVolume, &WriteMasterVolume);
     }
-    return mApplication->mSoundManager->Init();
+    return mApplication->GetSoundManager()->Init();
 }
 
 TSoundManager* TFramework::GetSoundManager() { return mApplication->GetSoundManager(); }

@@ -241,6 +241,11 @@ TWin32App::~TWin32App() {
     ClearFontCache();
 }
 
+TSoundManager* TWin32App::MakeSoundManager() {
+    if (mSoundManager == nullptr) mSoundManager = new TSoundManager();
+    return mSoundManager;
+}
+
 void TWin32App::ShutDown() {
     // The cursor thread reads the window manager and the display; it ends
     // before either goes. The cursor images are textures, which use the

@@ -154,6 +154,8 @@ public:
     TAssetManager* GetAssetManager() const { return mAssetManager; }
     TStringTable* GetStringTable() const { return mStringTable; }
     TSoundManager* GetSoundManager() const { return mSoundManager; }
+    // Makes the sound manager when there is none yet; the manager.
+    TSoundManager* MakeSoundManager();
     TQvMiniVecDraw* GetVectorDrawer() const { return mVectorDrawer; }
     TTaskList* GetTaskList() { return &mTaskList; }
     TMersenneTwister* GetRandom() { return &mRandom; }
@@ -161,7 +163,6 @@ public:
     int32_t GetMouseMode() const { return mMouseMode; }
 
 private:
-    friend class TFramework;
     friend LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     friend DWORD WINAPI CursorThreadProc(LPVOID);
 
