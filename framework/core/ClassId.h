@@ -21,17 +21,13 @@
 //
 //   TTexture* t = KindCast<TTexture>(asset);   // null unless it is one
 //
-// <windows.h> defines GetClassName as a macro. This header removes it, so
-// Windows code that includes <windows.h> must include it before any header of
-// these classes and call the Win32 function as GetClassNameA / GetClassNameW.
+// <windows.h> defines GetClassName as a macro. A Windows file that calls or
+// defines these class names includes framework/core/win32/NoClassNameMacro.h
+// for <windows.h>; this header leaves the Windows names alone.
 #ifndef VELM_FRAMEWORK_CORE_CLASSID_H
 #define VELM_FRAMEWORK_CORE_CLASSID_H
 
 #include <memory>
-
-#ifdef GetClassName
-#undef GetClassName
-#endif
 
 // The identity of a class: a function address, compared for equality only.
 using TClassId = void (*)();

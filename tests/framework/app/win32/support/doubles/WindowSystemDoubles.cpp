@@ -1,6 +1,8 @@
 // Recording doubles of the window system's classes that the framework uses.
 #include <map>
 
+#include "framework/core/win32/NoClassNameMacro.h"
+
 #include "framework/core/TFramework.h"
 #include "framework/windows/TScreen.h"
 #include "framework/windows/TWindow.h"
