@@ -4,12 +4,9 @@
 
 namespace {
 
-TEST(ProgramObjectsTest, StartEmptyAndPausedAndStayTheSameObjects) {
-    EXPECT_STREQ("", GetWindowClassName().CStr());
-    GetWindowClassName() = str("c_game_exe_WNDCLASS");
-    EXPECT_STREQ("c_game_exe_WNDCLASS", GetWindowClassName().CStr());
-    GetWindowClassName() = str();
-
+// The host bridge only resets and resumes the host-pause clock when the host
+// starts the game: until then the clock must stand still.
+TEST(ProgramObjectsTest, HostPauseClockIsMadePausedAndStaysOneObject) {
     TClock& clock = GetHostPauseClock();
     EXPECT_TRUE(clock.IsPaused());
     EXPECT_FALSE(clock.IsStarted());

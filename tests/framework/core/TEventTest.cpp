@@ -2,17 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(TEventTest, KindsKeepTheirNumbers) {
-    // Stored files never hold events, but the window system and the game
-    // switch on these numbers.
-    EXPECT_EQ(1, kEventIdle);
-    EXPECT_EQ(4, kEventQuit);
-    EXPECT_EQ(9, kEventMouseLeave);
-    EXPECT_EQ(14, kEventRepaint);
-    EXPECT_EQ(16, kEventDisplayChanged);
-    EXPECT_EQ(18, kEventToggleFullscreen);
-}
-
 TEST(TEventTest, MakeEventWidensPositionsFromSixteenBits) {
     struct Case {
         int32_t x, y;

@@ -343,8 +343,21 @@ TEST_F(TPrefsTest, LegacyFileWithGoodChecksumIsImportedAndSaved) {
             ASSERT_EQ(prefs.GetSections().count(str("other")), 1u) << document;
             EXPECT_EQ(prefs.GetSections().at(str("other"))[0].at(str("x")), str("y"));
         }
-        // Saved in the chunk form at once.
-        EXPECT_EQ(Get("user/prefs.dat").substr(0, 4), "IKEY");
+        // Saved in the chunk form: the current installation, then both
+        // sections with their elements and keys in order.
+        Bytes expected;
+        IKey(expected, kInstallLower);
+        IKey(expected, kInstallLower);
+        User(expected, 0);
+        Kv(expected, "volume", "7");
+        User(expected, 1);
+        Kv(expected, "level", "3");
+        Kv(expected, "name", "Bob");
+        IKey(expected, "other");
+        User(expected, 0);
+        Kv(expected, "x", "y");
+        EXPECT_TRUE(Get("user/prefs.dat") == expected.Str()) << document;
+        EXPECT_FALSE(Exists("user/prefs.dat.bad")) << document;
         TPrefs again;
         EXPECT_EQ(V(again, "name", 0), "Bob") << document;
     }
