@@ -2,8 +2,8 @@
 //
 //   make_seeds OUT
 //
-// makes OUT/<target>/<seed> for fuzz_xml, fuzz_stringtable, fuzz_prefs and
-// fuzz_package. The hand-written seeds in tests/fuzz/corpus are a few hundred
+// makes OUT/<target>/<seed> for fuzz_xml, fuzz_stringtable, fuzz_prefs,
+// fuzz_package and fuzz_hiscore_reply. The hand-written seeds in tests/fuzz/corpus are a few hundred
 // bytes; these are the shapes that only size reaches: big, deep and
 // repetitive documents and chunk files, each at most kMaxSeed bytes (the
 // targets' -max_len), some of them packed as "ZXML" blocks that stand for
@@ -170,6 +170,22 @@ int main(int argc, char** argv) {
     const std::filesystem::path package = out / "fuzz_package";
     ok &= Write(package, "many.qvp", Package(8000, 20));
     ok &= Write(package, "long.qvp", Package(2000, 255));
+
+    // High-score replies go through the same XML reader: long score and
+    // table lists, and a reply nested deep.
+    const std::filesystem::path reply = out / "fuzz_hiscore_reply";
+    std::string scores = "<hiscore><scores>";
+    for (int i = 0; scores.size() + 200 < kMaxSeed; ++i) {
+        scores += "<score rank=\"" + std::to_string(i + 1) + "\" score=\"" + std::to_string(100000 - i) +
+                  "\" name=\"P" + std::to_string(i) + "\" anonymous=\"false\" data=\"&#65;\"/>";
+    }
+    ok &= Write(reply, "scores.xml", scores + "</scores></hiscore>");
+    std::string tables = "<hiscore><tables>";
+    for (int i = 0; tables.size() + 100 < (256u << 10); ++i) {
+        tables += "<table table=\"t" + std::to_string(i) + "\" name=\"Table " + std::to_string(i) + "\"/>";
+    }
+    ok &= Write(reply, "tables.xml", tables + "</tables></hiscore>");
+    ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", 4000) + "m");
 
     if (!ok) std::fprintf(stderr, "make_seeds: could not write every seed below %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -1,7 +1,8 @@
 # Fuzz targets and their libraries (a missing source file is skipped).
-# The file readers take inputs up to 1 MiB (a "ZXML" block of that size
-# stands for up to 64 MiB of text), may take 30 s on one (sanitizers on a
-# busy machine) and start from the generated seeds too.
+# The file readers, and the high-score replies that the same XML reader
+# reads, take inputs up to 1 MiB (a "ZXML" block of that size stands for up
+# to 64 MiB of text), may take 30 s on one (sanitizers on a busy machine) and
+# start from the generated seeds too.
 velm_fuzz_target(fuzz_package LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_prefs LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_xml LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
@@ -9,7 +10,7 @@ velm_fuzz_target(fuzz_stringtable LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENE
 velm_fuzz_target(fuzz_lua_chunk LIBS velm_lua)
 velm_fuzz_target(fuzz_lua_source LIBS velm_lua)
 velm_fuzz_target(fuzz_image LIBS velm_graphics)
-velm_fuzz_target(fuzz_hiscore_reply LIBS velm_web velm_core)
+velm_fuzz_target(fuzz_hiscore_reply LIBS velm_web velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_launch_text LIBS velm_control)
 velm_fuzz_target(fuzz_animation LIBS velm_graphics velm_core MAX_LEN 1048576 TIMEOUT 30)
 velm_fuzz_target(fuzz_sound_data LIBS velm_audio velm_core MAX_LEN 262144 TIMEOUT 30)
