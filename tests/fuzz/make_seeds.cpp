@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         tables += "<table table=\"t" + std::to_string(i) + "\" name=\"Table " + std::to_string(i) + "\"/>";
     }
     ok &= Write(reply, "tables.xml", tables + "</tables></hiscore>");
-    ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", 4000) + "m");
+    ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", 64u << 10) + "m");
 
     if (!ok) std::fprintf(stderr, "make_seeds: could not write every seed below %s\n", argv[1]);
     return ok ? 0 : 1;
