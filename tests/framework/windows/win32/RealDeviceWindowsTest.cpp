@@ -2,7 +2,7 @@
 // machine: frames drawn by the window manager through the renderer and read
 // back from the back buffer (the black screen, clipping to parents, a dialog
 // over the screen).
-#include <windows.h>
+#include "framework/core/win32/NoClassNameMacro.h"
 
 #include <gtest/gtest.h>
 
