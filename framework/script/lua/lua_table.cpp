@@ -81,7 +81,9 @@ inline TObject *arraySlot(const Table *t, int i) {
 // ------------------------------------------------------------ lookups
 
 // The finders below return null for an absent key; the public lookups turn
-// that into the shared nil, which callers may compare against.
+// that into the shared nil, which callers may compare against. The string
+// finder, on the path of every field and method access, gives the shared nil
+// itself.
 inline const TObject *orNil(const TObject *found) { return found ? found : &luaO_nilobject; }
 
 // Chain walk shared by the string kinds: interned objects compare by identity.
@@ -89,7 +91,7 @@ inline const TObject *findInterned(const Table *t, const TString *key, int tag) 
   for (const Node *n = homeByMask(t, key->hash); n != nullptr; n = n->next) {
     if (ttype(gkey(n)) == tag && tsvalue(gkey(n)) == key) return gval(n);
   }
-  return nullptr;
+  return &luaO_nilobject;
 }
 
 const TObject *findNumberNode(const Table *t, lua_Number key) {
@@ -358,10 +360,10 @@ const TObject *luaH_getnumnode(Table *t, int key) {
   return orNil(findNumberNode(t, static_cast<lua_Number>(key)));
 }
 
-const TObject *luaH_getstr(Table *t, TString *key) { return orNil(findInterned(t, key, LUA_TSTRING)); }
+const TObject *luaH_getstr(Table *t, TString *key) { return findInterned(t, key, LUA_TSTRING); }
 
 const TObject *luaH_getwstr(Table *t, TString *key) {
-  return orNil(findInterned(t, key, LUA_TWSTRING));
+  return findInterned(t, key, LUA_TWSTRING);
 }
 
 const TObject *luaH_get(Table *t, const TObject *key) {
@@ -376,7 +378,7 @@ const TObject *luaH_get(Table *t, const TObject *key) {
     }
     case LUA_TSTRING:
     case LUA_TWSTRING:
-      return orNil(findInterned(t, tsvalue(key), ttype(key)));
+      return findInterned(t, tsvalue(key), ttype(key));
     case LUA_TNIL:
       return &luaO_nilobject;
     default:
