@@ -18,14 +18,12 @@
 #include "framework/core/TVec.h"
 
 class TPlatform;
+class TTextBlock;
 class TTexture;
 class TVertexList;
 struct TRendererState;
 struct _D3DMATERIAL7;
 
-// Draws the frame-rate overlay's mark-up text over its black band (installed
-// by the text layer; without one only the band is drawn).
-typedef void (*TOverlayTextDrawer)(const char* markup);
 // Gives up device textures that outlive every window (see AddShutdownHook).
 typedef void (*TRendererShutdownHook)();
 
@@ -101,7 +99,8 @@ public:
     float GetFramesPerSecond() const;
     // The overlay's mark-up text of the last overlay frame ("" before).
     const char* GetOverlayText() const;
-    static void SetOverlayTextDrawer(TOverlayTextDrawer drawer);
+    // The overlay's text block (null before the first overlay frame).
+    TTextBlock* GetOverlayBlock() const;
     TPlatform* GetPlatform() const { return mPlatform; }
 
 private:

@@ -109,6 +109,8 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
       mHoverArmed(false),
       mMouseLeft(false),
       mLeaveArmed(false),
+      mTextHost(this),
+      mPreviousTextHost(nullptr),
       mVectorDrawer(nullptr),
       mWindowManager(nullptr),
       mAssetManager(nullptr),
@@ -127,6 +129,7 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
     mProgramFolder[0] = mModulePath[0] = mUserFolder[0] = mCommonFolder[0] = '\0';
     mDesktopFolder[0] = mStartupFolder[0] = '\0';
     SetProgramCommandLine(commandLine);
+    mPreviousTextHost = SetTextDrawHost(&mTextHost);
 
     mWindowManager = new TWindowManager();
     mAssetManager = new TAssetManager();
@@ -239,6 +242,7 @@ TWin32App::~TWin32App() {
     }
     mTaskList.Clear();
     ClearFontCache();
+    SetTextDrawHost(mPreviousTextHost);
 }
 
 TSoundManager* TWin32App::MakeSoundManager() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/app/win32/TProgramTextHost.h"
 #include "framework/core/TFramework.h"
 #include "framework/core/TMersenneTwister.h"
 #include "framework/core/TTaskList.h"
@@ -200,6 +201,9 @@ private:
     bool mMouseLeft;
     bool mLeaveArmed;
     TFontCache mFontCache;
+    // The text host in use while the application exists.
+    TProgramTextHost mTextHost;
+    TTextDrawHost* mPreviousTextHost;
     TQvMiniVecDraw* mVectorDrawer;
     TWindowManager* mWindowManager;
     TAssetManager* mAssetManager;

@@ -7,6 +7,7 @@
 #include "framework/graphics/TClipStack.h"
 #include "framework/graphics/TFrameRateRing.h"
 #include "framework/graphics/TPlatform.h"
+#include "framework/graphics/TTextBlock.h"
 #include "framework/graphics/TTextureLink.h"
 #include "framework/graphics/win32/TDisplayHost.h"
 
@@ -14,24 +15,31 @@
 struct TRendererState {
     TFrameRateRing frameRate;
     bool overlay = false;
-    // The overlay's mark-up text, formatted at each overlay frame.
-    char overlayText[256] = {0};
+    // The overlay's text, made at the first overlay frame.
+    TTextBlock* overlayText = nullptr;
     std::shared_ptr<TTexture> currentTexture;
     TClipStack clipStack;
     bool in2d = false;
     bool in3d = false;
     bool frame = false;
     bool texture = false;
+
+    ~TRendererState() { TTextBlock::Delete(overlayText); }
 };
 
 namespace {
 
 TRenderer* gRenderer = nullptr;
-TOverlayTextDrawer gOverlayTextDrawer = nullptr;
 
 // The framework version shown by the overlay.
 const int kVersion[4] = {4, 0, 11, 6};
 const TRect kOverlayBand(0, 0, 300, 40);
+// The overlay's text block: its box, option, size and colour (the empty
+// face is the built-in font).
+const int32_t kOverlayBox = 512;
+const int32_t kOverlaySize = 16;
+const TVec4 kOverlayColour(1, 0, 0, 1);
+const char kOverlayFormat[] = "Tessary Version %d.%d.%d.%d<br>FPS<tab pos='200'>%f<br>";
 
 void Trace(const char* text) { GetDisplayHost()->Trace(text); }
 
@@ -61,8 +69,6 @@ void TRenderer::Destroy() {
     gRenderer = nullptr;
 }
 
-void TRenderer::SetOverlayTextDrawer(TOverlayTextDrawer drawer) { gOverlayTextDrawer = drawer; }
-
 TRenderer::TRenderer() : mState(new TRendererState()), mPlatform(nullptr) {
     // Visible to the back-end while it is made (it asks for the current
     // texture and the sections).
@@ -91,17 +97,25 @@ void TRenderer::EndDraw(bool present) {
 }
 
 void TRenderer::DrawOverlay() {
-    snprintf(mState->overlayText, sizeof(mState->overlayText),
-             "Tessary Version %d.%d.%d.%d<br>FPS<tab pos='200'>%f<br>", kVersion[0], kVersion[1],
-             kVersion[2], kVersion[3], static_cast<double>(mState->frameRate.GetFramesPerSecond()));
-    mState->overlayText[sizeof(mState->overlayText) - 1] = '\0';
+    if (!mState->overlayText) {
+        mState->overlayText = TTextBlock::Create(str(), kOverlayBox, kOverlayBox, 0, str(),
+                                                 kOverlaySize, kOverlayColour);
+    }
+    const str text = str::Format(kOverlayFormat, kVersion[0], kVersion[1], kVersion[2], kVersion[3],
+                                 static_cast<double>(mState->frameRate.GetFramesPerSecond()));
     const bool ok = Begin2d();
     FillRect(kOverlayBand, TVec4(0, 0, 0, 1), std::shared_ptr<TTexture>());
-    if (gOverlayTextDrawer) gOverlayTextDrawer(mState->overlayText);
+    mState->overlayText->SetText(text);
+    mState->overlayText->Draw(TRect(0, 0, kOverlayBox, kOverlayBox), 1.0f, 0, 1.0f,
+                              std::shared_ptr<TTexture>());
     if (ok) End2d();
 }
 
-const char* TRenderer::GetOverlayText() const { return mState->overlayText; }
+const char* TRenderer::GetOverlayText() const {
+    return mState->overlayText ? mState->overlayText->GetText().CStr() : "";
+}
+
+TTextBlock* TRenderer::GetOverlayBlock() const { return mState->overlayText; }
 
 bool TRenderer::Begin2d() {
     if (mState->in2d) {

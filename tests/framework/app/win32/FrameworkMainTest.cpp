@@ -185,8 +185,6 @@ TEST_F(FrameworkMainTest, StartUpAndShutDownInTheirOrder) {
         "WindowManager.SetScreen",
         "Window.SetSize(480,360)",
         "Platform.SetDisplay(480,360,0,0,0,0)",
-        "VectorDrawer.ctor",
-        "VectorDrawer.Calibrate",
         "Renderer.FillRect(0,0,480,360,0,0,0,0,none)",
         "Platform.TestRenderToTexture",
         "Renderer.PopClipRect",
@@ -197,9 +195,7 @@ TEST_F(FrameworkMainTest, StartUpAndShutDownInTheirOrder) {
         "WindowScript.dtor framework=1",
         "Task.dtor framework=1",
         "SoundManager.dtor framework=1",
-        "VectorDrawer.dtor framework=1",
         "Renderer.Destroy framework=1",
-        "ClearFontCache framework=0",
         "RestoreListener.dtor framework=0",
         "FrameworkMain returned",
     };

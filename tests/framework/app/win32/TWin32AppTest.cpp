@@ -9,6 +9,9 @@
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/ProgramObjects.h"
+#include "framework/graphics/TFontCache.h"
+#include "framework/graphics/TQvMiniVecDraw.h"
+#include "framework/graphics/TTextDrawHost.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/core/TTask.h"
@@ -183,16 +186,21 @@ TEST_F(TWin32AppTest, DisplayModeMakesTheScreenAndDrawerOnce) {
                   "WindowManager.SetScreen",
                   "Window.SetSize(480,360)",
                   "Platform.SetDisplay(480,360,0,0,0,0)",
-                  "VectorDrawer.ctor",
-                  "VectorDrawer.Calibrate",
-                  "Renderer.FillRect(0,0,480,360,0,0,0,0,none)",
+                                      "Renderer.FillRect(0,0,480,360,0,0,0,0,none)",
                   "Platform.TestRenderToTexture",
                   "Renderer.PopClipRect",
                   "Renderer.PushClipRect(0,0,480,360)",
               }),
               JournalLines());
+    // The vector drawer is made and calibrated at the first set-up; without
+    // draws into textures the calibration falls back.
+    TQvMiniVecDraw* drawer = app->GetVectorDrawer();
+    ASSERT_NE(nullptr, drawer);
+    EXPECT_FLOAT_EQ(kVecFallbackXOffset, drawer->GetLineOffsets().firstX);
+    EXPECT_FLOAT_EQ(kVecFallbackYOffset, drawer->GetLineOffsets().y);
     JournalClear();
     framework->SetDisplayMode(640, 480, true);
+    EXPECT_EQ(drawer, app->GetVectorDrawer());
     EXPECT_EQ((std::vector<std::string>{
                   "Platform.SetDisplay(640,480,1,0,0,0)",
                   "Platform.TestRenderToTexture",
@@ -247,7 +255,6 @@ TEST_F(TWin32AppTest, CursorImagesGoBeforeTheAssetRegistry) {
         "Texture.dtor(image/cursor) registry=1",
         "WindowManager.dtor framework=1",
         "SoundManager.dtor framework=1",
-        "ClearFontCache framework=0",
     };
     std::vector<std::string> seen;
     for (const std::string& line : lines) {
@@ -489,4 +496,17 @@ TEST_F(TWin32AppTest, OpenUrlFromAFullScreenParentHostMinimisesTheHost) {
     EXPECT_EQ((std::vector<std::string>{"2", "HTTPS://example.com/"}),
               apptest::SplitLines(apptest::ReadFile(record)));
     SetEnvironmentVariableA("VELM_URL_RECORD", nullptr);
+}
+
+// The application's text host serves its font cache and drawer while the
+// application exists; ClearFontCache empties that cache.
+TEST_F(TWin32AppTest, TextHostServesTheApplicationsFontCache) {
+    StartApp("game.exe");
+    EXPECT_EQ(app->GetFontCache(), GetTextDrawHost()->GetFontCache());
+    ASSERT_NE(nullptr, app->GetFontCache()->GetFont(str("__DEFAULT")));
+    EXPECT_EQ(1u, app->GetFontCache()->GetCount());
+    ClearFontCache();
+    EXPECT_EQ(0u, app->GetFontCache()->GetCount());
+    StopApp();
+    EXPECT_EQ(nullptr, GetTextDrawHost()->GetFontCache());
 }

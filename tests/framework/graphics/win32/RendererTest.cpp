@@ -3,13 +3,17 @@
 // overlay, over the Direct3D test double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/TQvMiniVecDraw.h"
+#include "framework/graphics/TTextBlock.h"
 #include "framework/graphics/TTextureLink.h"
 #include "framework/graphics/TVertexList.h"
+#include "tests/framework/graphics/TextTestSupport.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
 
 namespace {
@@ -34,9 +38,6 @@ std::shared_ptr<TTexture> Wrap(FakeTexture* fake) {
     return std::shared_ptr<TTexture>(keeper, reinterpret_cast<TTexture*>(fake));
 }
 
-std::vector<std::string> gOverlayTexts;
-void RecordOverlay(const char* markup) { gOverlayTexts.push_back(markup); }
-
 class RendererTest : public DisplayFixture {
 protected:
     void SetUp() override {
@@ -48,8 +49,6 @@ protected:
     }
     void TearDown() override {
         SetTextureLink(nullptr);
-        TRenderer::SetOverlayTextDrawer(nullptr);
-        gOverlayTexts.clear();
         DisplayFixture::TearDown();
     }
 };
@@ -194,23 +193,43 @@ TEST_F(RendererTest, FrameRateEveryFifteenthFrame) {
 }
 
 TEST_F(RendererTest, OverlayDrawsItsBandAndText) {
-    TRenderer::SetOverlayTextDrawer(RecordOverlay);
+    // A text host with a drawer that records the overlay's line lists.
+    textfix::TestTextHost text;
+    TQvMiniVecDraw drawer;
+    text.drawer = &drawer;
+    EXPECT_EQ(nullptr, Renderer()->GetOverlayBlock());
     EXPECT_FALSE(Renderer()->ToggleFpsDisplay());
+    std::vector<std::string> texts;
     for (int i = 0; i < 15; ++i) {
         ASSERT_TRUE(Renderer()->BeginDraw());
         world->fills.clear();
         Renderer()->EndDraw(true);
+        texts.push_back(Renderer()->GetOverlayText());
         host.now += 10;
     }
     // The last frame's text, with the rate of 15 frames in 140 ms.
     char expected[128];
     snprintf(expected, sizeof(expected), "Tessary Version 4.0.11.6<br>FPS<tab pos='200'>%f<br>",
              static_cast<double>(15000.0f / 140.0f));
-    ASSERT_EQ(15u, gOverlayTexts.size());
-    EXPECT_EQ(expected, gOverlayTexts.back());
+    EXPECT_EQ(expected, texts.back());
     EXPECT_EQ(std::string("Tessary Version 4.0.11.6<br>FPS<tab pos='200'>0.000000<br>"),
-              gOverlayTexts.front());
-    EXPECT_STREQ(expected, Renderer()->GetOverlayText());
+              texts.front());
+    // The block: 512 x 512, built-in font at size 16, two lines.
+    TTextBlock* block = Renderer()->GetOverlayBlock();
+    ASSERT_NE(nullptr, block);
+    ASSERT_EQ(2, block->GetLineCount());
+    EXPECT_EQ(16, block->GetLines()[0]->height);
+    // Its glyphs: red, inside the band, the rate starting at 200 pixels.
+    ASSERT_FALSE(text.segments.empty());
+    float right = 0;
+    for (const textfix::Segment& s : text.segments) {
+        EXPECT_EQ(0xFF0000u, s.colour & 0xFFFFFFu);
+        EXPECT_LT(s.x2, 300.0f);
+        EXPECT_LT(s.y1, 40.0f);
+        EXPECT_GE(s.y1, 0.0f);
+        right = std::max(right, s.x2);
+    }
+    EXPECT_GT(right, 200.0f);
     // The black band 300 x 40 in the top-left corner: the frame flag is
     // already clear, so it is a colour fill of the back buffer.
     ASSERT_EQ(1u, world->fills.size());
@@ -222,10 +241,13 @@ TEST_F(RendererTest, OverlayDrawsItsBandAndText) {
     EXPECT_EQ(0u, world->fills[0].colour);
     EXPECT_FALSE(Renderer()->IsIn2d());
 
+    // Switched off: no more overlay frames, the block stays.
     EXPECT_TRUE(Renderer()->ToggleFpsDisplay());
+    text.segments.clear();
     ASSERT_TRUE(Renderer()->BeginDraw());
     Renderer()->EndDraw(true);
-    EXPECT_EQ(15u, gOverlayTexts.size());
+    EXPECT_TRUE(text.segments.empty());
+    EXPECT_EQ(block, Renderer()->GetOverlayBlock());
 }
 
 TEST_F(RendererTest, DestroyRemovesBothSingletons) {

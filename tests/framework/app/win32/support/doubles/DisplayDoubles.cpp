@@ -155,6 +155,11 @@ bool TRenderer::IsDrawing() const { return false; }
 void TRenderer::SetTexture(std::shared_ptr<TTexture>) {}
 void TRenderer::SetBlendMode(int) {}
 void TRenderer::DrawVertices(int, const TVertexList&) {}
+bool TRenderer::Begin2d() { return false; }
+void TRenderer::End2d() {}
+// No draws into textures: the vector drawer's calibration falls back.
+bool TRenderer::BeginDrawToTexture(std::shared_ptr<TTexture>, int) { return false; }
+void TRenderer::EndDrawToTexture() {}
 
 void TRenderer::FillRect(const TRect& r, const TVec4& c, std::shared_ptr<TTexture> texture) {
     JournalAdd("Renderer.FillRect(%d,%d,%d,%d,%g,%g,%g,%g,%s)", r.left, r.top, r.right, r.bottom,

@@ -1,13 +1,11 @@
-// Recording doubles of the sound manager, the vector drawer,
-// the font cache and the texture loader.
+// Recording doubles of the sound manager and the texture loader (the vector
+// drawer and the font cache are the real ones).
 #include <memory>
 
 #include "framework/audio/SoundServices.h"
 #include "framework/audio/TSoundManager.h"
 #include "framework/core/TAssetManager.h"
 #include "framework/core/TFramework.h"
-#include "framework/graphics/TFontCache.h"
-#include "framework/graphics/TQvMiniVecDraw.h"
 #include "framework/graphics/TTexture.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"
@@ -54,15 +52,11 @@ TSoundServices SetSoundServices(const TSoundServices& services) {
     return previous;
 }
 
-TQvMiniVecDraw::TQvMiniVecDraw() { JournalAdd("VectorDrawer.ctor"); }
-
-TQvMiniVecDraw::~TQvMiniVecDraw() { JournalAdd("VectorDrawer.dtor framework=%d", FrameworkExists()); }
-
-void TQvMiniVecDraw::Calibrate() { JournalAdd("VectorDrawer.Calibrate"); }
-
-void ClearFontCache() { JournalAdd("ClearFontCache framework=%d", FrameworkExists()); }
-
 std::shared_ptr<TTexture> TTexture::GetSimple(str name) {
     JournalAdd("Texture.GetSimple(%s)", name.CStr());
     return std::make_shared<RecordingTexture>(name);
 }
+
+// No render textures without a display: the vector drawer's calibration
+// falls back to its default offsets.
+std::shared_ptr<TTexture> TTexture::Create(int, int, bool) { return std::shared_ptr<TTexture>(); }

@@ -1,0 +1,447 @@
+#include "framework/graphics/TVecRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Capacities at creation.
+const int32_t kInitialEdges = 512;
+const int32_t kInitialRows = 4096;
+// Quarter rows per unit of y scale (and one more unit), see SizeRows.
+const int32_t kRowsPerScale = 1024;
+// Path coordinates are 1/128 of a unit.
+const float kCoordinateUnit = 1.0f / 128.0f;
+// Quarter positions are kept inside this range before they become integers.
+const float kQuarterLimit = 1048576.0f;
+// The first layer of fills; layers 0 and 1 are the two strokes.
+const int32_t kFirstFillLayer = 2;
+const int32_t kLastLayer = 3;
+// Span record level marking the end of a shape.
+const uint8_t kEndOfShape = 0xFF;
+// Coverage differences: the first quarter column a lands at pixel
+// (a + 6400) >> 2, the column after b at (b + 6401) >> 2.
+const int32_t kColumnBias = 4 * kVecCoverageCentre;
+
+int32_t ClampToQuarter(float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::max(-kQuarterLimit, std::min(kQuarterLimit, v)));
+}
+
+// v rounded half away from zero.
+int32_t Nearest(float v) { return ClampToQuarter(v < 0 ? v - 0.5f : v + 0.5f); }
+
+// The row that holds y: truncation, or the truncation of y - 1 below zero.
+int32_t RowOf(float y) { return y < 0 ? ClampToQuarter(y - 1) : ClampToQuarter(y); }
+
+int16_t ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Bits(float v) {
+    uint32_t b;
+    memcpy(&b, &v, sizeof(b));
+    return b;
+}
+
+}  // namespace
+
+int32_t VecSlotBuffer(int32_t slot) {
+    if (slot == kVecSlotOutline) return 0;
+    if (slot == kVecSlotBold) return 1;
+    if (slot == kVecSlotText) return 3;
+    return 2;
+}
+
+TVecSegmentSink::~TVecSegmentSink() {}
+
+bool TVecRasterizer::Key::operator==(const Key& other) const {
+    return code == other.code && subX == other.subX && subY == other.subY &&
+           italic == other.italic && memcmp(bits, other.bits, sizeof(bits)) == 0;
+}
+
+TVecRasterizer::TVecRasterizer()
+    : mSubX(0), mSubY(0), mEdges(kInitialEdges), mEdgeCount(0), mRestart(false), mRestarts(0),
+      mColourCount(0), mLayer(kFirstFillLayer), mFillA(0), mFillB(0), mStyleBase(0), mPointX(0),
+      mPointY(0), mRowHeads(kInitialRows, -1), mRowOffset(kInitialRows / 2), mRowMin(1),
+      mRowMax(0), mChains(kVecCacheChains, -1), mBlock(0), mIndex(0), mRecording(false),
+      mReplays(0) {
+    memset(mCoverage, 0, sizeof(mCoverage));
+    for (int32_t b = 0; b < kVecBufferCount; ++b) {
+        mHasData[b] = false;
+        mTouchedMin[b] = kVecCoverageWidth;
+        mTouchedMax[b] = -1;
+    }
+    mBlocks.emplace_back(new Span[kVecSpansPerBlock]);
+}
+
+TVecRasterizer::~TVecRasterizer() {}
+
+void TVecRasterizer::SetEdgeCapacity(int32_t capacity) {
+    mEdges.assign(std::max(capacity, 1), Edge());
+    mEdgeCount = 0;
+}
+
+void TVecRasterizer::DrawShape(const uint8_t* code, const uint8_t* end, int32_t subX, int32_t subY,
+                               const TVecShapeParams& params, bool cacheable,
+                               TVecSegmentSink& sink) {
+    if (!code || !end || code >= end) return;
+    mParams = params;
+    mSubX = subX & 3;
+    mSubY = subY & 3;
+    mRecording = false;
+    if (cacheable) {
+        Key key;
+        memset(&key, 0, sizeof(key));
+        key.code = code;
+        key.subX = mSubX;
+        key.subY = mSubY;
+        const float fields[7] = {params.xScale, params.yScale, params.widths[0], params.widths[1],
+                                 params.cos, params.sin, 0.0f};
+        for (int i = 0; i < 7; ++i) key.bits[i] = Bits(fields[i]);
+        key.italic = params.italic;
+        const uint32_t chain = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) % kVecCacheChains);
+        for (int32_t e = mChains[chain]; e >= 0; e = mEntries[e].next) {
+            if (mEntries[e].key == key) {
+                ++mReplays;
+                Replay(mEntries[e], sink);
+                return;
+            }
+        }
+        Entry entry;
+        entry.key = key;
+        entry.block = mBlock;
+        entry.index = mIndex;
+        entry.next = mChains[chain];
+        mChains[chain] = static_cast<int32_t>(mEntries.size());
+        mEntries.push_back(entry);
+        mRecording = true;
+    }
+    SizeRows();
+    Interpret(code, end, sink);
+    if (mRecording) Record(0, 0, 0, kEndOfShape, 0);
+    mRecording = false;
+}
+
+void TVecRasterizer::SizeRows() {
+    // Room for y from -(scale + 1) * 512 to +(scale + 1) * 512 quarter rows:
+    // every i16 coordinate at this y scale, unturned.
+    const float scale = std::max(1.0f, std::min(mParams.yScale + 1, static_cast<float>(kVecMaxRows)));
+    int32_t rows = static_cast<int32_t>(scale) >= kVecMaxRows / kRowsPerScale
+                       ? kVecMaxRows
+                       : static_cast<int32_t>(scale) * kRowsPerScale;
+    if (static_cast<int32_t>(mRowHeads.size()) < rows) {
+        size_t size = mRowHeads.size();
+        while (static_cast<int32_t>(size) < rows) size *= 2;
+        mRowHeads.assign(size, -1);
+        mRowMin = 1;
+        mRowMax = 0;
+    }
+    mRowOffset = rows / 2;
+}
+
+void TVecRasterizer::ClearRows() {
+    for (int32_t r = mRowMin; r <= mRowMax; ++r) mRowHeads[r] = -1;
+    mRowMin = 1;
+    mRowMax = 0;
+}
+
+void TVecRasterizer::StartPass(TVecSegmentSink& sink) {
+    ClearRows();
+    mEdgeCount = 0;
+    mRestart = false;
+    mColourCount = 0;
+    mLayer = kFirstFillLayer;
+    mFillA = 0;
+    mFillB = 0;
+    mStyleBase = 0;
+    mPointX = 0;
+    mPointY = 0;
+    sink.OnStyleColour(0, TVec4(0, 0, 0, 0));
+}
+
+void TVecRasterizer::Interpret(const uint8_t* code, const uint8_t* end, TVecSegmentSink& sink) {
+    StartPass(sink);
+    const uint8_t* pc = code;
+    while (pc < end) {
+        const ptrdiff_t left = end - pc;
+        const uint8_t op = pc[0];
+        if (op == kVecOpLayer) {
+            mLayer = std::min(mLayer + 1, kLastLayer);
+            mStyleBase = mColourCount;
+            mFillA = 0;
+            mFillB = 0;
+            pc += 1;
+        } else if ((op == kVecOpFillA || op == kVecOpFillB) && left >= 2) {
+            const uint8_t s = pc[1];
+            const uint8_t style = s ? static_cast<uint8_t>(s + mStyleBase) : 0;
+            (op == kVecOpFillA ? mFillA : mFillB) = style;
+            pc += 2;
+        } else if (op == kVecOpMove && left >= 5) {
+            mPointX = ReadI16(pc + 1) * kCoordinateUnit;
+            mPointY = ReadI16(pc + 3) * kCoordinateUnit;
+            pc += 5;
+        } else if (op == kVecOpLine && left >= 5) {
+            Line(ReadI16(pc + 1) * kCoordinateUnit, ReadI16(pc + 3) * kCoordinateUnit, sink);
+            pc += 5;
+        } else if (op == kVecOpCurve && left >= 9) {
+            const float px = mPointX, py = mPointY;
+            const float cx = ReadI16(pc + 1) * kCoordinateUnit;
+            const float cy = ReadI16(pc + 3) * kCoordinateUnit;
+            const float ex = ReadI16(pc + 5) * kCoordinateUnit;
+            const float ey = ReadI16(pc + 7) * kCoordinateUnit;
+            for (int i = 1; i <= 3 && !mRestart; ++i) {
+                const float t = i / 3.0f;
+                Line(px + 2 * t * (cx - px) + t * t * (px - 2 * cx + ex),
+                     py + 2 * t * (cy - py) + t * t * (py - 2 * cy + ey), sink);
+            }
+            pc += 9;
+        } else if (op == kVecOpColour && left >= 4) {
+            if (mColourCount < 255) {
+                ++mColourCount;
+                sink.OnStyleColour(mColourCount, TVec4(pc[1] / 255.0f, pc[2] / 255.0f,
+                                                       pc[3] / 255.0f, 1.0f));
+            }
+            pc += 4;
+        } else {
+            // 8, an unknown opcode, or an operation cut off by the end.
+            break;
+        }
+        if (mRestart) {
+            StartPass(sink);
+            pc = code;
+        }
+    }
+    ScanConvert(sink);
+}
+
+void TVecRasterizer::Line(float x, float y, TVecSegmentSink&) {
+    for (int w = 0; w < 2 && mParams.widths[w] != 0 && !mRestart; ++w) {
+        Stroke(mPointX, mPointY, x, y, mParams.widths[w], static_cast<uint8_t>(w));
+    }
+    AddEdge(mPointX, mPointY, x, y, mFillA, mFillB, static_cast<uint8_t>(mLayer));
+    mPointX = x;
+    mPointY = y;
+}
+
+void TVecRasterizer::Stroke(float px, float py, float qx, float qy, float width, uint8_t layer) {
+    const float dx = qx - px;
+    const float dy = qy - py;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (!(d > 0) || mParams.xScale == 0 || mParams.yScale == 0) return;
+    const float wx = 4 * width / mParams.xScale * dx / d;
+    const float wy = 4 * width / mParams.yScale * dy / d;
+    const float hx[6] = {px + wy, px - wx, px - wy, qx - wy, qx + wx, qx + wy};
+    const float hy[6] = {py - wx, py - wy, py + wx, qy + wx, qy + wy, qy - wx};
+    for (int i = 0; i < 6; ++i) {
+        const int j = (i + 1) % 6;
+        AddEdge(hx[i], hy[i], hx[j], hy[j], 1, 0, layer);
+    }
+}
+
+void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t styleA, uint8_t styleB,
+                             uint8_t layer) {
+    if (mRestart) return;
+    if (mEdgeCount >= static_cast<int32_t>(mEdges.size())) {
+        size_t capacity = mEdges.size();
+        while (static_cast<int32_t>(capacity) <= mEdgeCount) capacity *= 2;
+        mEdges.assign(capacity, Edge());
+        ClearRows();
+        mRestart = true;
+        ++mRestarts;
+        return;
+    }
+    if (mParams.italic) {
+        x1 -= y1 / 3;
+        x2 -= y2 / 3;
+    }
+    x1 *= mParams.xScale;
+    x2 *= mParams.xScale;
+    y1 *= mParams.yScale;
+    y2 *= mParams.yScale;
+    if (mParams.sin != 0) {
+        const float c = mParams.cos, s = mParams.sin;
+        const float ax = x1 * c - y1 * s, ay = x1 * s + y1 * c;
+        const float bx = x2 * c - y2 * s, by = x2 * s + y2 * c;
+        x1 = ax, y1 = ay, x2 = bx, y2 = by;
+    }
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    bool up = false;
+    if (y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        up = true;
+    }
+    const int32_t first = RowOf(y1);
+    const int32_t last = RowOf(y2);
+    if (first == last) return;
+    const int32_t rows = static_cast<int32_t>(mRowHeads.size());
+    const int64_t index = static_cast<int64_t>(first) + mRowOffset;
+    if (index < 0 || index >= rows) return;  // outside the row array: dropped
+    Edge& e = mEdges[mEdgeCount];
+    e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
+    e.up = up;
+    e.layer = layer;
+    e.style = layer < kFirstFillLayer ? (up ? 1 : 0) : (styleA ? styleA : styleB);
+    e.nextInRow = mRowHeads[index];
+    mRowHeads[index] = mEdgeCount++;
+    const int64_t lastIndex = std::min<int64_t>(static_cast<int64_t>(last) + mRowOffset, rows - 1);
+    if (mRowMin > mRowMax) {
+        mRowMin = static_cast<int32_t>(index);
+        mRowMax = static_cast<int32_t>(lastIndex);
+    } else {
+        mRowMin = std::min(mRowMin, static_cast<int32_t>(index));
+        mRowMax = std::max(mRowMax, static_cast<int32_t>(lastIndex));
+    }
+}
+
+void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
+    mActive.clear();
+    int32_t pixelRow = 0;
+    bool any = false;
+    for (int32_t r = mRowMin; r <= mRowMax; ++r) {
+        const int32_t ry = r - mRowOffset;
+        // Edges that ended leave; the others step to this row; keep x order.
+        size_t kept = 0;
+        for (size_t i = 0; i < mActive.size(); ++i) {
+            Edge& e = mEdges[mActive[i]];
+            if (e.y2 < ry) continue;
+            e.x += e.step;
+            mActive[kept++] = mActive[i];
+        }
+        mActive.resize(kept);
+        for (size_t i = 1; i < mActive.size(); ++i) {
+            for (size_t j = i; j > 0 && mEdges[mActive[j]].x < mEdges[mActive[j - 1]].x; --j) {
+                std::swap(mActive[j], mActive[j - 1]);
+            }
+        }
+        for (int32_t n = mRowHeads[r]; n >= 0; n = mEdges[n].nextInRow) {
+            Edge& e = mEdges[n];
+            e.step = (e.x2 - e.x1) / (e.y2 - e.y1);
+            e.x = (ry - e.y1) * e.step + e.x1 + mSubX;
+            size_t at = mActive.size();
+            while (at > 0 && mEdges[mActive[at - 1]].x > e.x) --at;
+            mActive.insert(mActive.begin() + static_cast<ptrdiff_t>(at), n);
+        }
+        mRowHeads[r] = -1;
+
+        pixelRow = (ry + mSubY) >> 2;
+        any = true;
+        uint8_t styles[kLastLayer + 1] = {0, 0, 0, 0};
+        int32_t counters[2] = {0, 0};
+        uint8_t current = 0;
+        int32_t buffer = 0;
+        int32_t spanStart = 0, spanEnd = 0;
+        for (int32_t n : mActive) {
+            const Edge& e = mEdges[n];
+            if (!(e.y1 < ry)) continue;
+            const int32_t xi = Nearest(e.x);
+            uint8_t style = 0;
+            for (int32_t layer = mLayer; layer >= 0; --layer) {
+                if (styles[layer]) {
+                    style = styles[layer];
+                    break;
+                }
+            }
+            if (style == 0) {
+                if (spanEnd != spanStart) EmitSpan(spanStart, spanEnd, buffer);
+                spanStart = spanEnd = xi;
+            } else {
+                if (style != current) {
+                    if (spanEnd != spanStart) EmitSpan(spanStart, spanEnd, buffer);
+                    spanStart = spanEnd;
+                    current = style;
+                    buffer = VecSlotBuffer(style);
+                }
+                spanEnd = xi;
+            }
+            if (e.layer < kFirstFillLayer) {
+                counters[e.layer] += e.up ? 1 : -1;
+                styles[e.layer] = counters[e.layer] ? static_cast<uint8_t>(255 - e.layer) : 0;
+            } else {
+                styles[e.layer] = styles[e.layer] ? 0 : e.style;
+            }
+        }
+        if (spanEnd != spanStart) EmitSpan(spanStart, spanEnd, buffer);
+        if (((ry + mSubY) & 3) == 3) FlushRow(pixelRow, sink);
+    }
+    if (any) FlushRow(pixelRow, sink);
+    mRowMin = 1;
+    mRowMax = 0;
+}
+
+void TVecRasterizer::EmitSpan(int32_t a, int32_t b, int32_t buffer) {
+    if (a > b) std::swap(a, b);
+    const int32_t lastColumn = b + kColumnBias + 1;
+    const int32_t first = std::max((a + kColumnBias) >> 2, 0);
+    const int32_t last = std::min(lastColumn >> 2, kVecCoverageWidth - 1);
+    if (last < 0 || first >= kVecCoverageWidth) return;
+    uint8_t* c = mCoverage[buffer];
+    c[first] = static_cast<uint8_t>(c[first] + 4 - (a & 3));
+    c[first + 1] = static_cast<uint8_t>(c[first + 1] + (a & 3));
+    c[last] = static_cast<uint8_t>(c[last] + (lastColumn & 3) - 4);
+    c[last + 1] = static_cast<uint8_t>(c[last + 1] - (lastColumn & 3));
+    mHasData[buffer] = true;
+    mTouchedMin[buffer] = std::min(mTouchedMin[buffer], first);
+    mTouchedMax[buffer] = std::max(mTouchedMax[buffer], last + 1);
+}
+
+void TVecRasterizer::FlushRow(int32_t row, TVecSegmentSink& sink) {
+    const bool rowFits = row >= INT16_MIN && row <= INT16_MAX;
+    for (int32_t b = 0; b < kVecBufferCount; ++b) {
+        if (!mHasData[b]) continue;
+        uint8_t* c = mCoverage[b];
+        uint8_t sum = 255;
+        int32_t runStart = mTouchedMin[b];
+        uint8_t runLevel = 255;
+        for (int32_t i = mTouchedMin[b]; i <= mTouchedMax[b] + 1; ++i) {
+            uint8_t level = 255;
+            if (i <= mTouchedMax[b]) {
+                sum = static_cast<uint8_t>(sum + c[i]);
+                c[i] = 0;
+                level = sum;
+            }
+            if (level == runLevel) continue;
+            if (runLevel != 255 && rowFits) {
+                const uint8_t clamped = static_cast<uint8_t>(std::min<int32_t>(runLevel, kVecLevelCount - 1));
+                const int16_t x = static_cast<int16_t>(runStart - kVecCoverageCentre);
+                const int16_t end = static_cast<int16_t>(i - kVecCoverageCentre);
+                if (mRecording) Record(x, end, static_cast<int16_t>(row), clamped, static_cast<uint8_t>(b));
+                sink.OnSegment(x, end, row, clamped, static_cast<uint8_t>(b));
+            }
+            runStart = i;
+            runLevel = level;
+        }
+        mHasData[b] = false;
+        mTouchedMin[b] = kVecCoverageWidth;
+        mTouchedMax[b] = -1;
+    }
+}
+
+void TVecRasterizer::Record(int16_t x, int16_t end, int16_t row, uint8_t level, uint8_t buffer) {
+    if (mIndex == kVecSpansPerBlock) {
+        ++mBlock;
+        if (mBlock == mBlocks.size()) mBlocks.emplace_back(new Span[kVecSpansPerBlock]);
+        mIndex = 0;
+    }
+    Span& s = mBlocks[mBlock][mIndex++];
+    s.x = x;
+    s.end = end;
+    s.row = row;
+    s.level = level;
+    s.buffer = buffer;
+}
+
+void TVecRasterizer::Replay(const Entry& entry, TVecSegmentSink& sink) const {
+    uint32_t block = entry.block;
+    uint32_t index = entry.index;
+    for (;;) {
+        if (index == kVecSpansPerBlock) {
+            ++block;
+            index = 0;
+        }
+        if (block >= mBlocks.size()) return;
+        const Span& s = mBlocks[block][index++];
+        if (s.level == kEndOfShape) return;
+        sink.OnSegment(s.x, s.end, s.row, s.level, s.buffer);
+    }
+}

@@ -1,0 +1,193 @@
+// TVecRasterizer: the scan converter of the vector drawer (TQvMiniVecDraw).
+//
+// It interprets a shape's byte code into edges (strokes as hexagons around
+// each segment), scan-converts them with 4 x 4 sub-samples per pixel into
+// four coverage buffers, and hands every horizontal stretch of pixels with
+// equal coverage to a sink as one segment. Rendered shapes are cached by
+// their code address and drawing parameters and replayed from their span
+// records. Everything here is in quarter pixels relative to the shape's
+// integer position.
+//
+// Byte code (coordinates i16 little-endian in 1/128 of a unit):
+//   1           new layer (up to layer 3), style base = colours so far
+//   2 s, 3 s    fill style A, B = s (+ style base when s is not 0)
+//   4 x y       move to          5 x y    line to
+//   6 cx cy ex ey                quadratic curve
+//   7 r g b     define the next colour slot
+//   8           end: scan-convert
+// An unknown opcode, or an operation cut off by the end of the code, ends
+// the shape like 8.
+//
+// Main thread only. Arrays grow to the largest shape and are kept.
+#ifndef VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
+#define VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/core/TVec.h"
+
+// Byte-code operations.
+enum TVecOpcode : uint8_t {
+    kVecOpLayer = 1,
+    kVecOpFillA = 2,
+    kVecOpFillB = 3,
+    kVecOpMove = 4,
+    kVecOpLine = 5,
+    kVecOpCurve = 6,
+    kVecOpColour = 7,
+    kVecOpEnd = 8
+};
+
+// Style slots that the text uses, and the coverage buffer of a slot.
+const int32_t kVecSlotOutline = 255;
+const int32_t kVecSlotBold = 254;
+const int32_t kVecSlotText = 1;
+const int32_t kVecBufferCount = 4;
+int32_t VecSlotBuffer(int32_t slot);
+
+// Coverage levels 0..31 (16 sub-samples and more saturate); 0xFF: none.
+const int32_t kVecLevelCount = 32;
+// One pixel row of coverage: pixels -1600..1599 around the shape.
+const int32_t kVecCoverageWidth = 3200;
+const int32_t kVecCoverageCentre = 1600;
+// Hash chains of the shape cache and span records per 64 KB block.
+const uint32_t kVecCacheChains = 2039;
+const uint32_t kVecSpansPerBlock = 8192;
+// The row array never grows beyond this many quarter-pixel rows (16,384
+// pixels above and below a shape's position, text of some 2,000 pixels);
+// edges outside it are dropped, so an absurd y scale costs bounded time.
+const int32_t kVecMaxRows = 1 << 17;
+
+// What a shape is drawn with.
+struct TVecShapeParams {
+    float xScale = 1.0f;  // quarter pixels per unit
+    float yScale = 1.0f;
+    float cos = 1.0f;
+    float sin = 0.0f;
+    float widths[2] = {0.0f, 0.0f};  // outline and bold stroke, pixels
+    bool italic = false;
+};
+
+// Receives segments and colour definitions.
+class TVecSegmentSink {
+public:
+    virtual ~TVecSegmentSink();
+    // Pixels x .. end - 1 of pixel row `row` (relative to the shape's
+    // integer position) at coverage level (0..31) of buffer (0..3).
+    virtual void OnSegment(int32_t x, int32_t end, int32_t row, uint8_t level, uint8_t buffer) = 0;
+    // A colour slot defined by the shape (and slot 0 cleared at its start).
+    virtual void OnStyleColour(int32_t slot, const TVec4& colour) = 0;
+};
+
+class TVecRasterizer {
+public:
+    TVecRasterizer();
+    ~TVecRasterizer();
+    TVecRasterizer(const TVecRasterizer&) = delete;
+    TVecRasterizer& operator=(const TVecRasterizer&) = delete;
+
+    // Draws the shape at code (never read at or past end) with the quarter-
+    // pixel remainders subX, subY (0..3) of its position. A cacheable shape
+    // is replayed when drawn before with the same code address, remainders
+    // and parameters, and recorded otherwise.
+    void DrawShape(const uint8_t* code, const uint8_t* end, int32_t subX, int32_t subY,
+                   const TVecShapeParams& params, bool cacheable, TVecSegmentSink& sink);
+
+    // --- figures for tests and benchmarks -------------------------------------
+    int32_t GetEdgeCapacity() const { return static_cast<int32_t>(mEdges.size()); }
+    int32_t GetRowCapacity() const { return static_cast<int32_t>(mRowHeads.size()); }
+    uint32_t GetCacheEntryCount() const { return static_cast<uint32_t>(mEntries.size()); }
+    uint32_t GetReplayCount() const { return mReplays; }
+    uint32_t GetRestartCount() const { return mRestarts; }
+    // Sets the edge capacity (a fresh, empty array) for tests of the restart.
+    void SetEdgeCapacity(int32_t capacity);
+
+private:
+    struct Edge {
+        float x1, y1, x2, y2;
+        int32_t nextInRow;
+        float x;
+        float step;
+        uint8_t style;
+        uint8_t layer;
+        bool up;
+    };
+    struct Span {
+        int16_t x, end, row;
+        uint8_t level;
+        uint8_t buffer;
+    };
+    struct Key {
+        const uint8_t* code;
+        int32_t subX, subY;
+        uint32_t bits[7];  // the float parameters, bit for bit
+        bool italic;
+        bool operator==(const Key& other) const;
+    };
+    struct Entry {
+        Key key;
+        uint32_t block;
+        uint32_t index;
+        int32_t next;
+    };
+
+    void Interpret(const uint8_t* code, const uint8_t* end, TVecSegmentSink& sink);
+    void StartPass(TVecSegmentSink& sink);
+    void Line(float x, float y, TVecSegmentSink& sink);
+    void Stroke(float px, float py, float qx, float qy, float width, uint8_t layer);
+    void AddEdge(float x1, float y1, float x2, float y2, uint8_t styleA, uint8_t styleB,
+                 uint8_t layer);
+    void SizeRows();
+    void ClearRows();
+    void ScanConvert(TVecSegmentSink& sink);
+    void EmitSpan(int32_t a, int32_t b, int32_t buffer);
+    void FlushRow(int32_t row, TVecSegmentSink& sink);
+    void Record(int16_t x, int16_t end, int16_t row, uint8_t level, uint8_t buffer);
+    void Replay(const Entry& entry, TVecSegmentSink& sink) const;
+
+    // Parameters of the shape being drawn.
+    TVecShapeParams mParams;
+    int32_t mSubX;
+    int32_t mSubY;
+
+    // Interpretation.
+    std::vector<Edge> mEdges;
+    int32_t mEdgeCount;
+    bool mRestart;
+    uint32_t mRestarts;
+    int32_t mColourCount;
+    int32_t mLayer;
+    uint8_t mFillA;
+    uint8_t mFillB;
+    int32_t mStyleBase;
+    float mPointX;
+    float mPointY;
+
+    // Rows: list heads per quarter-pixel row, the offset of row 0 and the
+    // used range (indices into mRowHeads; empty when min > max).
+    std::vector<int32_t> mRowHeads;
+    int32_t mRowOffset;
+    int32_t mRowMin;
+    int32_t mRowMax;
+    std::vector<int32_t> mActive;
+
+    // Coverage: one more byte than the row, for the difference after its
+    // last pixel.
+    uint8_t mCoverage[kVecBufferCount][kVecCoverageWidth + 1];
+    bool mHasData[kVecBufferCount];
+    int32_t mTouchedMin[kVecBufferCount];
+    int32_t mTouchedMax[kVecBufferCount];
+
+    // Cache.
+    std::vector<int32_t> mChains;
+    std::vector<Entry> mEntries;
+    std::vector<std::unique_ptr<Span[]>> mBlocks;
+    uint32_t mBlock;
+    uint32_t mIndex;
+    bool mRecording;
+    uint32_t mReplays;
+};
+
+#endif  // VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
