@@ -83,7 +83,7 @@ TQvMiniVecDraw::TQvMiniVecDraw()
       mOriginX(0), mOriginY(0), mRemX(0), mRemY(0), mShapeX(0), mShapeY(0), mPixels(nullptr),
       mWidth(0), mHeight(0), mPitch(0),
       mList(TVertexList::MakeTransformed(mVertices, 0)), mCount(0),
-      mBatchCapacity(kVecBatchVertices) {
+      mBatchCapacity(kVecBatchVertices), mCalibrationCandidate(-1) {
     memset(mVertices, 0, sizeof(mVertices));
     memset(mSlots, 0, sizeof(mSlots));
     memset(mRamps, 0, sizeof(mRamps));
@@ -253,6 +253,7 @@ void TQvMiniVecDraw::Calibrate() {
         int32_t chosen = -1;
         int32_t blank = 0;
         RunCalibration(&chosen, &blank);
+        mCalibrationCandidate = chosen;
         if (chosen >= 0) {
             mOffsets = CalibrationCandidateOffsets(chosen);
             return;

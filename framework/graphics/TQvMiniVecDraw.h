@@ -93,6 +93,8 @@ public:
     TVecLineOffsets GetLineOffsets() const { return mOffsets; }
     void SetLineOffsets(const TVecLineOffsets& offsets) { mOffsets = offsets; }
     int32_t GetBatchCapacity() const { return mBatchCapacity; }
+    // The candidate the last calibration chose; -1 when it fell back.
+    int32_t GetCalibrationCandidate() const { return mCalibrationCandidate; }
     // Entry 0..3 of a slot's colour table, entry 0..31 of a buffer's ramp
     // (TPackedColor words).
     uint32_t GetSlotColour(int32_t slot, int32_t entry) const;
@@ -123,6 +125,7 @@ private:
     TVertexList mList;
     int32_t mCount;
     int32_t mBatchCapacity;
+    int32_t mCalibrationCandidate;
 
     uint32_t mSlots[256][4];
     uint32_t mRamps[kVecBufferCount][kVecLevelCount];

@@ -480,7 +480,7 @@ TEST(VecCalibrationTest, FindsTheOffsetsThatLightExactlyThePixels) {
     const TVecLineOffsets o = drawer.GetLineOffsets();
     // Matches need first x > -0.5, -0.5 < second x <= 0.5; the brightest
     // tie goes to the last: candidate 126.
-    EXPECT_FLOAT_EQ(CalibrationCandidateOffsets(126).firstX, o.firstX);
+    EXPECT_EQ(126, drawer.GetCalibrationCandidate());
     EXPECT_FLOAT_EQ(-0.25f, o.firstX);
     EXPECT_FLOAT_EQ(0.5f, o.secondX);
     EXPECT_FLOAT_EQ(0.75f, o.y);
@@ -500,6 +500,7 @@ TEST(VecCalibrationTest, BlankDeviceFallsBackAndRetriesWithSmallBatches) {
     EXPECT_FLOAT_EQ(-0.75f, o.secondX);
     EXPECT_FLOAT_EQ(0.25f, o.y);
     EXPECT_EQ(kVecSmallBatchVertices, drawer.GetBatchCapacity());
+    EXPECT_EQ(-1, drawer.GetCalibrationCandidate());
     EXPECT_EQ(2u + 8u, device.batches.size());  // 256 + 256, then 8 x 64
     EXPECT_EQ(2, device.ends);
 }
