@@ -110,7 +110,6 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
       mMouseLeft(false),
       mLeaveArmed(false),
       mTextHost(this),
-      mPreviousTextHost(nullptr),
       mVectorDrawer(nullptr),
       mWindowManager(nullptr),
       mAssetManager(nullptr),
@@ -129,7 +128,7 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
     mProgramFolder[0] = mModulePath[0] = mUserFolder[0] = mCommonFolder[0] = '\0';
     mDesktopFolder[0] = mStartupFolder[0] = '\0';
     SetProgramCommandLine(commandLine);
-    mPreviousTextHost = SetTextDrawHost(&mTextHost);
+    SetTextDrawHost(&mTextHost);
 
     mWindowManager = new TWindowManager();
     mAssetManager = new TAssetManager();
@@ -242,7 +241,8 @@ TWin32App::~TWin32App() {
     }
     mTaskList.Clear();
     ClearFontCache();
-    SetTextDrawHost(mPreviousTextHost);
+    // Another application object made since may have installed its own.
+    if (GetTextDrawHost() == &mTextHost) SetTextDrawHost(nullptr);
 }
 
 TSoundManager* TWin32App::MakeSoundManager() {

@@ -203,7 +203,6 @@ private:
     TFontCache mFontCache;
     // The text host in use while the application exists.
     TProgramTextHost mTextHost;
-    TTextDrawHost* mPreviousTextHost;
     TQvMiniVecDraw* mVectorDrawer;
     TWindowManager* mWindowManager;
     TAssetManager* mAssetManager;
