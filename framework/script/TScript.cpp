@@ -12,6 +12,7 @@
 #include "framework/script/TLuaThread.h"
 #include "framework/script/TScriptCode.h"
 #include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua_hostquery.h"
 #include "framework/script/lua/lualib.h"
 
 const char kScriptGlobal[] = "_SCRIPT";
@@ -24,27 +25,6 @@ const char kGetClosureText[] =
     "arg[5], arg[6] ); end; end";
 
 namespace {
-
-// The number of active call levels of L (0 when nothing runs and nothing is
-// suspended). Levels are probed by doubling, then bisecting.
-int CountCallLevels(lua_State* L) {
-    lua_Debug ar;
-    if (!lua_getstack(L, 0, &ar)) return 0;
-    int low = 0;   // a level known to exist
-    int high = 1;  // a level not yet known to be missing
-    while (lua_getstack(L, high, &ar)) {
-        low = high;
-        high *= 2;
-    }
-    while (high - low > 1) {
-        int middle = low + (high - low) / 2;
-        if (lua_getstack(L, middle, &ar))
-            low = middle;
-        else
-            high = middle;
-    }
-    return low + 1;
-}
 
 // Opens the libraries and sets the host's functions; run protected, so a
 // lack of memory is an error status instead of the end of the process.
@@ -78,8 +58,7 @@ TScript::TScript(lua_State* state)
       mState(state ? state : OpenScriptState()),
       mThread(nullptr),
       mRoot(this),
-      mRunDepth(0),
-      mYieldLevels(0) {
+      mRunDepth(0) {
     Stop();
     InitState();
 }
@@ -89,8 +68,7 @@ TScript::TScript(lua_State* thread, TLuaThread* record, TScript* root)
       mState(thread),
       mThread(record),
       mRoot(root),
-      mRunDepth(0),
-      mYieldLevels(0) {
+      mRunDepth(0) {
     Stop();
     InitState();
 }
@@ -148,16 +126,7 @@ void TScript::Alert() {
     if (lua_pcall(mState, 1, 0, 0) != 0) lua_pop(mState, 1);
 }
 
-bool TScript::IsYielded() const {
-    return mState && mYieldLevels > 0 && CountCallLevels(mState) == mYieldLevels;
-}
-
-int TScript::ResumeState(int nargs) {
-    mYieldLevels = 0;  // running
-    int status = lua_resume(mState, nargs);
-    mYieldLevels = status == 0 ? CountCallLevels(mState) : 0;
-    return status;
-}
+bool TScript::IsYielded() const { return mState && luaD_isyielded(mState); }
 
 bool TScript::DeliverCommand() {
     lua_pop(mState, 1);
@@ -216,7 +185,7 @@ int TScript::RunFunction(int nargs, int nresults) {
     if (IsYielded() || nresults != 1 || !lua_isfunction(L, -1)) return 0;
     // The returned function becomes the script's coroutine.
     if (!IsScheduled()) Schedule(0, true, true, false);
-    if (ResumeState(0) != 0) TraceLog("lua_resume error: %s", ScriptValueText(L, -1).CStr());
+    if (lua_resume(mState, 0) != 0) TraceLog("lua_resume error: %s", ScriptValueText(L, -1).CStr());
     return 0;
 }
 
@@ -232,7 +201,7 @@ int TScript::Resume(int nargs) {
 int TScript::ResumeUnlogged(int nargs) {
     if (!mState) return LUA_ERRMEM;
     TRunScope scope(this);
-    return ResumeState(nargs);
+    return lua_resume(mState, nargs);
 }
 
 bool TScript::Animate() {

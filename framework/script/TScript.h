@@ -20,8 +20,9 @@
 // same state (so a bound function's TLuaTable argument stays valid while it
 // runs, even when it runs script code itself), or until the script goes.
 //
-// Resume the coroutine only through Resume (or the start in RunFunction):
-// IsYielded knows the state is suspended from the resumes it made itself.
+// IsYielded asks the state itself whether it is suspended in a yield, so a
+// resume that does not go through Resume (another host resuming the same
+// coroutine) leaves it right.
 //
 // When no state can be made the script is inert: runs fail (RunScript
 // false, RunFunction and Resume LUA_ERRMEM, NewThread null), the stack
@@ -142,15 +143,12 @@ private:
     void DeleteOwnedObjects();
     // Calls "_ALERT" with the value at the top (popped) under protection.
     void Alert();
-    // lua_resume, then records whether the coroutine is left suspended.
-    int ResumeState(int nargs);
 
     lua_State* mState;
     TLuaThread* mThread;  // owned; null for a root script
     std::vector<TLuaObjectWrapper*> mOwnedObjects;  // owned
     TScript* mRoot;       // the root script of the state; this for a root
     int mRunDepth;        // runs in progress on the state (kept by the root)
-    int mYieldLevels;     // call levels of the state when it last yielded; 0: not suspended
 };
 
 #endif  // VELM_FRAMEWORK_SCRIPT_TSCRIPT_H

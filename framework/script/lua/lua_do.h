@@ -1,4 +1,5 @@
-// Calls, protected calls, errors, stack growth and the protected loader.
+// Calls and returns, protected calls and errors, the growth of the value
+// stack and of the call records, coroutines and the protected loader.
 #ifndef VELM_LUA_DO_H
 #define VELM_LUA_DO_H
 
@@ -6,59 +7,73 @@
 #include "framework/script/lua/lua_state.h"
 #include "framework/script/lua/lua_zio.h"
 
-// Makes room for n more slots above the top. The stack may be reallocated:
-// recompute stack pointers after this call.
-#define luaD_checkstack(L, n) \
-  do { \
-    if ((char *)L->stack_last - (char *)L->top <= (n) * (int)sizeof(TObject)) \
-      luaD_growstack(L, n); \
-    else if (luaE_stressmode & LUA_STRESS_STACK) \
-      luaD_movestack(L); \
-  } while (0)
-
-#define incr_top(L) do { luaD_checkstack(L, 1); L->top++; } while (0)
-
-#define savestack(L, p) ((char *)(p) - (char *)L->stack)
-#define restorestack(L, n) ((TObject *)((char *)L->stack + (n)))
-
-#define saveci(L, p) ((char *)(p) - (char *)L->base_ci)
-#define restoreci(L, n) ((CallInfo *)((char *)L->base_ci + (n)))
-
-// Results of luaD_precall.
-#define PCRLUA 0    // a script function's frame is ready; run luaV_execute
-#define PCRC 1      // a program function ran and its results are in place
-#define PCRYIELD 2  // a program function yielded
-
-// Type of the functions run in protected mode.
-typedef void (*Pfunc)(lua_State *L, void *ud);
-
-void luaD_resetprotection(lua_State *L);
-// Compiles (or undumps, first byte 27) the stream into a closure at the top.
-int luaD_protectedparser(lua_State *L, ZIO *z, int bin);
-void luaD_callhook(lua_State *L, int event, int line);
-// Prepares the call of the function at func wanting nresults. The stack may
-// be reallocated.
-int luaD_precall(lua_State *L, StkId func, int nresults);
-// Calls the function at func (arguments above it) through the call entry
-// (counts nested calls: "C stack overflow").
-void luaD_call(lua_State *L, StkId func, int nResults);
-int luaD_pcall(lua_State *L, Pfunc func, void *u, ptrdiff_t oldtop, ptrdiff_t ef);
-// Moves the results starting at firstResult to the function's slot and pops
-// the call record. Returns 0 when the caller wants all results.
-int luaD_poscall(lua_State *L, StkId firstResult);
-void luaD_reallocCI(lua_State *L, int newsize);
-void luaD_reallocstack(lua_State *L, int newsize);
 void luaD_growstack(lua_State *L, int n);
 // Moves the stack to a new block of the same size (stack stress mode).
 void luaD_movestack(lua_State *L);
+
+// Makes room for n more slots above the top. The stack may be reallocated:
+// recompute stack pointers after this call.
+inline void luaD_checkstack(lua_State *L, int n) {
+  if (L->stack_last - L->top <= n)
+    luaD_growstack(L, n);
+  else if (luaE_stressmode & LUA_STRESS_STACK)
+    luaD_movestack(L);
+}
+
+inline void incr_top(lua_State *L) {
+  luaD_checkstack(L, 1);
+  L->top++;
+}
+
+// Stack slots and call records as offsets that survive a reallocation.
+inline ptrdiff_t savestack(lua_State *L, const TObject *p) { return p - L->stack; }
+inline StkId restorestack(lua_State *L, ptrdiff_t n) { return L->stack + n; }
+inline ptrdiff_t saveci(lua_State *L, const CallInfo *ci) { return ci - L->base_ci; }
+inline CallInfo *restoreci(lua_State *L, ptrdiff_t n) { return L->base_ci + n; }
+
+// What luaD_precall did.
+enum {
+  PCRLUA,   // made a script function's frame; luaV_execute runs it
+  PCRC,     // ran a program function; its results are in place
+  PCRYIELD  // a program function yielded
+};
+
+// A function run in protected mode.
+typedef void (*Pfunc)(lua_State *L, void *ud);
+
+// Compiles the stream (or, bin set, reads a precompiled chunk) into a
+// closure pushed on the stack; the status of the protected run.
+int luaD_protectedparser(lua_State *L, ZIO *z, int bin);
+// Runs the hook for event (line: the current line for a line event).
+void luaD_callhook(lua_State *L, int event, int line);
+// Prepares the call of the value at func wanting nresults (LUA_MULTRET: all)
+// and runs it at once when it is a program function. The stack may be
+// reallocated.
+int luaD_precall(lua_State *L, StkId func, int nresults);
+// Calls the value at func with the arguments above it up to the top
+// ("C stack overflow" beyond LUA_MAXCCALLS nested calls).
+void luaD_call(lua_State *L, StkId func, int nResults);
+// After luaD_precall made a script frame for a tail call: the new frame
+// takes the place of its caller's.
+void luaD_replaceframe(lua_State *L);
+// Runs func in protected mode; on an error the stack is cut back to oldtop
+// with the error value there, and the call records, hooks and nesting are
+// restored. ef is the error handler's stack offset (0: none).
+int luaD_pcall(lua_State *L, Pfunc func, void *u, ptrdiff_t oldtop, ptrdiff_t ef);
+// Moves the results starting at firstResult to the function's slot, as many
+// as the caller wants, and pops the call record. 0 when the caller takes
+// all results.
+int luaD_poscall(lua_State *L, StkId firstResult);
+void luaD_reallocCI(lua_State *L, int newsize);
+void luaD_reallocstack(lua_State *L, int newsize);
 CallInfo *luaD_growCI(lua_State *L);
 
-// Raises the error with the given status (value at the top, or set by the
-// caller); never returns.
+// Raises the error with the given status (its value at the top, or made
+// from the status); never returns.
 [[noreturn]] void luaD_throw(lua_State *L, int errcode);
 int luaD_rawrunprotected(lua_State *L, Pfunc f, void *ud);
 
-// Sets the error value of a status at oldtop.
+// Puts the error value of a status at oldtop and the top above it.
 void luaD_seterrorobj(lua_State *L, int errcode, StkId oldtop);
 
 #endif

@@ -1,59 +1,60 @@
-// Tag methods and per-type metatables.
+// Metamethod lookup and the per-type metatables.
 #include "framework/script/lua/lua_tm.h"
 
-#include <string.h>
+#include <cstring>
 
 #include "framework/script/lua/lua_state.h"
 #include "framework/script/lua/lua_string.h"
 #include "framework/script/lua/lua_table.h"
 
-const char *const luaT_typenames[] = {"nil",    "boolean", "userdata", "number",
-                                      "string", "table",   "function", "userdata",
-                                      "thread", "wstring"};
+const char *const luaT_typenames[LUA_TWSTRING + 1] = {
+    "nil", "boolean", "userdata", "number", "string",
+    "table", "function", "userdata", "thread", "wstring"};
+
+namespace {
+
+// Event names, indexed by TMS.
+constexpr const char *kEventNames[TM_N] = {
+    "__index", "__newindex", "__gc", "__mode", "__eq", "__add", "__sub", "__mul",
+    "__div", "__pow", "__unm", "__lt", "__le", "__concat", "__call"};
+
+// The metatable slot of a table or full userdata; null for other values.
+inline Table *const *ownmetatable(const TObject *o) {
+  if (ttistable(o)) return &hvalue(o)->metatable;
+  if (ttisuserdata(o)) return &uvalue(o)->metatable;
+  return nullptr;
+}
+
+}  // namespace
 
 void luaT_init(lua_State *L) {
-  static const char *const eventname[TM_N] = {
-      "__index", "__newindex", "__gc", "__mode", "__eq",  "__add",    "__sub", "__mul",
-      "__div",   "__pow",      "__unm", "__lt",  "__le",  "__concat", "__call"};
-  for (int i = 0; i < TM_N; i++) {
-    G(L)->tmname[i] = luaS_new(L, eventname[i]);
-    luaS_fix(G(L)->tmname[i]);  // never collected
+  global_State *const globals = G(L);
+  for (int e = 0; e < TM_N; e++) {
+    TString *name = luaS_new(L, kEventNames[e]);
+    luaS_fix(name);
+    globals->tmname[e] = name;
   }
 }
 
-const TObject *luaT_gettm(Table *events, TMS event, TString *ename) {
-  const TObject *tm = luaH_getstr(events, ename);
-  if (ttisnil(tm)) {
-    if (event <= TM_EQ) events->flags |= cast(lu_byte, 1u << event);  // cache the absence
-    return NULL;
-  }
-  return tm;
+const TObject *luaT_gettm(Table *mt, TMS event, TString *ename) {
+  const TObject *handler = luaH_getstr(mt, ename);
+  if (!ttisnil(handler)) return handler;
+  if (luaT_hasabsentbit(event)) mt->flags |= static_cast<lu_byte>(1u << event);
+  return nullptr;
 }
 
 const TObject *luaT_gettmbyobj(lua_State *L, const TObject *o, TMS event) {
-  Table *mt;
-  switch (ttype(o)) {
-    case LUA_TTABLE:
-      mt = hvalue(o)->metatable;
-      break;
-    case LUA_TUSERDATA:
-      mt = uvalue(o)->metatable;
-      break;
-    default:  // every other kind is served by its per-type table itself
-      return &G(L)->typemt[ttype(o)];
+  global_State *const globals = G(L);
+  if (Table *const *slot = ownmetatable(o)) {
+    Table *mt = *slot;
+    if (mt == nullptr) return &luaO_nilobject;
+    return luaH_getstr(mt, globals->tmname[event]);
   }
-  return (mt == NULL) ? &luaO_nilobject : luaH_getstr(mt, G(L)->tmname[event]);
+  return &globals->typemt[ttype(o)];
 }
 
 Table *luaT_getmetatable(lua_State *L, const TObject *o) {
-  switch (ttype(o)) {
-    case LUA_TTABLE:
-      return hvalue(o)->metatable;
-    case LUA_TUSERDATA:
-      return uvalue(o)->metatable;
-    default: {
-      const TObject *mt = &G(L)->typemt[ttype(o)];
-      return ttistable(mt) ? hvalue(mt) : NULL;
-    }
-  }
+  if (Table *const *slot = ownmetatable(o)) return *slot;
+  const TObject &typeslot = G(L)->typemt[ttype(o)];
+  return ttistable(&typeslot) ? hvalue(&typeslot) : nullptr;
 }

@@ -121,6 +121,33 @@ TEST_F(TScriptTest, ErrorsReachTheTraceLogWithTheirTexts) {
     }
 }
 
+// Another host may resume the coroutine with lua_resume itself; the yield
+// state is read from the coroutine, so it stays right whatever the depth of
+// the next yield, and a finished coroutine is never resumed by the task.
+TEST_F(TScriptTest, IsYieldedFollowsResumesThatBypassTheScript) {
+    AddFile("deep.lua",
+            "local function inner() coroutine.yield() coroutine.yield() end\n"
+            "return function() coroutine.yield() inner() gSteps = 1 end\n");
+    TTaskList tasks;
+    TScript* script = new TScript;
+    tasks.Add(script);
+    lua_State* L = script->GetState();
+    ASSERT_TRUE(script->RunScript("deep.lua"));
+    ASSERT_TRUE(script->IsYielded());
+
+    ASSERT_EQ(0, lua_resume(L, 0));  // now suspended one call deeper
+    EXPECT_TRUE(script->IsYielded());
+    ASSERT_EQ(0, lua_resume(L, 0));  // the same depth again
+    EXPECT_TRUE(script->IsYielded());
+    ASSERT_EQ(0, lua_resume(L, 0));  // runs to its end
+    EXPECT_FALSE(script->IsYielded());
+    EXPECT_EQ(1, GlobalNumber(L, "gSteps"));
+
+    tasks.RunAll(0);  // nothing left to resume: the task stops quietly
+    EXPECT_FALSE(script->IsScheduled());
+    EXPECT_EQ("", Log());
+}
+
 TEST_F(TScriptTest, ResumeFailureIsLoggedAndStopsTheTask) {
     AddFile("fail.lua", "return function() coroutine.yield() error('later', 0) end");
     TTaskList tasks;
