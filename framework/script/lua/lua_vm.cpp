@@ -161,10 +161,19 @@ void Frame::index(lua_State *L, StkId ra, Instruction w) {
   }
   if (ttistable(t)) {
     Table *h = hvalue(t);
-    const TObject *v = kMethod ? luaH_getstr(h, tsvalue(key)) : luaH_get(h, key);
-    if (!ttisnil(v) || (ttisstring(key) && (v = classmember(L, h, tsvalue(key))) != nullptr)) {
-      *ra = *v;
-      return;
+    if (kMethod || ttisstring(key)) {  // field names: the string lookup at once
+      const TObject *v = luaH_getstr(h, tsvalue(key));
+      if (ttisnil(v)) v = classmember(L, h, tsvalue(key));
+      if (v != nullptr) {
+        *ra = *v;
+        return;
+      }
+    } else {
+      const TObject *v = luaH_get(h, key);
+      if (!ttisnil(v)) {
+        *ra = *v;
+        return;
+      }
     }
   }
   publish(L);
