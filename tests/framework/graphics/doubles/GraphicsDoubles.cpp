@@ -124,7 +124,21 @@ void TRenderer::FillRect(const TRect& r, const TVec4&, std::shared_ptr<TTexture>
 
 void TRenderer::SetTexture(std::shared_ptr<TTexture> texture) { RendererLog().texture = texture; }
 
-void TRenderer::SetBlendMode(int mode) { RendererLog().blendMode = mode; }
+void TRenderer::SetBlendMode(int mode) {
+    RendererLog().blendMode = mode;
+    RendererLog().blendModes.push_back(mode);
+}
+
+void TRenderer::DrawIndexedVertices(int primitive, const TVertexList& list,
+                                    const uint16_t* indices, uint32_t indexCount) {
+    gfxtest::TIndexedDraw draw;
+    draw.primitive = primitive;
+    draw.format = list.GetFormat();
+    const TTransformedVertex* v = static_cast<const TTransformedVertex*>(list.GetVertices());
+    draw.vertices.assign(v, v + list.GetCount());
+    if (indices) draw.indices.assign(indices, indices + indexCount);
+    RendererLog().indexedDraws.push_back(std::move(draw));
+}
 
 void TRenderer::DrawVertices(int, const TVertexList& list) {
     gfxtest::TQuad quad;

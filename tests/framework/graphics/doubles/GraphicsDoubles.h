@@ -24,6 +24,14 @@ struct TQuad {
     int32_t blendMode;
 };
 
+// One DrawIndexedVertices call (particle systems draw this way).
+struct TIndexedDraw {
+    int primitive;
+    uint32_t format;
+    std::vector<TTransformedVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
 // What the recording renderer saw; reset by RendererLog().Reset().
 struct TRendererLog {
     // TRenderer::Existing answers the renderer only while this is set.
@@ -35,6 +43,9 @@ struct TRendererLog {
     int32_t blendMode = -1;
     std::shared_ptr<TTexture> texture;
     std::vector<TQuad> quads;
+    std::vector<TIndexedDraw> indexedDraws;
+    // Every SetBlendMode in order.
+    std::vector<int32_t> blendModes;
     // Other calls in order ("Begin2d", "BeginDrawToTexture 4", "FillRect").
     std::vector<std::string> calls;
     // Hooks added with TRenderer::AddShutdownHook (kept by Reset).
