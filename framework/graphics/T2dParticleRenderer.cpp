@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/TPackedColor.h"
+#include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
 
@@ -109,14 +110,6 @@ void T2dParticleRenderer::BuildQuad(const float* p, const TVec3& o, float alpha,
     }
 }
 
-void T2dParticleRenderer::FrameCoordinates(const float*, float& uL, float& vT, float& uR,
-                                           float& vB) const {
-    uL = 0.0f;
-    vT = 0.0f;
-    uR = 1.0f;
-    vB = 1.0f;
-}
-
 void T2dParticleRenderer::Draw(const TVec3& origin, float alpha, const std::list<float*>& live,
                                int capacity) {
     if (capacity <= 0) return;
@@ -134,10 +127,28 @@ void T2dParticleRenderer::Draw(const TVec3& origin, float alpha, const std::list
         renderer->DrawIndexedVertices(4, list, gIndices.data(), 6 * count);
     };
     uint32_t drawnUpTo = 0;
+    // An animation draws each particle's frame: its rectangle in the sheet.
+    TAnimatedTexture* animation = KindCast<TAnimatedTexture>(mTexture.get());
+    float sheetW = 1.0f, sheetH = 1.0f;
+    if (animation) {
+        int w = 0, h = 0;
+        animation->GetSurfaceSize(&w, &h);
+        sheetW = w > 0 ? float(w) : 1.0f;
+        sheetH = h > 0 ? float(h) : 1.0f;
+    }
     for (const float* p : live) {
         if (quads >= 2u * uint32_t(capacity)) break;
         float uL = 0.0f, vT = 0.0f, uR = 1.0f, vB = 1.0f;
-        FrameCoordinates(p, uL, vT, uR, vB);
+        if (animation) {
+            float f = p[9];
+            int32_t frame = (f > -2147483649.0f && f < 2147483648.0f) ? int32_t(f) : -1;
+            TRect r;
+            animation->GetFrameRect(r, frame);
+            uL = float(r.left) / sheetW;
+            vT = float(r.top) / sheetH;
+            uR = float(r.right) / sheetW;
+            vB = float(r.bottom) / sheetH;
+        }
         BuildQuad(p, origin, alpha, uL, vT, uR, vB, out + size_t(4) * quads);
         ++quads;
         if (quads - drawnUpTo == kMaxQuadsPerDraw) {

@@ -49,10 +49,6 @@ public:
                    float uR, float vB, TTransformedVertex* vertices) const;
 
 private:
-    // The texture rectangle of the particle's frame when the texture is an
-    // animation; the whole texture otherwise.
-    void FrameCoordinates(const float* p, float& uL, float& vT, float& uR, float& vB) const;
-
     int mBlendMode;
     TVec2 mTextureSize;
     float mDefaults[kDefaultMemberCount];

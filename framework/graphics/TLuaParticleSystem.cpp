@@ -11,6 +11,7 @@
 #include "framework/graphics/ParticleScriptFunctions.h"
 #include "framework/graphics/T2dParticleRenderer.h"
 #include "framework/graphics/TParticleCollection.h"
+#include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/script/TScript.h"
 #include "framework/script/TScriptCode.h"
@@ -54,9 +55,8 @@ void MakeSharedGenerator() {
     if (gSeedHook) gSeedHook(*generator);
 }
 
-// An animated texture by its description file.
 std::shared_ptr<TTexture> GetAnimatedParticleTexture(str path) {
-    return TTexture::Get(path, 0);
+    return TAnimatedTexture::Get(path, str(), str());
 }
 
 int OpenMath(lua_State* L) {

@@ -4,11 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "framework/core/TAssetManager.h"
 #include "framework/core/TPackedColor.h"
+#include "framework/core/files/FileSystem.h"
+#include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/T2dParticleRenderer.h"
 #include "framework/graphics/TParticleCollection.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
+#include "tests/framework/graphics/ImageFixtures.h"
 #include "tests/framework/graphics/doubles/GraphicsDoubles.h"
 
 namespace {
@@ -159,6 +163,43 @@ TEST_F(ParticleRendererTest, LargeDrawsSplitAtSixteenBitIndices) {
     // Every index stays inside its own draw's vertices.
     for (const gfxtest::TIndexedDraw& d : r.indexedDraws)
         for (uint16_t i : d.indices) ASSERT_LT(i, d.vertices.size());
+}
+
+TEST_F(ParticleRendererTest, AnimationFramesPickTheirSheetRectangles) {
+    ResetFileSystem();
+    gfxtest::TFakeTextureScope link;
+    TAssetManager assets;
+    imagefix::MemoryFiles files;
+    files.Add("fx/sheet.png", imagefix::MakeRgbaPng(64, 32, [](uint32_t, uint32_t) { return 0xFFFFFFFFu; }));
+    const std::string xml =
+        "<sequence name=\"s\"><img name=\"sheet.png\" mask=\"\"/><framelist>"
+        "<frame x=\"2\" y=\"3\" w=\"40\" h=\"20\"/><frame x=\"44\" y=\"0\" w=\"16\" h=\"30\"/>"
+        "</framelist></sequence>";
+    files.Add("fx/spark.xml", imagefix::Bytes(xml.begin(), xml.end()));
+    std::shared_ptr<TAnimatedTexture> animation = TAnimatedTexture::Get("fx/spark.xml");
+    ASSERT_TRUE(animation);
+    T2dParticleRenderer renderer;
+    renderer.SetTexture(animation);
+    std::vector<float> second = Particle(0, 0);
+    second[9] = 1.7f;  // frame 1
+    std::vector<float> outside = Particle(0, 0);
+    outside[9] = 7;
+    std::list<float*> live = {second.data(), outside.data()};
+    renderer.Draw(TVec3(0, 0, 0), 1, live, 2);
+    gfxtest::TRendererLog& r = gfxtest::RendererLog();
+    ASSERT_EQ(1u, r.indexedDraws.size());
+    const std::vector<TTransformedVertex>& v = r.indexedDraws[0].vertices;
+    ASSERT_EQ(8u, v.size());
+    EXPECT_FLOAT_EQ(44.0f / 64, v[0].u);
+    EXPECT_FLOAT_EQ(0.0f, v[0].v);
+    EXPECT_FLOAT_EQ(60.0f / 64, v[3].u);
+    EXPECT_FLOAT_EQ(30.0f / 32, v[3].v);
+    for (int i = 4; i < 8; ++i) {
+        EXPECT_EQ(0.0f, v[size_t(i)].u);
+        EXPECT_EQ(0.0f, v[size_t(i)].v);
+    }
+    animation.reset();
+    ResetFileSystem();
 }
 
 TEST_F(ParticleRendererTest, NoCapacityDrawsNothing) {
