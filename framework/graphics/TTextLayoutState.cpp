@@ -103,10 +103,6 @@ TVec4 ReadColour(const char* value, bool withAlpha) {
     return colour;
 }
 
-bool StartsWith(const char* name, const char* prefix) {
-    return strncmp(name, prefix, strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 void ColourFromBytes(TVec4& out, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
