@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -143,6 +144,10 @@ private:
     bool mWrapped = false;
 };
 
+// The most pixels a line break's "pad" adds below its line: keeps line and
+// block heights far inside the int range whatever the mark-up says.
+constexpr uint32_t kMaxLinePad = 4096;
+
 std::shared_ptr<TTextLine> LayoutPass::Line(uint32_t& pos, int32_t option) {
     std::shared_ptr<TTextLine> line = std::make_shared<TTextLine>();
     mLine = line.get();
@@ -159,7 +164,8 @@ std::shared_ptr<TTextLine> LayoutPass::Line(uint32_t& pos, int32_t option) {
         if (mWrapped) break;  // the wrap finished the line's runs
         FinishRun(run, *line);
     }
-    line->height += mExtra;
+    line->height = static_cast<int32_t>(
+        std::min<int64_t>(int64_t(line->height) + mExtra, INT32_MAX));
     const int32_t lineW = TextNearest(mX) / 4;
     const int32_t a = mOverride != -1 ? mOverride : option;
     if (a & kTextCentre) {
@@ -227,7 +233,7 @@ void LayoutPass::FillRun(TTextRun& run, uint32_t& pos) {
             const bool lineBreak = mLineBreak && !breakBefore;
             if (lineBreak) {
                 ++mCount;
-                mExtra = static_cast<int32_t>(mPad);
+                mExtra = static_cast<int32_t>(std::min<uint32_t>(mPad, kMaxLinePad));
                 mLineDone = true;  // a line break ends its line
             }
             run.end = static_cast<int32_t>(pos) - 1;
@@ -423,12 +429,13 @@ void TTextBlock::Layout() {
     base.colour = mColour;
     const uint32_t length = static_cast<uint32_t>(mText.Length());
     LayoutPass pass(mText.CStr(), length, mWidth, mState);
-    int32_t total = 0;
+    int64_t sum = 0;
     uint32_t pos = 0;
     while (pos < length) {
         mLines.push_back(pass.Line(pos, mOption));
-        total += mLines.back()->height;
+        sum += mLines.back()->height;
     }
+    const int32_t total = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
     if (mOption & kTextMiddle) {
         mAnchorY = mHeight / 2;
         mVerticalOffset = -total * 0.5f;
@@ -445,7 +452,7 @@ void TTextBlock::Layout() {
 int32_t TTextBlock::GetScrollLimit(float scale, int32_t spacing) const {
     float sum = 0;
     for (int32_t i = GetLineCount() - 1; i >= 0; --i) {
-        sum += (mLines[i]->height + spacing) * scale;
+        sum += (static_cast<float>(mLines[i]->height) + static_cast<float>(spacing)) * scale;
         if (sum > mHeight) return i + 1;
     }
     return 0;

@@ -165,6 +165,19 @@ TEST_F(TextBlockTest, WrapAtASpaceTakesTheMarkupStateBack) {
     EXPECT_EQ(kSize, third.runs.back().size);
 }
 
+TEST_F(TextBlockTest, HugePadsAreCappedAndHeightsStayInRange) {
+    // Each break may pad its line by at most 4096 pixels; the total of many
+    // such lines stays a valid height.
+    TTextBlock* one = Make("a<br pad='2147483647'>a", 100);
+    ASSERT_EQ(2, one->GetLineCount());
+    EXPECT_EQ(25 + 4096, one->GetLines()[0]->height);
+    std::string many;
+    for (int i = 0; i < 600; ++i) many += "a<br pad='99999999'>";
+    TTextBlock* tall = Make(many.c_str(), 100);
+    EXPECT_EQ(600 * (25 + 4096), tall->GetTotalHeight());
+    EXPECT_GT(tall->GetTotalHeight(), 0);
+}
+
 TEST_F(TextBlockTest, EmptyTextAndVerticalPlacement) {
     TRect bounds;
     TTextBlock* empty = Make("", 100, 100, kTextBottom);
