@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/graphics/TBegin2dScope.h"
+#include "framework/graphics/TMaterial.h"
 #include "framework/graphics/TTextureLink.h"
 
 namespace gfxtest {
@@ -116,7 +117,8 @@ bool TRenderer::IsIn2d() const { return RendererLog().in2d; }
 
 bool TRenderer::IsDrawing() const { return RendererLog().drawing; }
 
-void TRenderer::FillRect(const TRect& r, const TVec4&, std::shared_ptr<TTexture>) {
+void TRenderer::FillRect(const TRect& r, const TVec4& colour, std::shared_ptr<TTexture>) {
+    RendererLog().fillColours.push_back(colour);
     RendererLog().calls.push_back("FillRect " + std::to_string(r.left) + "," +
                                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
                                   std::to_string(r.bottom));
@@ -140,7 +142,12 @@ void TRenderer::DrawIndexedVertices(int primitive, const TVertexList& list,
     RendererLog().indexedDraws.push_back(std::move(draw));
 }
 
-void TRenderer::DrawVertices(int, const TVertexList& list) {
+void TRenderer::SetMaterial(const _D3DMATERIAL7* material) {
+    RendererLog().materials.push_back(reinterpret_cast<const TMaterial*>(material)->diffuse);
+}
+
+void TRenderer::DrawVertices(int primitive, const TVertexList& list) {
+    RendererLog().vertexDraws.push_back({primitive, list.GetFormat(), list.GetCount()});
     gfxtest::TQuad quad;
     quad.texture = RendererLog().texture;
     quad.blendMode = RendererLog().blendMode;

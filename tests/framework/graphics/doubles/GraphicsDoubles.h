@@ -44,6 +44,17 @@ struct TRendererLog {
     std::shared_ptr<TTexture> texture;
     std::vector<TQuad> quads;
     std::vector<TIndexedDraw> indexedDraws;
+    // Primitive type, vertex format and count of every DrawVertices call.
+    struct TVertexDraw {
+        int primitive;
+        uint32_t format;
+        uint32_t count;
+    };
+    std::vector<TVertexDraw> vertexDraws;
+    // Diffuse colour of every SetMaterial call.
+    std::vector<TVec4> materials;
+    // Colour of every FillRect call.
+    std::vector<TVec4> fillColours;
     // Every SetBlendMode in order.
     std::vector<int32_t> blendModes;
     // Other calls in order ("Begin2d", "BeginDrawToTexture 4", "FillRect").
