@@ -2,13 +2,21 @@
 
 #include <string>
 
+#include "framework/core/TRandom15.h"
+#include "framework/script/lua/lualib.h"
+
 namespace {
 
 TScriptStateOpener gOpener = nullptr;
 
 }  // namespace
 
+void UseProcessRandomInScripts() {
+    lua_setrandomsource(&Random15, &SeedRandom15);
+}
+
 lua_State* OpenScriptState() {
+    UseProcessRandomInScripts();
     return gOpener ? gOpener() : lua_open();
 }
 

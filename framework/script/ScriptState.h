@@ -9,8 +9,13 @@
 #include "framework/core/str.h"
 #include "framework/script/lua/lua.h"
 
-// A new state without libraries, or null when none can be made.
+// A new state without libraries, or null when none can be made. Also points
+// math.random / math.randomseed (of every state) at the process-wide 15-bit
+// generator, so scripts share one sequence with the rest of the program.
 lua_State* OpenScriptState();
+
+// The part of OpenScriptState that sets math.random's source.
+void UseProcessRandomInScripts();
 
 // --- test seam -------------------------------------------------------------
 // Makes a state for OpenScriptState; null restores the engine's lua_open.

@@ -9,6 +9,7 @@
 #include "framework/core/CommandLine.h"
 #include "framework/core/Settings.h"
 #include "framework/core/TFramework.h"
+#include "framework/core/TRandom15.h"
 #include "framework/core/TraceLog.h"
 #include "framework/core/win32/AppSeams.h"
 #include "framework/app/win32/Folders.h"
@@ -26,7 +27,8 @@ const char kHarnessEntry[] = "TestHook";
 namespace {
 HWND gHarnessWindow = nullptr;
 
-// rand() starts from (timeGetTime() x 8627) mod 104729, in 32-bit unsigned arithmetic.
+// The process-wide generator starts from (timeGetTime() x 8627) mod 104729,
+// in 32-bit unsigned arithmetic.
 const uint32_t kSeedMultiplier = 8627;
 const uint32_t kSeedModulus = 104729;
 
@@ -61,7 +63,7 @@ void StoreCommandLineSettings(const char* commandLine) {
 
 TWin32App* CreateApp(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
                      int showCommand, bool allowMultiple) {
-    srand((timeGetTime() * kSeedMultiplier) % kSeedModulus);
+    SeedRandom15((timeGetTime() * kSeedMultiplier) % kSeedModulus);
     return new TWin32App(instance, previousInstance, commandLine, showCommand, allowMultiple);
 }
 

@@ -24,7 +24,7 @@ typedef HWND (*TTestHookFunction)(const char** commandLine);
 void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
                    int showCommand, TGameMainFunction gameMain, bool allowMultiple);
 
-// Seeds rand() from the clock, then constructs the application object.
+// Seeds the process-wide 15-bit generator from the clock, then constructs the application object.
 TWin32App* CreateApp(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,
                      int showCommand, bool allowMultiple);
 

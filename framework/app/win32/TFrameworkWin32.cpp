@@ -12,6 +12,7 @@
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/Settings.h"
 #include "framework/core/TAssetManager.h"
+#include "framework/core/TRandom15.h"
 #include "framework/core/files/TStringTable.h"
 #include "framework/core/files/TXmlNode.h"
 #include "framework/core/TraceLog.h"
@@ -81,13 +82,13 @@ TFramework::TFramework(TWin32App* application) : mApplication(application) {
     SetInstance(this);
     SetSettingChangedHook(&ForwardSettingChange);
 
-    // The application's generator is seeded from rand(), which CreateApp
-    // seeded from the clock.
+    // The application's generator is seeded from the process-wide 15-bit
+    // generator, which CreateApp seeded from the clock.
     uint32_t key[kRandomSeedWords];
     for (int i = 0; i < kRandomSeedWords; ++i) {
-        uint32_t r1 = static_cast<uint32_t>(rand());
-        uint32_t r2 = static_cast<uint32_t>(rand());
-        uint32_t r3 = static_cast<uint32_t>(rand());
+        uint32_t r1 = static_cast<uint32_t>(Random15());
+        uint32_t r2 = static_cast<uint32_t>(Random15());
+        uint32_t r3 = static_cast<uint32_t>(Random15());
         key[i] = (r1 * 8u) * r2 + (r3 >> 3);
     }
     mApplication->GetRandom()->SeedByArray(key, kRandomSeedWords);

@@ -7,6 +7,7 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include "framework/core/TRandom15.h"
 #include "framework/script/lua/lauxlib.h"
 #include "framework/script/lua/lualib.h"
 
@@ -14,10 +15,17 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
-// Draws are rand() reduced modulo this and scaled to [0, 1): the largest
-// value of the runtime the scripts were written for, so a draw never
-// reaches 1 even where rand() can return the modulus itself.
-constexpr int kRandModulus = 32767;
+// Draws are 15-bit values reduced modulo this and scaled to [0, 1), so a
+// draw never reaches 1 even when the source answers the modulus itself.
+constexpr int kRandModulus = kRandom15Max;
+
+// Without a host, the library's own generator; never the C runtime's.
+TRandom15 gLibraryRandom;
+int librarydraw() { return gLibraryRandom.Next(); }
+void libraryseed(unsigned seed) { gLibraryRandom.Seed(seed); }
+
+lua_RandomDraw gDraw = librarydraw;
+lua_RandomSeed gSeed = libraryseed;
 
 using NumberFn1 = double (*)(double);
 using NumberFn2 = double (*)(double, double);
@@ -79,7 +87,7 @@ int extreme(lua_State *L) {
 // random(), random(m), random(m, n). A value is drawn before the arguments
 // are looked at, so a call that fails still advances the generator.
 int randomnumber(lua_State *L) {
-  lua_Number fraction = static_cast<lua_Number>(rand() % kRandModulus) / kRandModulus;
+  lua_Number fraction = static_cast<lua_Number>(gDraw() % kRandModulus) / kRandModulus;
   const int nargs = lua_gettop(L);
   if (nargs == 0) {
     lua_pushnumber(L, fraction);
@@ -102,7 +110,7 @@ int randomnumber(lua_State *L) {
 }
 
 int seedrandom(lua_State *L) {
-  srand(static_cast<unsigned>(luaL_checkint(L, 1)));
+  gSeed(static_cast<unsigned>(luaL_checkint(L, 1)));
   return 0;
 }
 
@@ -135,6 +143,11 @@ constexpr luaL_reg kMathFuncs[] = {
 };
 
 }  // namespace
+
+LUALIB_OPEN_API void lua_setrandomsource(lua_RandomDraw draw, lua_RandomSeed seed) {
+  gDraw = draw ? draw : librarydraw;
+  gSeed = seed ? seed : libraryseed;
+}
 
 LUALIB_OPEN_API int luaopen_math(lua_State *L) {
   luaL_openlib(L, LUA_MATHLIBNAME, kMathFuncs, 0);

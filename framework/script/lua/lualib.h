@@ -26,4 +26,11 @@ LUALIB_OPEN_API int luaopen_string(lua_State *L);
 #define LUA_MATHLIBNAME "math"
 LUALIB_OPEN_API int luaopen_math(lua_State *L);
 
+// Where math.random draws its 15-bit values (0 .. 32767) and math.randomseed
+// sends its seed, for every state of the process. The host points them at
+// its own generator; null restores the library's own.
+typedef int (*lua_RandomDraw)(void);
+typedef void (*lua_RandomSeed)(unsigned seed);
+LUALIB_OPEN_API void lua_setrandomsource(lua_RandomDraw draw, lua_RandomSeed seed);
+
 #endif

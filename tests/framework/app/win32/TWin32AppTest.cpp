@@ -9,6 +9,7 @@
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/ProgramObjects.h"
+#include "framework/core/TRandom15.h"
 #include "framework/graphics/TFontCache.h"
 #include "framework/graphics/TQvMiniVecDraw.h"
 #include "framework/graphics/TTextDrawHost.h"
@@ -379,10 +380,10 @@ TEST_F(TWin32AppTest, FacadeForwardsToTheApplication) {
     EXPECT_EQ(kEventQuit, Pump().type);
 }
 
-TEST_F(TWin32AppTest, RandomGeneratorIsSeededFromRand) {
-    // The framework seeds by array from twelve rand() values, each word
-    // (r1 * 8) * r2 + (r3 >> 3) modulo 2^32. After srand(1234) the runtime's
-    // rand() gives 4068 213 12761, 8758 23056 7717, 15274 24508 4056,
+TEST_F(TWin32AppTest, RandomGeneratorIsSeededFromTheProcessGenerator) {
+    // The framework seeds by array from twelve 15-bit draws, each word
+    // (r1 * 8) * r2 + (r3 >> 3) modulo 2^32. Seeded with 1234 the process
+    // generator gives 4068 213 12761, 8758 23056 7717, 15274 24508 4056,
     // 13304 19945 16918; the words, worked out by hand:
     //   4068 * 8 * 213 + 12761 / 8      = 6933467     = 0x0069CBDB
     //   8758 * 8 * 23056 + 7717 / 8     = 1615396548  = 0x6048FEC4
@@ -391,13 +392,13 @@ TEST_F(TWin32AppTest, RandomGeneratorIsSeededFromRand) {
     const uint32_t key[4] = {0x0069CBDBu, 0x6048FEC4u, 0xB27F38BBu, 0x7E872E02u};
     TMersenneTwister expected;
     expected.SeedByArray(key, 4);
-    // CreateApp seeds rand() from the clock; construct the framework by hand
-    // after seeding it ourselves.
+    // CreateApp seeds the generator from the clock; construct the framework
+    // by hand after seeding it ourselves.
     SetSetting("publisher", mPublisher.c_str());
     mCommandLine = "game.exe";
     app = new TWin32App(GetModuleHandleA(nullptr), nullptr, mCommandLine.c_str(), SW_SHOWNORMAL, true);
     app->InitFolders("VelmTest");
-    srand(1234);
+    SeedRandom15(1234);
     framework = new TFramework(app);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(expected.Next(), framework->Random());
 }

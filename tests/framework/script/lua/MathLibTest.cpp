@@ -1,6 +1,6 @@
 // Math library: the functions and their argument errors, the "__pow" global
-// behind '^' on non-numbers, and math.random's ranges over the C runtime's
-// generator.
+// behind '^' on non-numbers, math.random's ranges and the source of its
+// draws.
 #include "tests/framework/script/lua/LibTestUtil.h"
 
 namespace {
@@ -68,6 +68,43 @@ TEST_F(MathLibTest, RandomseedRepeatsTheSequence) {
   EXPECT_EQ(Eval("(function() math.randomseed(7) local a, b = math.random(1000), math.random(1000) "
                  "math.randomseed(7) return a == math.random(1000) and b == math.random(1000) end)()"),
             "true");
+}
+
+namespace fakesource {
+int nextDraw = 0;
+unsigned lastSeed = 0;
+int Draw() { return nextDraw; }
+void Seed(unsigned seed) { lastSeed = seed; }
+}  // namespace fakesource
+
+TEST_F(MathLibTest, RandomDrawsFromTheHostsSource) {
+  lua_setrandomsource(&fakesource::Draw, &fakesource::Seed);
+  struct Case {
+    int draw;
+    const char *expr;
+    const char *result;
+  };
+  // A draw d gives (d mod 32767) / 32767, scaled to the interval by floor.
+  const Case cases[] = {
+      {0, "math.random()", "0"},
+      {32767, "math.random()", "0"},  // the modulus itself wraps to 0
+      {32766, "math.random(10)", "10"},
+      {16384, "math.random(10)", "6"},
+      {0, "math.random(-3, 3)", "-3"},
+      {32766, "math.random(-3, 3)", "3"},
+  };
+  for (const Case &c : cases) {
+    fakesource::nextDraw = c.draw;
+    EXPECT_EQ(Eval(c.expr), c.result) << c.expr << " with draw " << c.draw;
+  }
+  Eval("math.randomseed(4711)");
+  EXPECT_EQ(4711u, fakesource::lastSeed);
+  lua_setrandomsource(nullptr, nullptr);
+  // The library's own 15-bit generator: seeded with 1, its first draws are
+  // 41 and 18467.
+  EXPECT_EQ(Eval("(function() math.randomseed(1) local function d() return math.floor(math.random() * 32767 + 0.5) end "
+                 "return d(), d() end)()"),
+            "41, 18467");
 }
 
 TEST_F(MathLibTest, StateWithoutMathHasNoMathTable) {
