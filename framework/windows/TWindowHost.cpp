@@ -24,6 +24,8 @@ void TWindowHost::PushClipRect(const TRect&) {}
 void TWindowHost::PopClipRect() {}
 TRect TWindowHost::GetClipRect() { return TRect(); }
 void TWindowHost::FillRect(const TRect&, const TVec4&, std::shared_ptr<TTexture>) {}
+void TWindowHost::DrawTexture(const std::shared_ptr<TTexture>&, float, float, float) {}
+TPoint TWindowHost::GetTextureSize(const std::shared_ptr<TTexture>&) { return TPoint(0, 0); }
 bool TWindowHost::IsDeviceReady() { return false; }
 
 bool TWindowHost::HasApplication() { return false; }
@@ -39,6 +41,12 @@ TTaskList* TWindowHost::GetAppTaskList() { return nullptr; }
 TStringTable* TWindowHost::GetStringTable() { return nullptr; }
 bool TWindowHost::SetClipboardText(str) { return false; }
 std::shared_ptr<TTexture> TWindowHost::GetTexture(str, uint32_t) {
+    return std::shared_ptr<TTexture>();
+}
+std::shared_ptr<TTexture> TWindowHost::GetTextureWithMask(str, str, uint32_t) {
+    return std::shared_ptr<TTexture>();
+}
+std::shared_ptr<TTexture> TWindowHost::GetAnimatedTexture(str) {
     return std::shared_ptr<TTexture>();
 }
 void TWindowHost::Trace(const char* text) { TraceLogText(text); }

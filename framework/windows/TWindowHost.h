@@ -48,6 +48,12 @@ public:
     // clears to black.
     virtual void FillRect(const TRect& rect, const TVec4& colour,
                           std::shared_ptr<TTexture> texture);
+    // Draws the texture centred at (x, y) of the viewport, scale 1, not
+    // turned, with the alpha (TTexture::DrawAt).
+    virtual void DrawTexture(const std::shared_ptr<TTexture>& texture, float x, float y,
+                             float alpha);
+    // The texture's image size in pixels; (0, 0) for an empty pointer.
+    virtual TPoint GetTextureSize(const std::shared_ptr<TTexture>& texture);
     // The display device exists and no restore is pending.
     virtual bool IsDeviceReady();
 
@@ -77,6 +83,12 @@ public:
     // The texture of an image file (TTexture::Get); empty when it cannot be
     // loaded.
     virtual std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags);
+    // The texture of an image whose alpha comes from a separate mask image
+    // (TTexture::GetWithMask); empty when it cannot be loaded.
+    virtual std::shared_ptr<TTexture> GetTextureWithMask(str name, str mask, uint32_t flags);
+    // The animated texture of an animation file (TAnimatedTexture::Get);
+    // empty when it cannot be read.
+    virtual std::shared_ptr<TTexture> GetAnimatedTexture(str name);
     // One line of the trace log, as it stands.
     virtual void Trace(const char* text);
 };

@@ -2,6 +2,7 @@
 
 #include "framework/core/CommandLine.h"
 #include "framework/core/TFramework.h"
+#include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/app/win32/TWin32App.h"
 
@@ -70,6 +71,14 @@ bool TAppWindowHost::SetClipboardText(str text) {
 
 std::shared_ptr<TTexture> TAppWindowHost::GetTexture(str name, uint32_t flags) {
     return TTexture::Get(name, flags);
+}
+
+std::shared_ptr<TTexture> TAppWindowHost::GetTextureWithMask(str name, str mask, uint32_t flags) {
+    return TTexture::GetWithMask(name, mask, flags);
+}
+
+std::shared_ptr<TTexture> TAppWindowHost::GetAnimatedTexture(str name) {
+    return TAnimatedTexture::Get(name);
 }
 
 void InstallProgramWindowHost() {

@@ -25,6 +25,8 @@ public:
     TStringTable* GetStringTable() override;
     bool SetClipboardText(str text) override;
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override;
+    std::shared_ptr<TTexture> GetTextureWithMask(str name, str mask, uint32_t flags) override;
+    std::shared_ptr<TTexture> GetAnimatedTexture(str name) override;
 };
 
 // Makes the program's window host the one in use (SetWindowHost).

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
+#include "framework/graphics/TTexture.h"
 
 bool TRendererWindowHost::BeginDraw() {
     TRenderer* renderer = TRenderer::Existing();
@@ -50,6 +51,15 @@ TRect TRendererWindowHost::GetClipRect() {
 void TRendererWindowHost::FillRect(const TRect& rect, const TVec4& colour,
                               std::shared_ptr<TTexture> texture) {
     if (TRenderer* renderer = TRenderer::Existing()) renderer->FillRect(rect, colour, texture);
+}
+
+void TRendererWindowHost::DrawTexture(const std::shared_ptr<TTexture>& texture, float x, float y,
+                                      float alpha) {
+    if (texture) texture->DrawAt(x, y, alpha, 1.0f, 0.0f, 0);
+}
+
+TPoint TRendererWindowHost::GetTextureSize(const std::shared_ptr<TTexture>& texture) {
+    return texture ? TPoint(texture->GetWidth(), texture->GetHeight()) : TPoint(0, 0);
 }
 
 bool TRendererWindowHost::IsDeviceReady() {

@@ -22,6 +22,9 @@ public:
     TRect GetClipRect() override;
     void FillRect(const TRect& rect, const TVec4& colour,
                   std::shared_ptr<TTexture> texture) override;
+    void DrawTexture(const std::shared_ptr<TTexture>& texture, float x, float y,
+                     float alpha) override;
+    TPoint GetTextureSize(const std::shared_ptr<TTexture>& texture) override;
     bool IsDeviceReady() override;
 };
 

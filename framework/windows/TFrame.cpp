@@ -1,0 +1,116 @@
+#include "framework/windows/TFrame.h"
+
+#include <algorithm>
+
+#include "framework/windows/GetTexture.h"
+#include "framework/windows/TWindowHost.h"
+#include "framework/windows/TWindowStyle.h"
+
+VELM_CLASS_IMPL_AS(TFrame, TAnimationWindow, "TFrame", &TFrame::Create)
+
+namespace {
+// The image of key when the description names one; else the image as it is.
+void ReadImage(TWindowStyle* style, const char* key, std::shared_ptr<TTexture>* image) {
+    const str name = style->GetString(key, str());
+    if (!name.IsEmpty()) *image = GetTexture(name, str(kErrorTextureName));
+}
+
+// The draw walk pushed one viewport and one clip for this window and pops
+// them afterwards: replacing the tops keeps those pops balanced.
+void ReplaceViewport(TWindowHost* host, const TRect& rect) {
+    host->PopViewport();
+    host->PushViewport(rect);
+}
+
+void ReplaceClip(TWindowHost* host, const TRect& rect) {
+    host->PopClipRect();
+    host->PushClipRect(rect);
+}
+}  // namespace
+
+TWindow* TFrame::Create() { return new TFrame(); }
+
+TFrame::TFrame() : mColour(1, 1, 1, 1), mAlpha(1.0f), mEmpty(false) {}
+
+TFrame::~TFrame() {
+    mOrnament.reset();
+    mLeft.reset();
+    mTop.reset();
+    mCorner.reset();
+}
+
+void TFrame::Init(TWindowStyle* style) {
+    TAnimationWindow::Init(style);
+    mColour = style->GetRect("color", mColour);
+    ReadImage(style, "corner", &mCorner);
+    ReadImage(style, "top", &mTop);
+    ReadImage(style, "left", &mLeft);
+    ReadImage(style, "ornament", &mOrnament);
+    mAlpha = static_cast<float>(style->GetNumber("alpha", mAlpha));
+    mEmpty = style->GetBool("empty", false);
+}
+
+void TFrame::Draw() {
+    TWindowHost* host = GetWindowHost();
+    const bool opened2d = host->Begin2d();
+    const TPoint leftSize = host->GetTextureSize(mLeft);
+    const TPoint topSize = host->GetTextureSize(mTop);
+    const TPoint cornerSize = host->GetTextureSize(mCorner);
+    const int32_t left = leftSize.x;
+    const int32_t top = topSize.y;
+    const int32_t ornament = mOrnament ? host->GetTextureSize(mOrnament).y : top;
+    const float width = static_cast<float>(GetWidth());
+    const float height = static_cast<float>(GetHeight());
+
+    if (!mEmpty) host->FillRect(TRect(0, 0, GetWidth(), GetHeight()), mColour, nullptr);
+
+    // The drawing area grows by the bands around the window, but never past
+    // the screen's left or top edge.
+    const TRect window = host->GetViewport();
+    const TRect area(std::max(window.left - left, 0), std::max(window.top - ornament, 0),
+                     window.right + left, window.bottom + top);
+    ReplaceViewport(host, area);
+    // The window's top-left corner in drawing coordinates: the bands' size,
+    // or the part of them kept where the area was cut at the screen's edge.
+    // Every position below is measured from it, so a cut band is cut off
+    // rather than moving the frame over the window.
+    const float x0 = static_cast<float>(window.left - area.left);
+    const float y0 = static_cast<float>(window.top - area.top);
+    const float l = static_cast<float>(left);
+    const float t = static_cast<float>(top);
+
+    if (mTop) {
+        const float step = static_cast<float>(topSize.x);
+        ReplaceClip(host, TRect(area.left, area.top, area.right - left, area.bottom));
+        // A zero-width image would never advance: it draws once.
+        for (float x = x0 + step / 2; x <= x0 + width + step / 2; x += step) {
+            host->DrawTexture(mTop, x, y0 - t / 2, mAlpha);
+            host->DrawTexture(mTop, x, y0 + height + t / 2, mAlpha);
+            if (step <= 0) break;
+        }
+    }
+    if (mLeft) {
+        const float step = static_cast<float>(leftSize.y);
+        ReplaceClip(host, TRect(area.left, area.top, area.right, area.bottom - top));
+        for (float y = y0 + step / 2; y <= y0 + height + step / 2; y += step) {
+            host->DrawTexture(mLeft, x0 - l / 2, y, mAlpha);
+            host->DrawTexture(mLeft, x0 + width + l / 2, y, mAlpha);
+            if (step <= 0) break;
+        }
+    }
+    ReplaceClip(host, area);
+    if (mCorner) {
+        const float cw = static_cast<float>(cornerSize.x);
+        const float ch = static_cast<float>(cornerSize.y);
+        const float leftX = x0 - l + cw / 2;
+        const float rightX = x0 + width + l - cw / 2;
+        host->DrawTexture(mCorner, leftX, y0 - ch / 2, mAlpha);
+        host->DrawTexture(mCorner, rightX, y0 - ch / 2, mAlpha);
+        host->DrawTexture(mCorner, rightX, y0 + height + ch / 2, mAlpha);
+        host->DrawTexture(mCorner, leftX, y0 + height + ch / 2, mAlpha);
+    }
+    if (mOrnament) {
+        host->DrawTexture(mOrnament, x0 + width / 2, y0 - static_cast<float>(ornament) / 2, mAlpha);
+    }
+    if (opened2d) host->End2d();
+}
