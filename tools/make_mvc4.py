@@ -13,6 +13,8 @@ back to its start; then 8.
   make_mvc4.py --ttf DejaVuSans.ttf --inc framework/graphics/BuiltinFontData.inc \
                --mvec game/assets/fonts/default.mvec
   make_mvc4.py --test-inc tests/framework/graphics/TestFontData.inc
+  make_mvc4.py --all          write every committed output (also the package's
+                              parisian.mvec and fertigo.mvec)
   make_mvc4.py --check        regenerate every committed output and compare
 
 Reading TrueType needs fontTools (python3-fonttools); the test fonts do not.
@@ -28,6 +30,12 @@ TOP = os.path.dirname(HERE)
 DEFAULT_TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 BUILTIN_INC = os.path.join(TOP, "framework", "graphics", "BuiltinFontData.inc")
 PACKAGE_FONT = os.path.join(TOP, "game", "assets", "fonts", "default.mvec")
+# The demo package's other faces: (package file, TrueType file beside the
+# default one).
+PACKAGE_FACES = [
+    (os.path.join(TOP, "game", "assets", "fonts", "parisian.mvec"), "DejaVuSerif-Italic.ttf"),
+    (os.path.join(TOP, "game", "assets", "fonts", "fertigo.mvec"), "DejaVuSans-Bold.ttf"),
+]
 TEST_INC = os.path.join(TOP, "tests", "framework", "graphics", "TestFontData.inc")
 
 # Steps of 1/128 per glyph unit, and glyph units per em: an em is 64 units.
@@ -224,7 +232,8 @@ def outputs(ttf):
         (BUILTIN_INC, inc_text(builtin, "the built-in font from DejaVu Sans").encode()),
         (PACKAGE_FONT, builtin),
         (TEST_INC, inc_text(test_font(), "the test font").encode()),
-    ]
+    ] + [(path, font_from_ttf(os.path.join(os.path.dirname(DEFAULT_TTF), face)))
+         for path, face in PACKAGE_FACES]
 
 
 def write(path, data):

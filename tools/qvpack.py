@@ -2,13 +2,15 @@
 """Builds a flat-file package (".qvp") from a folder.
 
     qvpack.py FOLDER OUT.qvp
+    qvpack.py -o OUT.qvp NAME=PATH...   the listed files under the given names
 
 Layout (integers little-endian):
     "QVPK" | int32 count | count entries | entry data
     entry: uint8 name length | name | int32 offset | int32 size
 
 Every file below FOLDER becomes one entry named by its path relative to
-FOLDER, lower-cased, with "/" between folder names. Entries are sorted by
+FOLDER, lower-cased, with "/" between folder names; listed files keep their
+given names, lower-cased. Entries are sorted by
 name; their bytes follow the directory without gaps, in directory order.
 """
 import os
@@ -34,6 +36,20 @@ def collect(folder):
     return sorted(files.items())
 
 
+def listed(pairs):
+    """(name, path) of NAME=PATH arguments, sorted by name."""
+    files = {}
+    for pair in pairs:
+        name, sep, path = pair.partition("=")
+        if not sep or not path:
+            raise ValueError("expected NAME=PATH, got %r" % pair)
+        name = name.replace("\\", "/").lower()
+        if name in files:
+            raise ValueError("two files are both named %r" % name)
+        files[name] = path
+    return sorted(files.items())
+
+
 def build(entries):
     """The package bytes for a list of (name, data)."""
     names = []
@@ -56,17 +72,21 @@ def build(entries):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) >= 3 and argv[1] == "-o":
+        files, out = listed(argv[3:]), argv[2]
+    elif len(argv) == 3:
+        files, out = collect(argv[1]), argv[2]
+    else:
         sys.stderr.write(__doc__)
         return 2
     entries = []
-    for name, path in collect(argv[1]):
+    for name, path in files:
         with open(path, "rb") as f:
             entries.append((name, f.read()))
     data = build(entries)
-    with open(argv[2], "wb") as f:
+    with open(out, "wb") as f:
         f.write(data)
-    print("%s: %d entries, %d bytes" % (argv[2], len(entries), len(data)))
+    print("%s: %d entries, %d bytes" % (out, len(entries), len(data)))
     return 0
 
 

@@ -52,6 +52,40 @@ class PackageBuilderTest(unittest.TestCase):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+    def test_listed_files_match_the_folder_form(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            src = os.path.join(tmp, "src")
+            os.makedirs(os.path.join(src, "UI"))
+            with open(os.path.join(src, "UI", "Main.lua"), "wb") as f:
+                f.write(b"abc")
+            elsewhere = os.path.join(tmp, "b.txt")
+            with open(elsewhere, "wb") as f:
+                f.write(b"")
+            folder_form = os.path.join(tmp, "folder.qvp")
+            with open(os.path.join(src, "b.txt"), "wb") as f:
+                f.write(b"")
+            run(os.path.join(HERE, "qvpack.py"), src, folder_form)
+            listed_form = os.path.join(tmp, "listed.qvp")
+            # Given out of order and with a capital: sorted and lower-cased.
+            run(os.path.join(HERE, "qvpack.py"), "-o", listed_form,
+                "UI/Main.lua=" + os.path.join(src, "UI", "Main.lua"), "b.txt=" + elsewhere)
+            with open(folder_form, "rb") as f:
+                expected = f.read()
+            with open(listed_form, "rb") as f:
+                self.assertEqual(f.read(), expected)
+
+    def test_listed_clashes_and_bad_pairs_are_refused(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "a.txt")
+            with open(path, "wb") as f:
+                f.write(b"x")
+            for pairs in (["a.txt=" + path, "A.TXT=" + path], ["a.txt"], ["a.txt="]):
+                with self.assertRaises(subprocess.CalledProcessError):
+                    subprocess.run([sys.executable, os.path.join(HERE, "qvpack.py"), "-o",
+                                    os.path.join(tmp, "o.qvp")] + pairs, check=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 class ZxmlPackerTest(unittest.TestCase):
     def test_header_and_round_trip(self):
         text = b"<settings><game>velmora</game></settings>\n" * 10

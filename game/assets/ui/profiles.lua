@@ -1,0 +1,148 @@
+-- Player profiles: a list of the players, a name field and the buttons that
+-- create, select, rename and delete a player. Run with DoModal; the Close
+-- button ends the dialog, Enter creates a player with the typed name.
+
+ReadFile("ui/widgets.lua")
+
+-- The list shows this many players; creating more is refused.
+local kProfileSlots = 6
+local kSlotTop = 52
+local kSlotStep = 28
+-- Characters a name may not hold: mark-up, entities and string-table
+-- references.
+local kNameIgnore = "<>&%#"
+local kNameLength = 16
+
+local function SlotName(i)
+	return "user" .. i
+end
+
+local function ShowStatus(text)
+	SetLabel("status", text)
+end
+
+-- The index of the player picked in the list, or nil.
+local function PickedUser()
+	local n = GetNumUsers()
+	for i = 1, kProfileSlots do
+		if i <= n and GetButtonToggleState(SlotName(i)) then
+			return i - 1
+		end
+	end
+	return nil
+end
+
+local function Refresh()
+	local n = GetNumUsers()
+	local current = GetCurrentUser()
+	for i = 1, kProfileSlots do
+		local slot = SlotName(i)
+		EnableWindow(slot, i <= n)
+		if i <= n then
+			SetLabel(slot, GetUserName(i - 1))
+		end
+		SetButtonToggleState(slot, i - 1 == current)
+	end
+	if current >= 0 then
+		ShowStatus(GetString("profiles_current", GetUserName(current)))
+	else
+		ShowStatus(GetString("profiles_none"))
+	end
+end
+
+-- The typed name when it can be used for a player; shows why not otherwise.
+local function UsableName()
+	local name = GetLabel("nameedit")
+	if name == "" then
+		ShowStatus(GetString("profiles_nameempty"))
+		return nil
+	end
+	if IsNameInUse(name) then
+		ShowStatus(GetString("profiles_nameinuse"))
+		return nil
+	end
+	return name
+end
+
+local function CreateProfile()
+	if GetNumUsers() >= kProfileSlots then
+		ShowStatus(GetString("profiles_full"))
+		return
+	end
+	local name = UsableName()
+	if name then
+		CreateNewUser(name)
+		SetLabel("nameedit", "")
+		Refresh()
+	end
+end
+
+local function SelectProfile()
+	local user = PickedUser()
+	if user then
+		SetCurrentUser(user)
+	end
+	Refresh()
+end
+
+local function RenameProfile()
+	local user = PickedUser()
+	if not user then
+		return
+	end
+	local name = UsableName()
+	if name then
+		SetUserName(user, name)
+		SetLabel("nameedit", "")
+		Refresh()
+	end
+end
+
+local function DeleteProfile()
+	local user = PickedUser()
+	if user then
+		DeleteUser(user)
+	end
+	Refresh()
+end
+
+-- One entry of the player list: a radio button whose label is the name.
+local function Slot(i)
+	return Button{ name = SlotName(i), x = 16, y = kSlotTop + (i - 1) * kSlotStep, w = 200, h = 24,
+		type = kRadio,
+		graphics = { "menu/listitem", "menu/listitem_down", "menu/listitem_over", "menu/listitem_on" },
+		Text{ name = "label", x = 8, y = 0, w = 184, h = 24, label = "",
+			flags = kHAlignLeft + kVAlignCenter, font = { kMenuFont, 14, kLabelColour } },
+	}
+end
+
+local slots = { BeginGroup() }
+for i = 1, kProfileSlots do
+	table.insert(slots, Slot(i))
+end
+
+local panel = { name = "panel", x = kCenter, y = kCenter, w = 320, h = 280, image = "menu/panel",
+	Text{ name = "title", x = 0, y = 10, w = 320, h = 32, label = "profiles_title",
+		flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, 22, kPanelTextColour } },
+	Group(slots),
+	LabelButton("small", "create", "profiles_create", 224, 52, { command = CreateProfile, default = true }),
+	LabelButton("small", "select", "profiles_select", 224, 86, { command = SelectProfile }),
+	LabelButton("small", "rename", "profiles_rename", 224, 120, { command = RenameProfile }),
+	LabelButton("small", "delete", "profiles_delete", 224, 154, { command = DeleteProfile }),
+	Text{ name = "namecaption", x = 16, y = 224, w = 56, h = 24, label = "profiles_name",
+		flags = kHAlignLeft + kVAlignCenter, font = { kMenuFont, 14, kPanelTextColour } },
+	TextEdit{ name = "nameedit", x = 72, y = 224, w = 144, h = 24, label = "",
+		length = kNameLength, ignore = kNameIgnore,
+		flags = kHAlignLeft + kVAlignCenter, font = { "", 14, kPanelTextColour } },
+	Text{ name = "status", x = 16, y = 252, w = 200, h = 20, label = "",
+		flags = kHAlignLeft + kVAlignCenter, font = { "", 11, kPanelTextColour } },
+	LabelButton("small", "close", "profiles_close", 224, 244, { close = true }),
+}
+
+MakeDialog{
+	Window{ name = "profiles", x = 0, y = 0, w = gScreenWidth or 480, h = gScreenHeight or 360,
+		Bitmap(panel),
+	}
+}
+Refresh()
+SetFocus("nameedit")

@@ -1,0 +1,33 @@
+-- What the menus and dialogs share: their fonts, colours and the labelled
+-- button. Each layout file runs this file first (ReadFile).
+
+kMenuFont = "fonts/fertigo.mvec"
+kScriptFont = "fonts/parisian.mvec"
+kTitleColour = Color(255, 215, 0)
+kLabelColour = Color(255, 246, 230)
+kSubtitleColour = Color(240, 220, 190)
+kPanelTextColour = Color(96, 40, 24)
+
+-- Button sizes: the state pictures and the label's font size.
+kButtonStyles = {
+	large = { w = 160, h = 40, size = 20,
+		graphics = { "menu/button", "menu/button_down", "menu/button_over" } },
+	small = { w = 84, h = 28, size = 14,
+		graphics = { "menu/smallbutton", "menu/smallbutton_down", "menu/smallbutton_over" } },
+}
+
+-- A push button of the style ("large" or "small") at x, y with its label
+-- centred on it and the click sound; `keys` adds description keys (command,
+-- close, default...).
+function LabelButton(style, name, label, x, y, keys)
+	local s = kButtonStyles[style]
+	local description = { name = name, x = x, y = y, w = s.w, h = s.h,
+		graphics = s.graphics, sound = "sfx/click.ogg",
+		Text{ name = "label", x = 0, y = 0, w = s.w, h = s.h, label = label,
+			flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, s.size, kLabelColour } },
+	}
+	for key, value in pairs(keys or {}) do
+		description[key] = value
+	end
+	return Button(description)
+end
