@@ -2,6 +2,7 @@
 
 #include "framework/script/TLuaObjectWrapper.h"
 #include "framework/script/lua/lua.h"
+#include "framework/windows/TFrame.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
 #include "game/TRectangle.h"
@@ -22,6 +23,8 @@ bool TPopupTestRect::Contains(const TPoint& point) {
 bool TPopupWindow::TFader::Visit(TWindow* window) {
     if (TRectangle* rectangle = KindCast<TRectangle>(window))
         rectangle->SetAlpha(float(mAlpha * kRectangleOpacity));
+    else if (TFrame* frame = KindCast<TFrame>(window))
+        frame->SetAlpha(float(mAlpha));
     window->ForEachChild(this, false);
     return true;
 }

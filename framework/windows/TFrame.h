@@ -44,6 +44,10 @@ public:
     // pops stay balanced; the walk restores both.
     void Draw() override;
 
+    // Opacity of the whole frame (popups fade their frames through it).
+    float GetAlpha() const { return mAlpha; }
+    void SetAlpha(float alpha) { mAlpha = alpha; }
+
 private:
     std::shared_ptr<TTexture> mCorner;
     std::shared_ptr<TTexture> mTop;

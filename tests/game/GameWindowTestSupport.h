@@ -4,6 +4,7 @@
 #ifndef VELM_TESTS_GAME_GAMEWINDOWTESTSUPPORT_H
 #define VELM_TESTS_GAME_GAMEWINDOWTESTSUPPORT_H
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,36 @@
 #include "tests/framework/graphics/doubles/GraphicsDoubles.h"
 #include "tests/framework/windows/script/WindowScriptTestSupport.h"
 
+// The script test host whose textures are real textures of fake data: a
+// name in sizes loads with that size (the same object on every load).
+class GameTestHost : public ScriptTestHost {
+public:
+    std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override {
+        textureRequests.push_back(std::string(name.CStr()) + " " + std::to_string(flags));
+        auto size = sizes.find(name.CStr());
+        if (size == sizes.end()) return std::shared_ptr<TTexture>();
+        std::shared_ptr<TTexture>& texture = loaded[name.CStr()];
+        if (!texture) texture = gfxtest::MakeFakeTexture(size->second.x, size->second.y);
+        return texture;
+    }
+
+    std::map<std::string, TPoint> sizes;
+    std::map<std::string, std::shared_ptr<TTexture>> loaded;
+};
+
 class GameWindowTest : public WindowScriptTest {
 protected:
+    // The game host replaces the fixture's host for the whole test (it is
+    // made after it, so it is the current window host).
     void SetUp() override {
         WindowScriptTest::SetUp();
+        gameHost.appTasks = &appTasks;
+        gameHost.manager = manager;
         gfxtest::RendererLog().Reset();
+    }
+    void TearDown() override {
+        WindowScriptTest::TearDown();
+        gameHost.manager = nullptr;
     }
 
     // The children of parent that are of class T, front to back.
@@ -36,6 +62,9 @@ protected:
         EXPECT_EQ(0, lua_pcall(L, 0, 1, 0));
         return std::shared_ptr<TLuaFunction>(new TLuaFunction(L));
     }
+
+    gfxtest::TFakeTextureScope fakeTextures;
+    GameTestHost gameHost;
 };
 
 #endif  // VELM_TESTS_GAME_GAMEWINDOWTESTSUPPORT_H

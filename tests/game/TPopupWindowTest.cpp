@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/windows/TFrame.h"
 #include "game/TRectangle.h"
 #include "tests/game/GameWindowTestSupport.h"
 
@@ -96,10 +97,13 @@ TEST_F(TPopupWindowTest, FaderReachesNestedRectangles) {
     ASSERT_EQ(1u, outer.size());
     std::vector<TRectangle*> inner = ChildrenOf<TRectangle>(outer[0]);
     ASSERT_EQ(1u, inner.size());
+    TFrame* frame = new TFrame();
+    inner[0]->AddChild(frame, false);
     TPopupWindow::TFader fader(0.5);
     popup->ForEachChild(&fader, false);
     EXPECT_FLOAT_EQ(0.4f, outer[0]->GetAlpha());
     EXPECT_FLOAT_EQ(0.4f, inner[0]->GetAlpha());
+    EXPECT_FLOAT_EQ(0.5f, frame->GetAlpha());  // a frame takes the whole alpha
 }
 
 // Moves inside the test keep the popup; one move outside closes it.
