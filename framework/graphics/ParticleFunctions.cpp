@@ -1,4 +1,5 @@
 #include "framework/graphics/ParticleFunctions.h"
+#include "framework/graphics/ParticleNumbers.h"
 
 #include <climits>
 #include <cmath>
@@ -9,10 +10,7 @@ namespace {
 
 // Float to int toward zero; NaN and values outside the int range give
 // INT_MIN (the program-wide rule for numbers to integers).
-int32_t TruncToInt(float v) {
-    if (!(v > -2147483649.0f && v < 2147483648.0f)) return INT_MIN;
-    return int32_t(v);
-}
+int32_t TruncToInt(float v) { return TruncToInt32Or(v, INT_MIN); }
 
 bool HasOperands(const TParticleEvalState& state, uint32_t n) { return state.operandCount == n; }
 

@@ -1,4 +1,5 @@
 #include "framework/graphics/T2dParticleRenderer.h"
+#include "framework/graphics/ParticleNumbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,7 +54,7 @@ void T2dParticleRenderer::SetTexture(std::shared_ptr<TTexture> texture) {
 void T2dParticleRenderer::SetParameter(str name, const float* values) {
     if (name == "blendmode" && values != nullptr) {
         float v = values[0];
-        mBlendMode = (v > -2147483649.0f && v < 2147483648.0f) ? int(v) : 0;
+        mBlendMode = TruncToInt32Or(v, 0);
     }
 }
 
@@ -141,7 +142,7 @@ void T2dParticleRenderer::Draw(const TVec3& origin, float alpha, const std::list
         float uL = 0.0f, vT = 0.0f, uR = 1.0f, vB = 1.0f;
         if (animation) {
             float f = p[9];
-            int32_t frame = (f > -2147483649.0f && f < 2147483648.0f) ? int32_t(f) : -1;
+            int32_t frame = TruncToInt32Or(f, -1);
             TRect r;
             animation->GetFrameRect(r, frame);
             uL = float(r.left) / sheetW;

@@ -1,4 +1,5 @@
 #include "framework/graphics/TLuaParticleSystem.h"
+#include "framework/graphics/ParticleNumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -259,10 +260,7 @@ void TLuaParticleSystem::SetNumParticles(int n) {
         }
     }
     // Without floats (no member yet) the blocks have no room: an owned empty pool.
-    if (mParticleBuffer)
-        mCollection->SetCapacity(int(count), mStride, mParticleBuffer);
-    else
-        mCollection->SetCapacity(int(count), mStride, nullptr);
+    mCollection->SetCapacity(int(count), mStride, mParticleBuffer);
 }
 
 bool TLuaParticleSystem::Allocate(int n, TParticleMemberHandle* handle) {
@@ -408,7 +406,7 @@ int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
         lua_rawgeti(L, sizesIndex, i + 1);
         double w = lua_isnumber(L, -1) ? lua_tonumber(L, -1) : 0.0;
         lua_pop(L, 1);
-        widths[size_t(i)] = (w > -2147483649.0 && w < 2147483648.0) ? uint8_t(int32_t(w)) : 0;
+        widths[size_t(i)] = uint8_t(TruncToInt32Or(w, 0));
     }
     for (size_t i = 0; i < widths.size(); ++i) {
         if (i < kParticleRecordedWidths)

@@ -16,6 +16,7 @@
 #include "framework/graphics/TTexture.h"
 #include "tests/framework/graphics/ImageFixtures.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
 
@@ -41,48 +42,6 @@ imagefix::Bytes CursorPng(uint32_t side) {
     return imagefix::MakePng(spec);
 }
 
-struct Shot {
-    DWORD width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels.at(y * width + x) & 0xFFFFFF; }
-};
-
-// A rectangle of a surface (screen coordinates for the primary surface).
-bool Capture(IDirectDrawSurface7* surface, RECT r, Shot* out) {
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(&r, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
-    out->width = r.right - r.left;
-    out->height = r.bottom - r.top;
-    out->pixels.resize(out->width * out->height);
-    for (DWORD y = 0; y < out->height; ++y)
-        memcpy(&out->pixels[y * out->width], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch,
-               out->width * 4);
-    surface->Unlock(&r);
-    return true;
-}
-
-void SaveBmp(const Shot& p, const std::filesystem::path& path) {
-    const DWORD rowBytes = p.width * 4;
-    BITMAPFILEHEADER file;
-    BITMAPINFOHEADER info;
-    ZeroMemory(&file, sizeof(file));
-    ZeroMemory(&info, sizeof(info));
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + rowBytes * p.height;
-    info.biSize = sizeof(info);
-    info.biWidth = p.width;
-    info.biHeight = -static_cast<LONG>(p.height);
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
-    out.write(reinterpret_cast<const char*>(p.pixels.data()), rowBytes * p.height);
-}
 
 class CursorRealDeviceTest : public DisplayFixture {
 protected:
@@ -124,11 +83,11 @@ protected:
         host.cursor = p;
     }
     // The front buffer around client point (x, y), 24 x 24.
-    Shot Front(int x, int y) {
+    SurfaceShot Front(int x, int y) {
         POINT p = {x, y};
         ClientToScreen(window, &p);
-        Shot s;
-        Capture(Context()->GetPrimary(), RECT{p.x, p.y, p.x + 24, p.y + 24}, &s);
+        SurfaceShot s;
+        CaptureSurface(Context()->GetPrimary(), RECT{p.x, p.y, p.x + 24, p.y + 24}, &s);
         return s;
     }
     std::unique_ptr<TAssetManager> assets;
@@ -223,8 +182,8 @@ TEST_F(CursorRealDeviceTest, MovingByAFewPixelsSavesNoCursorPixels) {
         Context()->UpdateMouse(-1, -1, false);
         ASSERT_EQ(100 + 3 * step, Context()->GetSavedPosition().x);
         // The save surface in use holds the background under the cursor.
-        Shot saved;
-        ASSERT_TRUE(Capture(Context()->GetSaveSurface(Context()->GetSaveIndex()),
+        SurfaceShot saved;
+        ASSERT_TRUE(CaptureSurface(Context()->GetSaveSurface(Context()->GetSaveIndex()),
                             RECT{0, 0, 16, 16}, &saved));
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
@@ -250,12 +209,12 @@ TEST_F(CursorRealDeviceTest, ThePresentStepDrawsTheCursorIntoTheFrame) {
     tile->Draw(TDrawParams(TVec2(180, 130), 1.0f, 1.0f, TDrawParams::kUseOrigin));
     Renderer()->End2d();
     Renderer()->EndDraw(true);
-    Shot at = Front(200, 150);
+    SurfaceShot at = Front(200, 150);
     EXPECT_EQ(kCursorRed, at.At(1, 1));
     EXPECT_TRUE(Context()->IsMouseDrawn());
     // The back buffer does not keep it for the next frame.
-    Shot back;
-    ASSERT_TRUE(Capture(Context()->GetBackBuffer(), RECT{200, 150, 216, 166}, &back));
+    SurfaceShot back;
+    ASSERT_TRUE(CaptureSurface(Context()->GetBackBuffer(), RECT{200, 150, 216, 166}, &back));
     EXPECT_NE(kCursorRed, back.At(1, 1));
     // Moved: gone from its old spot, drawn at the new one.
     MoveTo(260, 150);
@@ -267,11 +226,11 @@ TEST_F(CursorRealDeviceTest, ThePresentStepDrawsTheCursorIntoTheFrame) {
     // The screenshot: the client area with the texture and the cursor.
     POINT origin = {0, 0};
     ClientToScreen(window, &origin);
-    Shot shot;
-    ASSERT_TRUE(Capture(Context()->GetPrimary(),
+    SurfaceShot shot;
+    ASSERT_TRUE(CaptureSurface(Context()->GetPrimary(),
                         RECT{origin.x, origin.y, origin.x + 480, origin.y + 360}, &shot));
     std::filesystem::create_directories("../../artifacts");
-    SaveBmp(shot, "../../artifacts/texture-cursor.bmp");
+    SaveShotBmp(shot, "../../artifacts/texture-cursor.bmp");
     EXPECT_TRUE(std::filesystem::exists("../../artifacts/texture-cursor.bmp"));
 }
 

@@ -21,22 +21,15 @@
 #include "tests/framework/graphics/ImageFixtures.h"
 #include "tests/framework/graphics/SpriteTestHost.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
 
 // The back buffer as 0xAARRGGBB words.
 std::vector<uint32_t> ReadBack(IDirectDrawSurface7* surface, DWORD* width) {
-    std::vector<uint32_t> out;
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return out;
-    *width = d.dwWidth;
-    out.resize(d.dwWidth * d.dwHeight);
-    for (DWORD y = 0; y < d.dwHeight; ++y)
-        memcpy(&out[y * d.dwWidth], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch, d.dwWidth * 4);
-    surface->Unlock(nullptr);
-    return out;
+    SurfaceShot shot = CaptureWholeSurface(surface);
+    *width = DWORD(shot.width);
+    return std::move(shot.pixels);
 }
 
 // A 64 x 16 sheet: columns 0-39 of rows 0-7 opaque with blue = column and

@@ -21,6 +21,7 @@
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/TVecFont.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
 
@@ -49,47 +50,6 @@ public:
     TQvMiniVecDraw* drawer = nullptr;
 };
 
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels.at(y * width + x) & 0xFFFFFF; }
-};
-
-bool Capture(IDirectDrawSurface7* surface, RECT r, Shot* out) {
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(&r, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
-    out->width = r.right - r.left;
-    out->height = r.bottom - r.top;
-    out->pixels.resize(out->width * out->height);
-    for (int y = 0; y < out->height; ++y)
-        memcpy(&out->pixels[y * out->width], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch,
-               out->width * 4);
-    surface->Unlock(&r);
-    return true;
-}
-
-void SaveBmp(const Shot& p, const std::filesystem::path& path) {
-    BITMAPFILEHEADER file;
-    BITMAPINFOHEADER info;
-    ZeroMemory(&file, sizeof(file));
-    ZeroMemory(&info, sizeof(info));
-    const DWORD rowBytes = p.width * 4;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + rowBytes * p.height;
-    info.biSize = sizeof(info);
-    info.biWidth = p.width;
-    info.biHeight = -p.height;
-    info.biPlanes = 1;
-    info.biBitCount = 32;
-    info.biCompression = BI_RGB;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
-    out.write(reinterpret_cast<const char*>(p.pixels.data()), rowBytes * p.height);
-}
 
 int Red(uint32_t c) { return (c >> 16) & 0xFF; }
 int Green(uint32_t c) { return (c >> 8) & 0xFF; }
@@ -155,8 +115,8 @@ TEST_F(TextRealDeviceTest, ScreenGlyphMatchesTheSoftwareImage) {
     draw(100, 80, nullptr);
     Renderer()->End2d();
     Renderer()->EndDraw(false);
-    Shot screen;
-    ASSERT_TRUE(Capture(Context()->GetBackBuffer(), RECT{92, 56, 124, 88}, &screen));
+    SurfaceShot screen;
+    ASSERT_TRUE(CaptureSurface(Context()->GetBackBuffer(), RECT{92, 56, 124, 88}, &screen));
 
     std::shared_ptr<TTexture> target = TTexture::Create(32, 32, false);
     ASSERT_TRUE(target);
@@ -200,10 +160,10 @@ TEST_F(TextRealDeviceTest, ParagraphAndOverlayScreenshot) {
     Renderer()->End2d();
     EXPECT_FALSE(Renderer()->ToggleFpsDisplay());  // the overlay on
     Renderer()->EndDraw(false);
-    Shot shot;
-    ASSERT_TRUE(Capture(Context()->GetBackBuffer(), RECT{0, 0, 480, 360}, &shot));
+    SurfaceShot shot;
+    ASSERT_TRUE(CaptureSurface(Context()->GetBackBuffer(), RECT{0, 0, 480, 360}, &shot));
     std::filesystem::create_directories("../../artifacts");
-    SaveBmp(shot, "../../artifacts/text-paragraph.bmp");
+    SaveShotBmp(shot, "../../artifacts/text-paragraph.bmp");
     EXPECT_TRUE(std::filesystem::exists("../../artifacts/text-paragraph.bmp"));
 
     // The overlay: red glyphs on the black band, nothing else in it.

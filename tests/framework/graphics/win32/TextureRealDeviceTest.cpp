@@ -19,6 +19,7 @@
 #include "platform/d3dx/d3dx.h"
 #include "tests/framework/graphics/ImageFixtures.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
 
@@ -48,17 +49,9 @@ DDPIXELFORMAT Format(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
 
 // The back buffer as 0xAARRGGBB words.
 std::vector<uint32_t> ReadBack(IDirectDrawSurface7* surface, DWORD* width) {
-    std::vector<uint32_t> out;
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return out;
-    *width = d.dwWidth;
-    out.resize(d.dwWidth * d.dwHeight);
-    for (DWORD y = 0; y < d.dwHeight; ++y)
-        memcpy(&out[y * d.dwWidth], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch, d.dwWidth * 4);
-    surface->Unlock(nullptr);
-    return out;
+    SurfaceShot shot = CaptureWholeSurface(surface);
+    *width = DWORD(shot.width);
+    return std::move(shot.pixels);
 }
 
 class TextureRealDeviceTest : public DisplayFixture {
