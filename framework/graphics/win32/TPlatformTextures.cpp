@@ -79,6 +79,44 @@ int PixelBytes(DWORD bits) {
 
 int Min(int a, int b) { return a < b ? a : b; }
 
+// The render target and a texture locked together for a pixel copy between
+// them; Lock answers false (nothing left locked) when either refuses.
+struct TTargetTexturePair {
+    DDSURFACEDESC2 desc;
+    void* pixels = nullptr;
+    int pitch = 0;   // in pixels
+    int bytes = 0;   // bytes per target pixel, 0 for depths that are not copied
+    int rows = 0;    // rows and columns both surfaces hold
+    int cols = 0;
+
+    bool Lock(TPlatformData* d, IDirectDrawSurface7* target, TTexture* texture) {
+        ZeroMemory(&desc, sizeof(desc));
+        desc.dwSize = sizeof(desc);
+        const HRESULT hr = target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+        Report(d, hr);
+        if (FAILED(hr)) return false;
+        if (!texture->Lock(&pixels, &pitch)) {
+            target->Unlock(nullptr);
+            return false;
+        }
+        bytes = PixelBytes(desc.ddpfPixelFormat.dwRGBBitCount);
+        const TTextureData* data = texture->GetData();
+        rows = Min(static_cast<int>(desc.dwHeight), static_cast<int>(data->mSurfaceHeight));
+        cols = Min(static_cast<int>(desc.dwWidth), static_cast<int>(data->mSurfaceWidth));
+        return true;
+    }
+    void Unlock(TPlatformData* d, IDirectDrawSurface7* target, TTexture* texture) {
+        texture->Unlock();
+        Report(d, target->Unlock(nullptr));
+    }
+    const uint8_t* TargetRow(int y) const {
+        return static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
+    }
+    uint32_t* TextureRow(int y) const {
+        return static_cast<uint32_t*>(pixels) + static_cast<size_t>(y) * pitch;
+    }
+};
+
 }  // namespace
 
 bool TPlatformData::SwitchRenderTarget(IDirectDrawSurface7* from, IDirectDrawSurface7* to) {
@@ -208,36 +246,21 @@ void TPlatform::CopyTargetToTexture(std::shared_ptr<TTexture> texture, const TRe
     }
     if (haveTarget) target->ReleaseDC(targetDc);
 
-    DDSURFACEDESC2 desc;
-    ZeroMemory(&desc, sizeof(desc));
-    desc.dwSize = sizeof(desc);
-    HRESULT hr = target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
-    Report(d, hr);
-    if (FAILED(hr)) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!texture->Lock(&pixels, &pitch)) {
-        target->Unlock(nullptr);
-        return;
-    }
-    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
-    const int bytes = PixelBytes(pf.dwRGBBitCount);
-    const TTextureData* data = texture->GetData();
-    const int rows = Min(r.bottom - r.top, Min(static_cast<int>(desc.dwHeight),
-                                               static_cast<int>(data->mSurfaceHeight)));
-    const int cols = Min(r.right - r.left, Min(static_cast<int>(desc.dwWidth),
-                                               static_cast<int>(data->mSurfaceWidth)));
-    for (int y = 0; bytes && y < rows; ++y) {
-        const uint8_t* in = static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
-        uint32_t* out = static_cast<uint32_t*>(pixels) + static_cast<size_t>(y) * pitch;
+    TTargetTexturePair p;
+    if (!p.Lock(d, target, texture.get())) return;
+    const DDPIXELFORMAT& pf = p.desc.ddpfPixelFormat;
+    const int rows = Min(r.bottom - r.top, p.rows);
+    const int cols = Min(r.right - r.left, p.cols);
+    for (int y = 0; p.bytes && y < rows; ++y) {
+        const uint8_t* in = p.TargetRow(y);
+        uint32_t* out = p.TextureRow(y);
         for (int x = 0; x < cols; ++x) {
-            const uint32_t v = ReadPixel(in, x, bytes);
+            const uint32_t v = ReadPixel(in, x, p.bytes);
             out[x] = ChannelByte(v, pf.dwBBitMask) | ChannelByte(v, pf.dwGBitMask) << 8 |
                      ChannelByte(v, pf.dwRBitMask) << 16 | 0xFF000000u;
         }
     }
-    texture->Unlock();
-    Report(d, target->Unlock(nullptr));
+    p.Unlock(d, target, texture.get());
 }
 
 void TPlatform::MakeTextureOpaque(std::shared_ptr<TTexture> texture) {
@@ -260,34 +283,18 @@ void TPlatform::CopyTargetAlphaToTexture(std::shared_ptr<TTexture> texture) {
     TPlatformData* d = mData;
     IDirectDrawSurface7* target = d->mRenderTarget;
     if (!texture || !texture->HasAlpha() || !target) return;
-    DDSURFACEDESC2 desc;
-    ZeroMemory(&desc, sizeof(desc));
-    desc.dwSize = sizeof(desc);
-    HRESULT hr = target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
-    Report(d, hr);
-    if (FAILED(hr)) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!texture->Lock(&pixels, &pitch)) {
-        target->Unlock(nullptr);
-        return;
-    }
-    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
-    const int bytes = PixelBytes(pf.dwRGBBitCount);
-    const TTextureData* data = texture->GetData();
-    const int rows = Min(Min(texture->GetHeight(), static_cast<int>(data->mSurfaceHeight)),
-                         static_cast<int>(desc.dwHeight));
-    const int cols = Min(Min(texture->GetWidth(), static_cast<int>(data->mSurfaceWidth)),
-                         static_cast<int>(desc.dwWidth));
-    for (int y = 0; bytes && y < rows; ++y) {
-        const uint8_t* in = static_cast<const uint8_t*>(desc.lpSurface) + y * desc.lPitch;
-        uint32_t* out = static_cast<uint32_t*>(pixels) + static_cast<size_t>(y) * pitch;
+    TTargetTexturePair p;
+    if (!p.Lock(d, target, texture.get())) return;
+    const DWORD blueMask = p.desc.ddpfPixelFormat.dwBBitMask;
+    const int rows = Min(texture->GetHeight(), p.rows);
+    const int cols = Min(texture->GetWidth(), p.cols);
+    for (int y = 0; p.bytes && y < rows; ++y) {
+        const uint8_t* in = p.TargetRow(y);
+        uint32_t* out = p.TextureRow(y);
         for (int x = 0; x < cols; ++x)
-            out[x] = (out[x] & 0x00FFFFFFu) | ChannelByte(ReadPixel(in, x, bytes), pf.dwBBitMask)
-                                                  << 24;
+            out[x] = (out[x] & 0x00FFFFFFu) | ChannelByte(ReadPixel(in, x, p.bytes), blueMask) << 24;
     }
-    texture->Unlock();
-    Report(d, target->Unlock(nullptr));
+    p.Unlock(d, target, texture.get());
 }
 
 void TPlatform::TestRenderToTexture() {
