@@ -1,18 +1,23 @@
 #include "game/GameWindowTypes.h"
 
+#include "framework/windows/TAnimationWindow.h"
+#include "framework/windows/TDynamicWindow.h"
+#include "framework/windows/TFrame.h"
 #include "game/TGameHost.h"
+#include "game/TRectangle.h"
+#include "game/TSpriteWidget.h"
 
 namespace {
 
 // Each row names its class's creation function once the class exists.
 const TGameWindowType kTypes[kGameWindowTypeCount] = {
-    {"AnimationWindow", nullptr},  // TAnimationWindow
+    {"AnimationWindow", &TAnimationWindow::Create},
     {"Credits", nullptr},          // TCredits
-    {"DynamicWindow", nullptr},    // TDynamicWindow
-    {"Frame", nullptr},            // TFrame
-    {"Rectangle", nullptr},        // TRectangle
+    {"DynamicWindow", &TDynamicWindow::Create},
+    {"Frame", &TFrame::Create},
+    {"Rectangle", &TRectangle::Create},
     {"Rollover", nullptr},         // TRollover
-    {"Sprite", nullptr},           // TSpriteWidget
+    {"Sprite", &TSpriteWidget::Create},
     {"TightText", nullptr},        // TTightText
     {"BonusGame", nullptr},        // TBonusGame
     {"Character", nullptr},        // TCharacter

@@ -13,12 +13,15 @@
 #include "game/GameCommandLine.h"
 #include "game/GameEvents.h"
 #include "game/GameWindowTypes.h"
+#include "game/KesLibrary.h"
+#include "game/QuestLoaderFunctions.h"
 #include "game/TGameOptions.h"
 #include "game/TGameStringTable.h"
 #include "game/TRedrawTask.h"
 #include "game/TVelmMusic.h"
 #include "game/TVelmSound.h"
 #include "game/win32/TProgramGameHost.h"
+#include "game/win32/TWin32GameSystem.h"
 
 namespace {
 
@@ -60,8 +63,9 @@ void GameMain(TFramework* framework, const char* commandLine) {
     framework->SetCursor(TTexture::GetSimple(kCursorImage), kCursorHotSpot, kCursorHotSpot, false);
     RegisterGameWindowTypes();
     ParseGameCommandLine(commandLine, script);
-    // The game's script library and the quest loader's kesLoadQuests are
-    // registered here.
+    SetGameSystem(GetWin32GameSystem());
+    RegisterKesLibrary();
+    RegisterQuestLoader();
     SetScreenGlobals(script, manager);
 
     std::unique_ptr<TVelmMusic> music(new TVelmMusic(framework->GetTaskList()));
@@ -88,5 +92,6 @@ void GameMain(TFramework* framework, const char* commandLine) {
     script->DoLuaString(kSaveGameScript);
     TGameOptions::Instance()->GetPrefs()->Save();
     TGameOptions::Destroy();
+    SetGameSystem(nullptr);
     SetGameHost(previousHost);
 }

@@ -2,6 +2,8 @@
 // order, of which the rows with a class are registered, in that order.
 #include "game/GameWindowTypes.h"
 
+#include <algorithm>
+
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -27,6 +29,12 @@ TEST(GameWindowTypesTest, RegisteredTypesAreTheRowsWithAClassInTableOrder) {
         if (types[i].create) expected.push_back(std::string("AddWindowType ") + types[i].name);
     }
     EXPECT_EQ(expected, host.calls);
+    // The framework's animation, dynamic and frame windows and the game's
+    // rectangle and sprite are in the program.
+    for (const char* name : {"AnimationWindow", "DynamicWindow", "Frame", "Rectangle", "Sprite"}) {
+        EXPECT_NE(host.calls.end(), std::find(host.calls.begin(), host.calls.end(), std::string("AddWindowType ") + name))
+            << name;
+    }
     // An ordered subset of the table: each registered name appears after the
     // one before it.
     size_t at = 0;
