@@ -49,6 +49,7 @@ std::shared_ptr<TTexture> TWindowHost::GetTextureWithMask(str, str, uint32_t) {
 std::shared_ptr<TTexture> TWindowHost::GetAnimatedTexture(str) {
     return std::shared_ptr<TTexture>();
 }
+bool TWindowHost::OpenUrl(str) { return false; }
 void TWindowHost::Trace(const char* text) { TraceLogText(text); }
 
 TWindowHost* GetWindowHost() { return gHost ? gHost : &gNoApplication; }

@@ -89,6 +89,9 @@ public:
     // The animated texture of an animation file (TAnimatedTexture::Get);
     // empty when it cannot be read.
     virtual std::shared_ptr<TTexture> GetAnimatedTexture(str name);
+    // Opens the address in the web browser (or hands it to the host program
+    // in the embedded modes); false when it cannot.
+    virtual bool OpenUrl(str url);
     // One line of the trace log, as it stands.
     virtual void Trace(const char* text);
 };

@@ -81,7 +81,7 @@ void TWindowManager::DrawModalStack(int pass) {
 void TWindowManager::SetScript(TWindowScript* script) {
     mScript = script;
     if (script == nullptr) return;
-    AddWindowType(kXSellWindowType, &TXSellWindow::CreateXSellWindow);
+    AddWindowType(kXSellWindowType, &TXSellWindow::Create);
     if (TModalWindow* top = GetTopModal()) script->PushWindow(top);
     RegisterWindowManagerFunctions(script->GetState(), this);
     if (TTaskList* tasks = GetWindowHost()->GetAppTaskList()) {

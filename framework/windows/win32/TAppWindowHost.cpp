@@ -7,6 +7,9 @@
 #include "framework/app/win32/TWin32App.h"
 
 namespace {
+// ShellExecute answers a value above this when it succeeded.
+const TShellResult kShellExecuteErrorLimit = 32;
+
 TWin32App* App() {
     TFramework* framework = TFramework::Instance();
     return framework ? framework->GetApplication() : nullptr;
@@ -79,6 +82,11 @@ std::shared_ptr<TTexture> TAppWindowHost::GetTextureWithMask(str name, str mask,
 
 std::shared_ptr<TTexture> TAppWindowHost::GetAnimatedTexture(str name) {
     return TAnimatedTexture::Get(name);
+}
+
+bool TAppWindowHost::OpenUrl(str url) {
+    TFramework* framework = TFramework::Instance();
+    return framework != nullptr && framework->OpenUrl(url.CStr()) > kShellExecuteErrorLimit;
 }
 
 void InstallProgramWindowHost() {

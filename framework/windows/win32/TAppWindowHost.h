@@ -27,6 +27,7 @@ public:
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override;
     std::shared_ptr<TTexture> GetTextureWithMask(str name, str mask, uint32_t flags) override;
     std::shared_ptr<TTexture> GetAnimatedTexture(str name) override;
+    bool OpenUrl(str url) override;
 };
 
 // Makes the program's window host the one in use (SetWindowHost).

@@ -1,7 +1,6 @@
 // Doubles of the widgets the window system reaches: layered windows, buttons
 // (options, Press, actions, toggle state, label), text and edit windows
-// (their labels), image windows (their textures) and the cross-promotion
-// window.
+// (their labels) and image windows (their textures).
 #include <map>
 #include <memory>
 
@@ -15,7 +14,6 @@
 #include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowStyle.h"
-#include "framework/windows/TXSellWindow.h"
 #include "tests/framework/windows/doubles/WindowDoubles.h"
 
 std::function<bool(TButton*)> gButtonPressHook;
@@ -145,8 +143,3 @@ std::shared_ptr<TTexture> TImage::GetTexture() const {
     auto found = Textures().find(this);
     return found == Textures().end() ? std::shared_ptr<TTexture>() : found->second;
 }
-
-VELM_CLASS_IMPL_AS(TXSellWindow, TWindow, "TXSellWindow", &TXSellWindow::CreateXSellWindow)
-TWindow* TXSellWindow::CreateXSellWindow() { return new TXSellWindow(); }
-TXSellWindow::TXSellWindow() {}
-TXSellWindow::~TXSellWindow() {}

@@ -1,7 +1,6 @@
 // Doubles of the classes the window system calls but does not define: the
 // window script (for the window core's tests), layered windows, buttons,
-// text, edit and image windows, the cross-promotion window and the movie
-// window. They record what they are asked.
+// text, edit and image windows and the movie window. They record what they are asked.
 #ifndef VELM_TESTS_FRAMEWORK_WINDOWS_DOUBLES_WINDOWDOUBLES_H
 #define VELM_TESTS_FRAMEWORK_WINDOWS_DOUBLES_WINDOWDOUBLES_H
 

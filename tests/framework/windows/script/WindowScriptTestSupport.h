@@ -26,7 +26,8 @@ public:
     }
 };
 
-// The recording host with textures, a string table and a clipboard.
+// The recording host with textures, a string table, a clipboard and a
+// record of the addresses opened.
 class ScriptTestHost : public RecordingHost {
 public:
     // Names in loadable load; a loaded texture is a stand-in that the image
@@ -46,6 +47,10 @@ public:
         RecordingHost::PopClipRect();
     }
     TStringTable* GetStringTable() override { return stringTable; }
+    bool OpenUrl(str url) override {
+        openedUrls.push_back(url.CStr());
+        return true;
+    }
     bool SetClipboardText(str text) override {
         clipboard = text.CStr();
         return clipboardWorks;
@@ -53,6 +58,7 @@ public:
 
     std::set<std::string> loadable;
     std::vector<std::string> textureRequests;
+    std::vector<std::string> openedUrls;
     TStringTable* stringTable = nullptr;
     std::string clipboard;
     bool clipboardWorks = true;
