@@ -10,8 +10,9 @@
 #     tools/make_mvc4.py made from DejaVu.
 #
 # Sources live in game/assets. The target velm_demo_assets builds the folder
-# in every tree; the game program and its test build depend on it when they
-# exist. VELM_DEMO_ASSET_FILES (cache) lists the three files with full paths,
+# in every tree; the game program depends on it when it exists (the process
+# tests and the bench, which run the program's test build, depend on it
+# themselves). VELM_DEMO_ASSET_FILES (cache) lists the three files with full paths,
 # for the browser control's cabinet.
 include_guard(GLOBAL)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -111,13 +112,11 @@ add_custom_target(velm_demo_assets ALL DEPENDS ${_package} ${_loose})
 set(VELM_DEMO_ASSET_FILES ${_out}/settings.xml ${_package} ${_out}/credits.txt
   CACHE INTERNAL "the demo asset folder's files")
 
-# The programs that run from the folder holding "assets" (defined later in
-# the game's folder, so attached when that folder has been read).
+# The program runs from the folder holding "assets" (defined later in the
+# game's folder, so attached when that folder has been read).
 function(_velm_attach_demo_assets)
-  foreach(program velmtwoweb velmtwoweb_test)
-    if(TARGET ${program})
-      add_dependencies(${program} velm_demo_assets)
-    endif()
-  endforeach()
+  if(TARGET velmtwoweb)
+    add_dependencies(velmtwoweb velm_demo_assets)
+  endif()
 endfunction()
 cmake_language(DEFER CALL _velm_attach_demo_assets)
