@@ -41,7 +41,7 @@ set(_images
   menu/background menu/panel
   menu/button menu/button_down menu/button_over
   menu/smallbutton menu/smallbutton_down menu/smallbutton_over
-  menu/listitem menu/listitem_down menu/listitem_over menu/listitem_on)
+  menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over)
 set(_sounds music/gameplay4.ogg music/minigame_wait.ogg music/minigame.ogg sfx/click.ogg)
 
 set(_entries)

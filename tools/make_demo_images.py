@@ -19,10 +19,10 @@ texture loader tries ".png" first):
     menu/smallbutton       small push button of the dialogs, three states
     menu/smallbutton_down
     menu/smallbutton_over
-    menu/listitem          radio button of the profile list: normal,
-    menu/listitem_down     pressed, hover, and on
-    menu/listitem_over
-    menu/listitem_on
+    menu/listitem          radio button of the profile list: off, on, hover
+    menu/listitem_on       while off, hover while on (the order of a toggle's
+    menu/listitem_over     pictures)
+    menu/listitem_on_over
 
 The colours the whole-process test looks for are named below; the
 background never uses the button or title colours.
@@ -52,6 +52,7 @@ SMALL_W, SMALL_H = 84, 28
 LIST_W, LIST_H = 200, 24
 LIST_FILL = (110, 70, 50)
 LIST_FILL_ON = (214, 170, 60)
+LIST_FILL_ON_OVER = (240, 200, 96)
 PANEL_W, PANEL_H = 320, 280
 PANEL_FILL = (246, 232, 204)
 PANEL_BORDER = (120, 60, 36)
@@ -138,9 +139,9 @@ def pictures():
         ("menu/smallbutton_down", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_DOWN, BUTTON_BORDER)),
         ("menu/smallbutton_over", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_OVER, BUTTON_BORDER)),
         ("menu/listitem", rounded_box(LIST_W, LIST_H, 6, LIST_FILL, PANEL_BORDER)),
-        ("menu/listitem_down", rounded_box(LIST_W, LIST_H, 6, BUTTON_FILL_DOWN, PANEL_BORDER)),
-        ("menu/listitem_over", rounded_box(LIST_W, LIST_H, 6, BUTTON_FILL_OVER, PANEL_BORDER)),
         ("menu/listitem_on", rounded_box(LIST_W, LIST_H, 6, LIST_FILL_ON, PANEL_BORDER)),
+        ("menu/listitem_over", rounded_box(LIST_W, LIST_H, 6, BUTTON_FILL_OVER, PANEL_BORDER)),
+        ("menu/listitem_on_over", rounded_box(LIST_W, LIST_H, 6, LIST_FILL_ON_OVER, PANEL_BORDER)),
     ]
 
 

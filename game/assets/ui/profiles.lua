@@ -110,7 +110,8 @@ end
 local function Slot(i)
 	return Button{ name = SlotName(i), x = 16, y = kSlotTop + (i - 1) * kSlotStep, w = 200, h = 24,
 		type = kRadio,
-		graphics = { "menu/listitem", "menu/listitem_down", "menu/listitem_over", "menu/listitem_on" },
+		-- A radio button's pictures: off, on, hover while off, hover while on.
+		graphics = { "menu/listitem", "menu/listitem_on", "menu/listitem_over", "menu/listitem_on_over" },
 		Text{ name = "label", x = 8, y = 0, w = 184, h = 24, label = "",
 			flags = kHAlignLeft + kVAlignCenter, font = { kMenuFont, 14, kLabelColour } },
 	}

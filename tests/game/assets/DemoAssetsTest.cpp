@@ -188,8 +188,8 @@ TEST_F(DemoAssetsTest, PicturesDecodeAtTheirSizes) {
         {"menu/button_down.png", 160, 40, true},     {"menu/button_over.png", 160, 40, true},
         {"menu/smallbutton.png", 84, 28, true},      {"menu/smallbutton_down.png", 84, 28, true},
         {"menu/smallbutton_over.png", 84, 28, true}, {"menu/listitem.png", 200, 24, true},
-        {"menu/listitem_down.png", 200, 24, true},   {"menu/listitem_over.png", 200, 24, true},
-        {"menu/listitem_on.png", 200, 24, true},
+        {"menu/listitem_on.png", 200, 24, true},     {"menu/listitem_over.png", 200, 24, true},
+        {"menu/listitem_on_over.png", 200, 24, true},
     };
     for (const Picture& p : pictures) {
         void* pixels = nullptr;

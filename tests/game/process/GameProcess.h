@@ -208,7 +208,7 @@ inline bool WaitForFile(const std::string& path, const GameProcess& process, DWO
     while (GetTickCount() - start < milliseconds) {
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
-            long long size = (long long(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            long long size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             if (size > 0 && size == lastSize) return true;
             lastSize = size;
         } else if (!process.IsRunning()) {

@@ -173,6 +173,8 @@ TEST_F(GameProcessTest, TestScriptRecordsTheStartUpGlobalsAndQuitsThroughQuitGam
     std::map<std::string, std::string> values;
     std::istringstream lines(ReadText(globals));
     for (std::string line; std::getline(lines, line);) {
+        // kesWriteToFile writes a text file: lines end in CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
