@@ -170,20 +170,8 @@ public:
 
     // The process's visible top-level window, or null.
     HWND MainWindow() const {
-        struct Search {
-            DWORD pid;
-            HWND found;
-        } search = {mInfo.dwProcessId, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(data);
-                DWORD pid = 0;
-                GetWindowThreadProcessId(window, &pid);
-                if (pid != s->pid || !IsWindowVisible(window) || GetParent(window)) return TRUE;
-                s->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search = {mInfo.dwProcessId, nullptr};
+        EnumWindows(&GameProcess::Visit, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 
@@ -196,6 +184,19 @@ public:
     }
 
 private:
+    struct WindowSearch {
+        DWORD pid;
+        HWND found;
+    };
+    static BOOL CALLBACK Visit(HWND window, LPARAM data) {
+        WindowSearch* search = reinterpret_cast<WindowSearch*>(data);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        if (pid != search->pid || !IsWindowVisible(window) || GetParent(window)) return TRUE;
+        search->found = window;
+        return FALSE;
+    }
+
     PROCESS_INFORMATION mInfo;
 };
 
