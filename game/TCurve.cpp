@@ -94,3 +94,12 @@ TVec2 TCurve::Evaluate(float u, TVec2* direction) {
     }
     return point * kPointScale;
 }
+
+bool IsHeadingMirrored(const TVec2& d, bool returnLeg) {
+    const float pi = std::acos(-1.0f);
+    float y = d.y < -1 ? -1 : (d.y > 1 ? 1 : d.y);
+    float heading = std::acos(y);
+    if (d.x > 0) heading = -heading;
+    if (returnLeg) heading = -heading;
+    return heading < 0 || heading >= pi;
+}

@@ -61,4 +61,10 @@ private:
     std::vector<TPiece> mPieces;
 };
 
+// Whether a picture travelling in the unit direction d is drawn mirrored:
+// heading := acos(d.y), negated when d.x > 0 and again on a return leg;
+// mirrored when heading < 0 or heading >= pi. So a move to the right or
+// straight up mirrors; left or straight down does not.
+bool IsHeadingMirrored(const TVec2& d, bool returnLeg);
+
 #endif  // VELM_GAME_TCURVE_H
