@@ -4,7 +4,10 @@
 #include "framework/windows/TDynamicWindow.h"
 #include "framework/windows/TFrame.h"
 #include "game/TGameHost.h"
+#include "game/TMap.h"
+#include "game/TMapTravel.h"
 #include "game/TRectangle.h"
+#include "game/TRollover.h"
 #include "game/TSpriteWidget.h"
 
 namespace {
@@ -16,7 +19,7 @@ const TGameWindowType kTypes[kGameWindowTypeCount] = {
     {"DynamicWindow", &TDynamicWindow::Create},
     {"Frame", &TFrame::Create},
     {"Rectangle", &TRectangle::Create},
-    {"Rollover", nullptr},         // TRollover
+    {"Rollover", &TRollover::Create},
     {"Sprite", &TSpriteWidget::Create},
     {"TightText", nullptr},        // TTightText
     {"BonusGame", nullptr},        // TBonusGame
@@ -26,8 +29,8 @@ const TGameWindowType kTypes[kGameWindowTypeCount] = {
     {"HighScores", nullptr},       // THighScores
     {"Ledger", nullptr},           // TLedger
     {"MainMenu", nullptr},         // TMainMenu
-    {"Map", nullptr},              // TMap
-    {"MapTravel", nullptr},        // TMapTravel
+    {"Map", &TMap::Create},
+    {"MapTravel", &TMapTravel::Create},
     {"Port", nullptr},             // TPort
 };
 

@@ -15,7 +15,7 @@
 
 // The script test host whose textures are real textures of fake data: a
 // name in sizes loads with that size (the same object on every load).
-class GameTestHost : public ScriptTestHost {
+class FakeDataTextureHost : public ScriptTestHost {
 public:
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override {
         textureRequests.push_back(std::string(name.CStr()) + " " + std::to_string(flags));
@@ -32,17 +32,18 @@ public:
 
 class GameWindowTest : public WindowScriptTest {
 protected:
-    // The game host replaces the fixture's host for the whole test (it is
-    // made after it, so it is the current window host).
+    // The texture host replaces the fixture's host for the whole test (it
+    // is made after it, so it is the current window host; a fixture that
+    // derives from this one may put its own host over it the same way).
     void SetUp() override {
         WindowScriptTest::SetUp();
-        gameHost.appTasks = &appTasks;
-        gameHost.manager = manager;
+        textureHost.appTasks = &appTasks;
+        textureHost.manager = manager;
         gfxtest::RendererLog().Reset();
     }
     void TearDown() override {
         WindowScriptTest::TearDown();
-        gameHost.manager = nullptr;
+        textureHost.manager = nullptr;
     }
 
     // The children of parent that are of class T, front to back.
@@ -64,7 +65,7 @@ protected:
     }
 
     gfxtest::TFakeTextureScope fakeTextures;
-    GameTestHost gameHost;
+    FakeDataTextureHost textureHost;
 };
 
 #endif  // VELM_TESTS_GAME_GAMEWINDOWTESTSUPPORT_H

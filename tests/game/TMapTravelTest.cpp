@@ -16,9 +16,9 @@ protected:
     void SetUp() override {
         GameWindowTest::SetUp();
         manager->AddWindowType("MapTravel", &TMapTravel::Create);
-        gameHost.sizes["image/traveldot"] = TPoint(4, 4);
-        gameHost.sizes["image/icon_ship"] = TPoint(32, 16);
-        gameHost.sizes["temp/error"] = TPoint(8, 8);
+        textureHost.sizes["image/traveldot"] = TPoint(4, 4);
+        textureHost.sizes["image/icon_ship"] = TPoint(32, 16);
+        textureHost.sizes["temp/error"] = TPoint(8, 8);
     }
 
     TMapTravel* Make(const std::string& fields = "") {
@@ -75,7 +75,7 @@ TEST_F(TMapTravelTest, TravellerImageAndMirror) {
     Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('ship')");
     std::shared_ptr<TAnimatedSprite> traveller = travel->GetTraveller();
     ASSERT_TRUE(traveller);
-    EXPECT_EQ(gameHost.loaded["image/icon_ship"], traveller->GetImage());
+    EXPECT_EQ(textureHost.loaded["image/icon_ship"], traveller->GetImage());
     EXPECT_EQ(&screen->GetClock(), traveller->GetClock());
     EXPECT_FLOAT_EQ(10 * 0.6f, traveller->GetParams().transform.m[2][0]);
     EXPECT_FLOAT_EQ(20 * 0.6f, traveller->GetParams().transform.m[2][1]);
@@ -83,7 +83,7 @@ TEST_F(TMapTravelTest, TravellerImageAndMirror) {
     EXPECT_TRUE(traveller->GetParams().flags & TDrawParams::kMirrorHorizontal);
     EXPECT_STREQ("ship", travel->GetVehicle().CStr());
     Run("TravelOneWeek('balloon')");  // no icon: the error picture
-    EXPECT_EQ(gameHost.loaded["temp/error"], traveller->GetImage());
+    EXPECT_EQ(textureHost.loaded["temp/error"], traveller->GetImage());
 }
 
 TEST_F(TMapTravelTest, MirrorTable) {
@@ -155,8 +155,8 @@ TEST_F(TMapTravelTest, DrawsTrailThenTraveller) {
     RendererLog().Reset();
     travel->Draw();
     ASSERT_EQ(3u, RendererLog().quads.size());
-    EXPECT_EQ(gameHost.loaded["image/traveldot"], RendererLog().quads[0].texture);
-    EXPECT_EQ(gameHost.loaded["image/icon_ship"], RendererLog().quads[2].texture);
+    EXPECT_EQ(textureHost.loaded["image/traveldot"], RendererLog().quads[0].texture);
+    EXPECT_EQ(textureHost.loaded["image/icon_ship"], RendererLog().quads[2].texture);
     RunLeg(travel);
     RendererLog().Reset();
     travel->Draw();

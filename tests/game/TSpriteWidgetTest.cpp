@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         GameWindowTest::SetUp();
         manager->AddWindowType("Sprite", &TSpriteWidget::Create);
-        gameHost.sizes["wide"] = TPoint(64, 32);
-        gameHost.sizes["odd"] = TPoint(5, 5);
-        gameHost.sizes["temp/error"] = TPoint(16, 16);
+        textureHost.sizes["wide"] = TPoint(64, 32);
+        textureHost.sizes["odd"] = TPoint(5, 5);
+        textureHost.sizes["temp/error"] = TPoint(16, 16);
     }
 
     TSpriteWidget* Make(const std::string& fields) {
@@ -79,7 +79,7 @@ TEST_F(TSpriteWidgetTest, UncentredKeepsPlacement) {
 TEST_F(TSpriteWidgetTest, ImageFallbackAndClock) {
     TSpriteWidget* widget = Make("image = 'missing', x = 0, y = 0");
     ASSERT_NE(nullptr, widget);
-    EXPECT_EQ(gameHost.loaded["temp/error"], widget->GetSprite()->GetImage());
+    EXPECT_EQ(textureHost.loaded["temp/error"], widget->GetSprite()->GetImage());
     EXPECT_EQ(16, widget->GetWidth());
     // The animation runs on the screen's clock.
     EXPECT_EQ(&screen->GetClock(), widget->GetSprite()->GetClock());
@@ -115,7 +115,7 @@ TEST_F(TSpriteWidgetTest, DrawsTheSpriteIn2d) {
     RendererLog().Reset();
     widget->Draw();
     ASSERT_EQ(1u, RendererLog().quads.size());
-    EXPECT_EQ(gameHost.loaded["wide"], RendererLog().quads[0].texture);
+    EXPECT_EQ(textureHost.loaded["wide"], RendererLog().quads[0].texture);
     EXPECT_EQ("Begin2d", RendererLog().calls.front());
     EXPECT_EQ("End2d", RendererLog().calls.back());
     // Corner vertices span the image around (32, 16).
