@@ -1,7 +1,5 @@
 #include "game/TVelmMusic.h"
 
-#include <set>
-
 #include "framework/audio/SoundServices.h"
 #include "framework/audio/TSound.h"
 #include "framework/audio/TSoundInstance.h"
@@ -150,6 +148,10 @@ void TVelmMusic::StartNextTrack() {
     str track = TrackToPlay();
     if (track.IsEmpty()) {
         mSound.reset();
+    } else if (!FileExists(track)) {
+        if (mMissingTracks.insert(track).second) TraceLog("Music track not found: %s", track.CStr());
+        mSound.reset();
+        track = str();
     } else {
         mSound = TSound::Get(track, false, kMusicChannel);
         std::shared_ptr<TSoundInstance> instance;

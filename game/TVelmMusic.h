@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "framework/audio/TSoundCallBack.h"
 #include "framework/core/TAnimTask.h"
@@ -84,6 +85,9 @@ private:
     uint32_t mFade;
     uint32_t mFadeLength;
     TMusicEndCallback* mEndCallback;
+    // Tracks found missing, each logged once: the controller tries a state's
+    // track again every tick.
+    std::set<str> mMissingTracks;
 };
 
 #endif  // VELM_GAME_TVELMMUSIC_H

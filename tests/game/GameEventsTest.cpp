@@ -3,6 +3,8 @@
 #include "game/GameEvents.h"
 
 #include "framework/core/TAnimTask.h"
+#include "framework/core/files/TPrefs.h"
+#include "game/TGameOptions.h"
 #include "game/TRedrawTask.h"
 #include "tests/framework/core/FakeAppClock.h"
 #include "tests/game/GameTestSupport.h"
@@ -80,6 +82,31 @@ TEST_F(GameEventsTest, FullScreenToggleWithoutOptionsIsPassedOn) {
     // event still reaches the window manager.
     EXPECT_TRUE(HandleGameEvent(MakeTypedEvent(kEventToggleFullscreen, 1), &redraw));
     EXPECT_EQ(std::vector<std::string>{"HandleEvent 18"}, host.calls);
+}
+
+class GameEventsOptionsTest : public GameFolderTest {
+protected:
+    void TearDown() override {
+        TGameOptions::Destroy();
+        GameFolderTest::TearDown();
+    }
+};
+
+TEST_F(GameEventsOptionsTest, FullScreenToggleIsStoredAndSaved) {
+    RecordingGameHost host;
+    TRedrawTask redraw;
+    TGameOptions::Create();
+    TEvent toggle;
+    MakeEvent(toggle, kEventToggleFullscreen, 0, 0, 0, 0);
+    for (bool fullscreen : {true, false, true}) {
+        host.fullscreen = fullscreen;
+        EXPECT_TRUE(HandleGameEvent(toggle, &redraw));
+        EXPECT_EQ(fullscreen ? 1 : 0, TGameOptions::Instance()->GetPrefs()->GetInt("fullscreen", -1, -1));
+        // On disk at once: a second store reads it back.
+        TPrefs reread("user:prefs.dat", false);
+        EXPECT_EQ(fullscreen ? 1 : 0, reread.GetInt("fullscreen", -1, -1));
+    }
+    EXPECT_EQ("HandleEvent 18", host.calls.back());
 }
 
 }  // namespace

@@ -128,6 +128,23 @@ TEST_F(TVelmMusicTest, SilentLetsTheTrackEndAndStartsNothing) {
     EXPECT_TRUE(music->IsPlaying());
 }
 
+TEST_F(TVelmMusicTest, AMissingStateTrackIsTriedEachTickAndLoggedOnce) {
+    LogCapture log;
+    std::filesystem::remove("assets/music/minigame.ogg");  // never there
+    music->SetMusicState("factory", "");
+    for (int i = 0; i < 30; ++i) music->Tick();
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_EQ(0u, music->GetGap());
+    int lines = 0;
+    for (const std::string& line : log.Lines()) lines += line.find("music/minigame.ogg") != std::string::npos;
+    EXPECT_EQ(1, lines);
+    // Once the file is there, the next tick starts it.
+    CopyAsset(Home() / "audio" / "tone_0_3.ogg", "music/minigame.ogg");
+    music->Tick();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ("music/minigame.ogg", std::string(music->GetCurrentTrack().CStr()));
+}
+
 TEST_F(TVelmMusicTest, LevelZeroStopsAtTheFirstFadeStep) {
     TGameOptions::Create();
     TGameOptions* options = TGameOptions::Instance();
