@@ -29,3 +29,4 @@ velm_fuzz_target(fuzz_vecfont LIBS velm_graphics velm_graphics_no_renderer MAX_L
 velm_fuzz_target(fuzz_textlayout LIBS velm_graphics velm_graphics_no_renderer)
 velm_fuzz_target(fuzz_particle_program LIBS velm_graphics velm_core)
 velm_fuzz_target(fuzz_game_text LIBS velm_game)
+velm_fuzz_target(fuzz_game_strings LIBS velm_game MAX_LEN 65536 TIMEOUT 30)
