@@ -67,6 +67,12 @@ TEST_F(KesLibraryTest, TimeAndClipboard) {
     EXPECT_EQ("to paste", host.clipboard);
 }
 
+TEST_F(KesLibraryTest, GarbageCollectFreesUnreachableValuesAtOnce) {
+    Run("local t = {} for i = 1, 20000 do t[i] = {i} end t = nil gBefore = gcinfo()");
+    Run("kesLuaGarbageCollect() gAfter = gcinfo()");
+    EXPECT_EQ("true", Eval("gAfter < gBefore / 2"));
+}
+
 TEST_F(KesLibraryTest, FloorTruncatesAndModKeepsTheDividendsSign) {
     const std::pair<const char*, const char*> cases[] = {
         {"kesFloor(-0.5)", "0"},      {"kesFloor(3.99)", "3"},       {"kesFloor(-2.5)", "-2"},
