@@ -21,6 +21,7 @@
 #include "game/MapState.h"
 #include "game/ProductionAnim.h"
 #include "game/RolloverState.h"
+#include "game/SaveGameStrings.h"
 #include "game/TGameSystem.h"
 #include "game/UserFiles.h"
 
@@ -70,6 +71,9 @@ void kesSetWindowPos(str name, int x, int y) {
     if (window != nullptr) window->SetPosition(x, y);
 }
 
+str kesLoadGameString() { return LoadGameString(); }
+void kesSaveGameString(str text) { SaveGameString(text); }
+
 void ScriptStartProductionAnim() { StartProductionAnim(); }
 void ScriptStopProductionAnim() { StopProductionAnim(); }
 void ScriptEnableRollovers(bool on) { EnableRollovers(on); }
@@ -117,6 +121,8 @@ const TKesFunction kKesLibrary[] = {
     {"kesDate", [](lua_State* L) { PushLuaFunction(L, &kesDate); }},
     {"kesShortDate", [](lua_State* L) { PushLuaFunction(L, &kesShortDate); }},
     {"kesSetWindowPos", [](lua_State* L) { PushLuaFunction(L, &kesSetWindowPos); }},
+    {"kesLoadGameString", [](lua_State* L) { PushLuaFunction(L, &kesLoadGameString); }},
+    {"kesSaveGameString", [](lua_State* L) { PushLuaFunction(L, &kesSaveGameString); }},
     {"kesCheckConfig", [](lua_State* L) { PushLuaFunction(L, &kesCheckConfig); }},
     {"SetCharacterMood", [](lua_State* L) { PushLuaFunction(L, &ScriptSetCharacterMood); }},
     {"UpdateDynamicContent", [](lua_State* L) { PushLuaFunction(L, &ScriptUpdateDynamicContent); }},

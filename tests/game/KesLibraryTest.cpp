@@ -14,6 +14,8 @@
 #include "game/CharacterList.h"
 #include "game/GameNumbers.h"
 #include "game/GameText.h"
+#include "game/TGameOptions.h"
+#include "framework/core/files/TPrefs.h"
 #include "game/KesLibrary.h"
 #include "game/LedgerState.h"
 #include "game/MapState.h"
@@ -267,6 +269,37 @@ TEST_F(KesLibraryTest, StateFunctionsActOnTheProgramWideState) {
     Run("SetCharacterMood('gambler', 75) SetCharacterMood('baker', 5)");
     LeaveCharacterList(&portrait);
     EXPECT_EQ(75u, portrait.mood);
+}
+
+TEST_F(KesLibraryTest, SaveStringsPerPlayerAndGameMode) {
+    MakeFolders();
+    TGameOptions::Create();
+    TGameOptions* options = TGameOptions::Instance();
+    TPrefs* prefs = options->GetPrefs();
+    // Without a player the save string goes to the global element.
+    EXPECT_EQ("", Eval("kesLoadGameString()"));
+    Run("kesSaveGameString('nobody saved')");
+    EXPECT_STREQ("nobody saved", prefs->GetValue("save_0", "", -1).CStr());
+
+    options->CreateNewUser("Ada");
+    options->CreateNewUser("Bea");
+    prefs->SetInt("mode", 1, 1, false);
+    prefs->SetValue("save_1", "Bea's free play", 1, false);
+    prefs->SetValue("save_0", "Bea's story", 1, false);
+    ASSERT_EQ(0, options->GetCurrentGameMode());
+    // Loading selects the player's stored mode first.
+    EXPECT_EQ("Bea's free play", Eval("kesLoadGameString()"));
+    EXPECT_EQ(1, options->GetCurrentGameMode());
+    Run("kesSaveGameString('week 12')");
+    EXPECT_STREQ("week 12", prefs->GetValue("save_1", "", 1).CStr());
+    EXPECT_STREQ("Bea's story", prefs->GetValue("save_0", "", 1).CStr());
+    EXPECT_STREQ("", prefs->GetValue("save_1", "", 0).CStr());
+
+    // The file holds it at once.
+    TPrefs reread;
+    EXPECT_STREQ("week 12", reread.GetValue("save_1", "", 1).CStr());
+    TGameOptions::Destroy();
+    EXPECT_EQ("", Eval("kesLoadGameString()"));  // no options: nothing
 }
 
 TEST_F(KesLibraryTest, ResetLedgerStartsANewGamesLedgerAndClearsEveryHint) {
