@@ -6,6 +6,7 @@
 #include "game/TGameHost.h"
 #include "game/TMap.h"
 #include "game/TMapTravel.h"
+#include "game/TPort.h"
 #include "game/TRectangle.h"
 #include "game/TRollover.h"
 #include "game/TSpriteWidget.h"
@@ -31,7 +32,7 @@ const TGameWindowType kTypes[kGameWindowTypeCount] = {
     {"MainMenu", nullptr},         // TMainMenu
     {"Map", &TMap::Create},
     {"MapTravel", &TMapTravel::Create},
-    {"Port", nullptr},             // TPort
+    {"Port", &TPort::Create},
 };
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST(GameWindowTypesTest, RegisteredTypesAreTheRowsWithAClassInTableOrder) {
     }
     EXPECT_EQ(expected, host.calls);
     // The framework's animation, dynamic and frame windows and the game's
-    // rectangle, rollover, sprite, map and journey are in the program.
+    // rectangle, rollover, sprite, map, journey and port are in the program.
     for (const char* name : {"AnimationWindow", "DynamicWindow", "Frame", "Rectangle", "Rollover", "Sprite", "Map",
-                             "MapTravel"}) {
+                             "MapTravel", "Port"}) {
         EXPECT_NE(host.calls.end(), std::find(host.calls.begin(), host.calls.end(), std::string("AddWindowType ") + name))
             << name;
     }

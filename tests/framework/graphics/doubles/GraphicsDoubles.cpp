@@ -142,6 +142,10 @@ void TRenderer::DrawIndexedVertices(int primitive, const TVertexList& list,
     RendererLog().indexedDraws.push_back(std::move(draw));
 }
 
+void TRenderer::SetFilterMode(int mode) {
+    RendererLog().calls.push_back("SetFilterMode " + std::to_string(mode));
+}
+
 void TRenderer::SetMaterial(const _D3DMATERIAL7* material) {
     RendererLog().materials.push_back(reinterpret_cast<const TMaterial*>(material)->diffuse);
 }
