@@ -1,6 +1,9 @@
 // TMovieWindow: a movie played over the play area in native child windows
-// of the main window (not a TWindow). The window script host owns at most
-// one. Declared here with what the host uses; the movie code defines it.
+// of the main window (not a TWindow): a control host window holding the
+// movie player control and, when the movie takes no input, a blocking
+// window in front of it. While it plays the window system draws no frames.
+// The window script host owns at most one. Defined by the Windows half
+// (win32/TMovieWindow.cpp); the portable tests link a double.
 #ifndef VELM_FRAMEWORK_WINDOWS_TMOVIEWINDOW_H
 #define VELM_FRAMEWORK_WINDOWS_TMOVIEWINDOW_H
 
@@ -20,9 +23,21 @@ public:
     // object.
     void Destroy();
 
+    struct TState;
+
 private:
     TMovieWindow(const TMovieWindow&) = delete;
     TMovieWindow& operator=(const TMovieWindow&) = delete;
+
+    bool LoadMovie(bool loop, bool translate);
+    // The player's major version (bits 16 to 23 of "FlashVersion"); 0 when
+    // it cannot be read.
+    int GetFlashVersion();
+    // The control window still exists, so the control may be called.
+    bool CanCall() const;
+
+    char* mFile = nullptr;
+    TState* mState = nullptr;
 };
 
 #endif  // VELM_FRAMEWORK_WINDOWS_TMOVIEWINDOW_H

@@ -5,6 +5,7 @@
 #include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/app/win32/TWin32App.h"
+#include "framework/windows/win32/TMovieHost.h"
 
 namespace {
 // ShellExecute answers a value above this when it succeeded.
@@ -92,4 +93,6 @@ bool TAppWindowHost::OpenUrl(str url) {
 void InstallProgramWindowHost() {
     static TAppWindowHost host;
     SetWindowHost(&host);
+    static TAppMovieHost movieHost;
+    SetMovieHost(&movieHost);
 }

@@ -30,7 +30,8 @@ public:
     bool OpenUrl(str url) override;
 };
 
-// Makes the program's window host the one in use (SetWindowHost).
+// Makes the program's window host the one in use (SetWindowHost), and the
+// program's movie host (SetMovieHost).
 void InstallProgramWindowHost();
 
 #endif  // VELM_FRAMEWORK_WINDOWS_WIN32_TAPPWINDOWHOST_H
