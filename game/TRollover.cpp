@@ -8,6 +8,7 @@
 #include "framework/windows/TWindowStyle.h"
 #include "game/RolloverState.h"
 #include "game/TPopupWindow.h"
+#include "game/TVelmSound.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ void TRollover::Init(TWindowStyle* style) {
     mXAbsolute = style->GetInt("xAbsolute", kNoAbsolute);
     mYAbsolute = style->GetInt("yAbsolute", kNoAbsolute);
     mRolloverSound = style->GetString("rolloverSound", "");
+    TVelmSound* effects = TVelmSound::Instance();
+    if (effects && !mRolloverSound.IsEmpty()) effects->LoadSound(mRolloverSound);
     mContents = style->GetString("contents", "");
     mCommand.reset(style->GetFunction("command"));
     // The areas run from index 1 to the first element that is not a table.
@@ -95,5 +98,7 @@ bool TRollover::OnMouseMove(TPoint* point) {
                    mYAbsolute >= 0 ? mYAbsolute : mouse.y + mYOffset);
     if (mCommand) popup->SetCommand(mCommand);
     manager->TrackMouse(popup);
+    TVelmSound* effects = TVelmSound::Instance();
+    if (effects && !mRolloverSound.IsEmpty()) effects->PlaySound(mRolloverSound);
     return true;
 }
