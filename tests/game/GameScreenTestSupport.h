@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/core/TRandom15.h"
+#include "framework/core/files/TStringTable.h"
 #include "framework/graphics/TTexture.h"
 #include "tests/game/GameWindowTestSupport.h"
 
@@ -40,8 +42,9 @@ private:
     int32_t mHeight;
 };
 
-// The script fixture's host whose textures are the fakes added by name.
-class GameTestHost : public ScriptTestHost {
+// A host over the game window fixture's host whose textures are the
+// journalling fakes added by name.
+class ScreenTestHost : public GameTestHost {
 public:
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t) override {
         auto found = textures.find(name.CStr());
@@ -54,23 +57,39 @@ class GameScreenTest : public GameWindowTest {
 protected:
     void SetUp() override {
         GameWindowTest::SetUp();
-        gameHost.manager = manager;
-        gameHost.appTasks = &appTasks;
+        screenHost.manager = manager;
+        screenHost.appTasks = &appTasks;
         TextureDraws().clear();
         SeedRandom15(1);
         AddTexture("temp/error");
+        AddStrings({{"formatHundreds", "$%%d"},
+                    {"formatThousands", "$%%d,%%03d"},
+                    {"formatMillions", "$%%d,%%03d,%%03d"},
+                    {"formatBillions", "$%%d,%%03d,%%03d,%%03d"},
+                    {"formatScore", "score %1%"}});
+        screenHost.stringTable = &strings;
     }
     void TearDown() override {
         GameWindowTest::TearDown();
-        gameHost.manager = nullptr;
+        screenHost.manager = nullptr;
     }
 
     // A fake texture that the game's texture getter finds under name.
     std::shared_ptr<FakeGameTexture> AddTexture(const std::string& name, int32_t width = 32,
                                                 int32_t height = 32) {
         auto texture = std::make_shared<FakeGameTexture>(name, width, height);
-        gameHost.textures[name] = texture;
+        screenHost.textures[name] = texture;
         return texture;
+    }
+
+    // Adds labels and their texts to the string table of the host.
+    void AddStrings(const std::vector<std::pair<std::string, std::string>>& texts) {
+        std::string xml;
+        for (const auto& text : texts) {
+            xml += "<Row><Cell><Data>" + text.first + "</Data></Cell><Cell><Data>" + text.second +
+                   "</Data></Cell></Row>";
+        }
+        strings.LoadFromBuffer(xml.data(), static_cast<int32_t>(xml.size()));
     }
 
     // The fake texture a texture pointer is, or "" (none or another kind).
@@ -86,8 +105,9 @@ protected:
         return draws;
     }
 
-    // Installed over the fixture's host for the test's life.
-    GameTestHost gameHost;
+    // Installed over the fixture's hosts for the test's life.
+    ScreenTestHost screenHost;
+    TStringTable strings;
 };
 
 #endif  // VELM_TESTS_GAME_GAMESCREENTESTSUPPORT_H

@@ -36,10 +36,10 @@ protected:
     // The FillRect lines the host recorded since the last call.
     std::vector<std::string> TakeFills() {
         std::vector<std::string> fills;
-        for (const std::string& call : gameHost.calls) {
+        for (const std::string& call : screenHost.calls) {
             if (call.rfind("FillRect", 0) == 0) fills.push_back(call);
         }
-        gameHost.calls.clear();
+        screenHost.calls.clear();
         return fills;
     }
 
@@ -70,7 +70,7 @@ TEST_F(TFactoryStatusTest, BarsFillFromTheBottomInTheColourOfTheirLevel) {
                 {1.7f, TRect(80, 0, 90, 100), "1,0,0,1"},  // only to its top
                 {0.0f, TRect(100, 100, 110, 100), "0.5,0.5,0.5,1"}};  // empty
     ASSERT_EQ(6u, panel->GetBarRects().size());
-    gameHost.calls.clear();
+    screenHost.calls.clear();
     panel->Draw();
     const std::vector<std::string> fills = TakeFills();
     ASSERT_EQ(6u, fills.size());
@@ -85,7 +85,7 @@ TEST_F(TFactoryStatusTest, TheBarListEndsAtTheFirstGap) {
     panel = Make(", bars = { [1] = {0, 0, 1, 1, 1}, [2] = {0, 0, 1, 1, 1}, [4] = {0, 0, 1, 1, 1} }");
     EXPECT_EQ(2u, panel->GetBarRects().size());
     // Colours default to opaque black.
-    gameHost.calls.clear();
+    screenHost.calls.clear();
     panel->Draw();
     const std::vector<std::string> fills = TakeFills();
     ASSERT_EQ(2u, fills.size());
