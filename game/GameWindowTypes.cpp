@@ -3,7 +3,13 @@
 #include "framework/windows/TAnimationWindow.h"
 #include "framework/windows/TDynamicWindow.h"
 #include "framework/windows/TFrame.h"
+#include "game/TBonusGame.h"
+#include "game/TCharacter.h"
+#include "game/TDiceGame.h"
+#include "game/TFactoryStatus.h"
 #include "game/TGameHost.h"
+#include "game/THighScores.h"
+#include "game/TLedger.h"
 #include "game/TMap.h"
 #include "game/TMapTravel.h"
 #include "game/TPort.h"
@@ -23,12 +29,12 @@ const TGameWindowType kTypes[kGameWindowTypeCount] = {
     {"Rollover", &TRollover::Create},
     {"Sprite", &TSpriteWidget::Create},
     {"TightText", nullptr},        // TTightText
-    {"BonusGame", nullptr},        // TBonusGame
-    {"Character", nullptr},        // TCharacter
-    {"DiceGame", nullptr},         // TDiceGame
-    {"FactoryStatus", nullptr},    // TFactoryStatus
-    {"HighScores", nullptr},       // THighScores
-    {"Ledger", nullptr},           // TLedger
+    {"BonusGame", &TBonusGame::Create},
+    {"Character", &TCharacter::Create},
+    {"DiceGame", &TDiceGame::Create},
+    {"FactoryStatus", &TFactoryStatus::Create},
+    {"HighScores", &THighScores::Create},
+    {"Ledger", &TLedger::Create},
     {"MainMenu", nullptr},         // TMainMenu
     {"Map", &TMap::Create},
     {"MapTravel", &TMapTravel::Create},

@@ -30,9 +30,11 @@ TEST(GameWindowTypesTest, RegisteredTypesAreTheRowsWithAClassInTableOrder) {
     }
     EXPECT_EQ(expected, host.calls);
     // The framework's animation, dynamic and frame windows and the game's
-    // rectangle, rollover, sprite, map, journey and port are in the program.
-    for (const char* name : {"AnimationWindow", "DynamicWindow", "Frame", "Rectangle", "Rollover", "Sprite", "Map",
-                             "MapTravel", "Port"}) {
+    // rectangle, rollover, sprite, map, journey, port, mini-games,
+    // portraits, panels and high-score screen are in the program.
+    for (const char* name : {"AnimationWindow", "DynamicWindow", "Frame", "Rectangle", "Rollover",
+                             "Sprite", "Map", "MapTravel", "Port", "BonusGame", "Character",
+                             "DiceGame", "FactoryStatus", "HighScores", "Ledger"}) {
         EXPECT_NE(host.calls.end(), std::find(host.calls.begin(), host.calls.end(), std::string("AddWindowType ") + name))
             << name;
     }
