@@ -44,7 +44,7 @@ private:
 
 // A host over the game window fixture's host whose textures are the
 // journalling fakes added by name.
-class ScreenTestHost : public GameTestHost {
+class ScreenTestHost : public FakeDataTextureHost {
 public:
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t) override {
         auto found = textures.find(name.CStr());
