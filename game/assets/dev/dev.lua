@@ -7,7 +7,7 @@
 function DevReport()
 	local lines = {
 		"report " .. kesTimeStamp(),
-		"version " .. (gVersionString or ""),
+		gVersionString or "",
 		"screen " .. gRealWidth .. "x" .. gRealHeight .. " offset " .. gRealXOffset .. "," .. gRealYOffset,
 		"download " .. (gDownloadURL or ""),
 		"users " .. GetNumUsers() .. " current " .. GetCurrentUser(),
