@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/files/TStringTable.h"
 #include "framework/windows/TMovieWindow.h"
 #include "framework/windows/win32/TMovieHost.h"
 #include "tests/framework/windows/WindowTestSupport.h"
@@ -62,29 +63,55 @@ inline std::vector<HWND> ChildWindows(HWND parent) {
     return found;
 }
 
-class MovieTest : public WindowTest {
+// The recording window host with a string table.
+class MovieWindowHost : public RecordingHost {
+public:
+    TStringTable* GetStringTable() override { return &strings; }
+    TStringTable strings;
+};
+
+// A window manager with a 480 x 360 screen on the recording host, a hidden
+// main window whose class cursor is the I-beam, and the movie host.
+class MovieTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        host.appTasks = &appTasks;
+        manager = new TWindowManager();
+        host.manager = manager;
+        screen = new TScreen();
+        manager->SetScreen(screen);
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
         windowClass.lpszClassName = kMainClass;
         RegisterClassA(&windowClass);
+        RECT frame = {0, 0, 480, 360};
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
         movieHost.mainWindow = CreateWindowExA(0, kMainClass, "movie test", WS_OVERLAPPEDWINDOW, 0, 0,
-                                               480 + 16, 360 + 39, nullptr, nullptr,
-                                               GetModuleHandleA(nullptr), nullptr);
+                                               frame.right - frame.left, frame.bottom - frame.top,
+                                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(movieHost.mainWindow, nullptr);
     }
     void TearDown() override {
         DestroyWindow(movieHost.mainWindow);
-        WindowTest::TearDown();
+        DeleteManager();
+    }
+
+    void DeleteManager() {
+        delete manager;
+        manager = nullptr;
+        host.manager = nullptr;
     }
 
     ULONG_PTR ClassCursor() const { return GetClassLongPtrA(movieHost.mainWindow, GCLP_HCURSOR); }
 
     static constexpr const char* kMainClass = "VelmoraMovieTestMain";
+    FakeAppClock clock{1000};
+    MovieWindowHost host;
+    TTaskList appTasks;
+    TWindowManager* manager = nullptr;
+    TScreen* screen = nullptr;
     RecordingMovieHost movieHost;
 };
 

@@ -24,9 +24,7 @@ TEST_F(MovieTest, UnregisteredPlayerFailsAtOnceWithoutWindows) {
     }
 }
 
-TEST_F(MovieTest, ProgramIdsWithoutAnInstalledPlayerFail) {
-    // This machine has no player installed under the program's ids unless
-    // the test double is registered; either way nothing is left behind.
+TEST_F(MovieTest, MovieFoundNowhereFailsWithoutWindows) {
     TMovieWindow movie("missing-movie.swf");
     EXPECT_FALSE(movie.Start(false, false, false));
     EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
