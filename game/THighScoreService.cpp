@@ -1,12 +1,16 @@
 #include "game/THighScoreService.h"
 
+#include "game/TGameHighScoreService.h"
+
 namespace {
 THighScoreService* gHighScoreService = nullptr;
 }  // namespace
 
 THighScoreService::~THighScoreService() {}
 
-THighScoreService* GetHighScoreService() { return gHighScoreService; }
+THighScoreService* GetHighScoreService() {
+    return gHighScoreService ? gHighScoreService : TGameHighScoreService::Instance();
+}
 
 THighScoreService* SetHighScoreService(THighScoreService* service) {
     THighScoreService* previous = gHighScoreService;

@@ -65,7 +65,8 @@ public:
     virtual bool IsAnonymous() = 0;
 };
 
-// The service the high-score screens use: the one installed, else null.
+// The service the high-score screens use: the one installed, else the
+// program's (TGameHighScoreService).
 THighScoreService* GetHighScoreService();
 // Installs service (not owned; null removes it) and returns the previous one.
 THighScoreService* SetHighScoreService(THighScoreService* service);

@@ -87,7 +87,7 @@ private:
     void RefreshRows();
     void StepMode(int32_t step);
 
-    THighScoreService* mService;  // not owned; null: the screen shows nothing
+    THighScoreService* mService;  // not owned
     int32_t mPending;
     int32_t mCategory;
     uint32_t mFirstRow;
