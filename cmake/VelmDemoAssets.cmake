@@ -35,14 +35,19 @@ set(_plain
 # Workbooks packed as ZXML blocks.
 set(_zxml quests/quest_strings.xml)
 set(_scripts ui/mainloop.lua ui/mainmenu.lua ui/profiles.lua ui/pausedialog.lua ui/widgets.lua
-  dev/dev.lua)
+  dev/dev.lua ui/credits.lua ui/map.lua ui/port.lua glitz/firework.lua)
 set(_images
   image/cursor temp/error temp/temp_char
   menu/background menu/panel
   menu/button menu/button_down menu/button_over
   menu/smallbutton menu/smallbutton_down menu/smallbutton_over
-  menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over)
-set(_sounds music/gameplay4.ogg music/minigame_wait.ogg music/minigame.ogg sfx/click.ogg)
+  menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over
+  map/background image/traveldot image/icon_ship
+  port/background port/house1 port/house2 port/house3 port/flag port/cart port/fence
+  glitz/firework_blue glitz/firework_red glitz/firework_yellow glitz/firework_green glitz/firework_white)
+set(_sounds music/gameplay4.ogg music/minigame_wait.ogg music/minigame.ogg sfx/click.ogg
+  sfx/firework1.ogg sfx/firework2.ogg sfx/firework3.ogg sfx/firework4.ogg sfx/firework5.ogg
+  sfx/firework6.ogg sfx/rollover.ogg)
 
 set(_entries)
 set(_inputs)

@@ -23,6 +23,16 @@ texture loader tries ".png" first):
     menu/listitem_on       while off, hover while on (the order of a toggle's
     menu/listitem_over     pictures)
     menu/listitem_on_over
+    map/background         480 x 360 world map: sea with three islands
+    image/traveldot        the journey's trail dot
+    image/icon_ship        the ship that travels the map
+    port/background        480 x 360 harbour: sky, quay and sea
+    port/house1..3         three buildings, transparent around their shapes
+    port/flag              the harbour flag on its pole
+    port/cart              the cart that drives along the quay
+    port/fence             one piece of the railing tiled along the quay
+    glitz/firework_*       the five firework sparks (blue, red, yellow,
+                           green, white): soft round dots
 
 The colours the whole-process test looks for are named below; the
 background never uses the button or title colours.
@@ -124,6 +134,112 @@ def character_picture():
     return rows
 
 
+MAP_SEA = (40, 90, 150)
+MAP_LAND = (90, 150, 70)
+MAP_ISLANDS = ((110, 120, 60), (250, 220, 70), (390, 110, 55))
+TRAVEL_DOT = (120, 20, 20)
+SHIP_HULL = (90, 50, 30)
+SHIP_SAIL = (245, 240, 225)
+PORT_SKY = (150, 200, 240)
+PORT_SEA = (40, 100, 160)
+PORT_QUAY = (150, 130, 110)
+PORT_QUAY_TOP = 250
+PORT_SEA_TOP = 300
+HOUSE_WALLS = ((200, 120, 80), (220, 200, 120), (150, 160, 200))
+HOUSE_ROOF = (140, 40, 40)
+FLAG_RED = (220, 30, 40)
+SPARKS = (("blue", (90, 140, 255)), ("red", (255, 80, 70)), ("yellow", (255, 240, 90)),
+          ("green", (110, 255, 110)), ("white", (255, 255, 255)))
+
+
+def world_map():
+    rows = []
+    for y in range(SCREEN_H):
+        row = []
+        for x in range(SCREEN_W):
+            land = any(math.hypot(x - cx, y - cy) <= r for cx, cy, r in MAP_ISLANDS)
+            row.append((MAP_LAND if land else MAP_SEA) + (255,))
+        rows.append(row)
+    return rows
+
+
+def dot(size, colour):
+    """A round dot whose alpha falls off towards its edge."""
+    c = (size - 1) / 2
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            d = math.hypot(x - c, y - c) / (c + 0.5)
+            row.append(colour + (max(0, round(255 * (1 - d))),) if d < 1 else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def ship():
+    w, h = 32, 24
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            hull = y >= 16 and abs(x - 16) <= 14 - (y - 16)
+            sail = 2 <= y < 16 and 17 <= x <= 17 + (y - 2)
+            mast = 15 <= x <= 16 and 1 <= y < 16
+            row.append(SHIP_HULL + (255,) if hull or mast else SHIP_SAIL + (255,) if sail else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def harbour():
+    rows = []
+    for y in range(SCREEN_H):
+        colour = PORT_SKY if y < PORT_QUAY_TOP else PORT_QUAY if y < PORT_SEA_TOP else PORT_SEA
+        rows.append([colour + (255,)] * SCREEN_W)
+    return rows
+
+
+def house(w, h, walls):
+    """A house with a pointed roof; transparent outside its outline."""
+    roof = h // 3
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            if y < roof:
+                inside = abs(x - w / 2) <= (y + 1) * (w / 2) / roof
+                row.append(HOUSE_ROOF + (255,) if inside else (0, 0, 0, 0))
+            else:
+                window = (y - roof) % 20 in range(6, 14) and x % 20 in range(6, 14)
+                row.append((60, 60, 80, 255) if window else walls + (255,))
+        rows.append(row)
+    return rows
+
+
+def flag():
+    w, h = 24, 32
+    return [[(60, 60, 60, 255) if x < 2 else FLAG_RED + (255,) if y < 12 else (0, 0, 0, 0)
+             for x in range(w)] for y in range(h)]
+
+
+def cart():
+    w, h = 40, 24
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            wheel = y >= 14 and (math.hypot(x - 9, y - 18) <= 5 or math.hypot(x - 31, y - 18) <= 5)
+            box = 2 <= y < 16 and 2 <= x < 38
+            row.append((40, 40, 40, 255) if wheel else (160, 100, 40, 255) if box else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def fence():
+    w, h = 32, 16
+    return [[(80, 50, 30, 255) if y < 3 or x % 16 < 3 else (0, 0, 0, 0) for x in range(w)]
+            for y in range(h)]
+
+
 def pictures():
     """(package name, rows) of every picture."""
     return [
@@ -142,7 +258,17 @@ def pictures():
         ("menu/listitem_on", rounded_box(LIST_W, LIST_H, 6, LIST_FILL_ON, PANEL_BORDER)),
         ("menu/listitem_over", rounded_box(LIST_W, LIST_H, 6, BUTTON_FILL_OVER, PANEL_BORDER)),
         ("menu/listitem_on_over", rounded_box(LIST_W, LIST_H, 6, LIST_FILL_ON_OVER, PANEL_BORDER)),
-    ]
+        ("map/background", world_map()),
+        ("image/traveldot", dot(8, TRAVEL_DOT)),
+        ("image/icon_ship", ship()),
+        ("port/background", harbour()),
+        ("port/house1", house(80, 96, HOUSE_WALLS[0])),
+        ("port/house2", house(64, 80, HOUSE_WALLS[1])),
+        ("port/house3", house(96, 72, HOUSE_WALLS[2])),
+        ("port/flag", flag()),
+        ("port/cart", cart()),
+        ("port/fence", fence()),
+    ] + [("glitz/firework_" + name, dot(12, colour)) for name, colour in SPARKS]
 
 
 def main(argv):

@@ -6,6 +6,8 @@
 #   music/minigame_wait.ogg   waiting loop: two alternating soft chords, 4 s
 #   music/minigame.ogg        mini-game tune: a fast arpeggio, about 6 s
 #   sfx/click.ogg             button click: a short plucked note
+#   sfx/firework1..6.ogg      firework bangs: noise bursts of falling length
+#   sfx/rollover.ogg          a hot spot's popup: a soft high note
 set -eu
 out=$1
 mkdir -p "$out/music" "$out/sfx"
@@ -47,3 +49,11 @@ sox -R -q -n -r $rate -c 2 -b 16 "$tmp/wait.wav" synth 2 sine C4 sine E4 sine G4
 oggenc -Q --serial 12 -q 2 -o "$out/music/minigame_wait.ogg" "$tmp/wait.wav"
 note "$tmp/click.wav" 0.08 pluck A5
 oggenc -Q --serial 13 -q 2 -o "$out/sfx/click.ogg" "$tmp/click.wav"
+i=1
+for length in 0.5 0.45 0.4 0.35 0.3 0.25; do
+  sox -R -q -n -r $rate -c 2 -b 16 "$tmp/bang.wav" synth "$length" brownnoise vol 0.5 fade 0 "$length" "$length"
+  oggenc -Q --serial $((20 + i)) -q 2 -o "$out/sfx/firework$i.ogg" "$tmp/bang.wav"
+  i=$((i + 1))
+done
+note "$tmp/rollover.wav" 0.15 sine E6
+oggenc -Q --serial 14 -q 2 -o "$out/sfx/rollover.ogg" "$tmp/rollover.wav"

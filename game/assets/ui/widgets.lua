@@ -31,3 +31,12 @@ function LabelButton(style, name, label, x, y, keys)
 	end
 	return Button(description)
 end
+
+-- A window of the type when the program has it, else nothing: the layout
+-- entry does nothing (a nil entry would end the list of children).
+function Optional(windowType, description)
+	if windowType then
+		return windowType(description)
+	end
+	return function() end
+end

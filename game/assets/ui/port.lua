@@ -1,0 +1,56 @@
+-- The harbour: three buildings with their popups, a cart driving along the
+-- quay, a railing tiled across the screen, the harbour flag, a rollover over
+-- the sea and fireworks over the roofs.
+
+ReadFile("ui/widgets.lua")
+
+local Label = TightText or Text
+
+-- A building's popup: its name on a dark translucent panel.
+local function Popup(name)
+	return "MakeDialog{ Rectangle{ x = 0, y = 0, color = { 0.1, 0.05, 0.02, 1 }, alpha = 0.8, inset = 6,"
+		.. " (TightText or Text){ x = 0, y = 0, w = 200, h = 24, label = '#" .. name .. "',"
+		.. " font = { kMenuFont, 18, kLabelColour } } } }"
+end
+
+local function Visit(name)
+	return function()
+		gVisitedBuilding = name
+	end
+end
+
+MakeDialog{
+	(Port or Window){ name = "port", x = 0, y = 0, w = gScreenWidth or 480, h = gScreenHeight or 360,
+		Bitmap{ name = "background", x = 0, y = 0, image = "port/background" },
+		Window{ name = "buildinglabels", x = 0, y = 0, w = gScreenWidth or 480, h = 60,
+			Label{ name = "bakery_label", x = 60, y = 130, w = 120, h = 24, label = "#Bakery",
+				font = { kMenuFont, 16, kPanelTextColour } },
+			Label{ name = "market_label", x = 200, y = 150, w = 120, h = 24, label = "#Market",
+				font = { kMenuFont, 16, kPanelTextColour } },
+			Label{ name = "office_label", x = 330, y = 160, w = 120, h = 24, label = "#Office",
+				font = { kMenuFont, 16, kPanelTextColour } },
+		},
+		Optional(Sprite, { name = "flag", x = 450, y = 200, image = "port/flag" }),
+		Optional(Rollover, { name = "sea", x = 0, y = 300, w = gScreenWidth or 480, h = 60,
+			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
+			contents = Popup("The open sea") }),
+		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
+	}
+}
+
+if kesAddSprite then
+	kesAddSprite{ image = "port/house1", x = 100, y = 202, contents = Popup("Bakery"),
+		labelx = 60, labely = 100, command = Visit("bakery") }
+	kesAddSprite{ image = "port/house2", x = 240, y = 210, contents = Popup("Market"),
+		command = Visit("market") }
+	kesAddSprite{ image = "port/house3", x = 380, y = 214, contents = Popup("Office"),
+		command = Visit("office") }
+	kesAddSprite{ image = "port/cart", x = 0, y = 262, time = 8000, bounce = true, hflip = true,
+		path = { { 40, 262 }, { 150, 262 }, { 300, 262 }, { 440, 262 } } }
+	kesAddSprite{ image = "port/fence", x = 16, y = 292, htile = true }
+	StartFireworks()
+end
+
+if TestShot then
+	TestShot("port")
+end
