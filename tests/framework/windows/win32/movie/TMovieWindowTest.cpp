@@ -6,7 +6,10 @@
 #include <string>
 
 #include "framework/windows/TButton.h"
+#include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua.h"
 #include "framework/windows/TDynamicWindow.h"
+#include "framework/windows/TWindowScript.h"
 #include "tests/framework/windows/TextureTestHost.h"
 #include "tests/framework/windows/win32/movie/MovieTestSupport.h"
 #include "tests/framework/windows/win32/movie/flashdouble/FlashDouble.h"
@@ -249,6 +252,52 @@ TEST_F(PlayerTest, ShutdownWithDialogButtonDynamicWindowAndPlayingMovieIsClean) 
     movie->Destroy();
     delete movie;
     EXPECT_TRUE(host.calls.empty());  // no frame after the screen has gone
+    EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
+    EXPECT_TRUE(movieHost.cursorShown);
+}
+
+}  // namespace
+
+namespace {
+
+// The window script's movie functions reach the real movie window.
+TEST_F(PlayerTest, ScriptFunctionsStartPollAndStopTheMovie) {
+    TWindowScript* script = new TWindowScript(nullptr);
+    manager->SetScript(script);
+    lua_State* L = script->GetState();
+    auto eval = [L](const char* code) {
+        lua_dostring(L, code);
+        lua_pushstring(L, "gResult");
+        lua_gettable(L, LUA_GLOBALSINDEX);
+        const std::string result = lua_toboolean(L, -1) ? "true" : "false";
+        lua_pop(L, 1);
+        return result;
+    };
+    state->playingReads = 1;
+    EXPECT_EQ(eval("gResult = StartMovie('intro.swf', false, true)"), "true");
+    EXPECT_NE(script->GetMovieWindow(), nullptr);
+    EXPECT_TRUE(manager->IsInputBlocked());
+    EXPECT_EQ(eval("gResult = IsMoviePlaying()"), "true");
+    EXPECT_EQ(eval("gResult = IsMoviePlaying()"), "false");
+    host.calls.clear();
+    eval("StopMovie()");
+    EXPECT_EQ(script->GetMovieWindow(), nullptr);
+    // StopMovie stops, then destroys (which stops once more).
+    EXPECT_EQ(host.CountCalls("FillRect 0,0,480,360 in 0,0,480,360 colour 0,0,0,0"), 2);
+    EXPECT_FALSE(manager->IsInputBlocked());
+    EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
+
+    state->version = 5;
+    EXPECT_EQ(eval("gResult = StartMovie('intro.swf', true, false)"), "false");
+    EXPECT_EQ(script->GetMovieWindow(), nullptr);
+    EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
+
+    // A movie still playing when the script goes is stopped with it.
+    state->version = 10;
+    EXPECT_EQ(eval("gResult = StartMovie('intro.swf', false, false)"), "true");
+    DeleteManager();
+    appTasks.Remove(script);
+    delete script;
     EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
     EXPECT_TRUE(movieHost.cursorShown);
 }
