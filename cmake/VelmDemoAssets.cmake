@@ -35,7 +35,8 @@ set(_plain
 # Workbooks packed as ZXML blocks.
 set(_zxml quests/quest_strings.xml)
 set(_scripts ui/mainloop.lua ui/mainmenu.lua ui/profiles.lua ui/pausedialog.lua ui/widgets.lua
-  dev/dev.lua ui/credits.lua ui/map.lua ui/port.lua glitz/firework.lua)
+  dev/dev.lua ui/credits.lua ui/map.lua ui/port.lua glitz/firework.lua
+  ui/dice.lua ui/crates.lua ui/highscores.lua glitz/sparkle.lua)
 set(_images
   image/cursor temp/error temp/temp_char
   menu/background menu/panel
@@ -44,10 +45,16 @@ set(_images
   menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over
   map/background image/traveldot image/icon_ship
   port/background port/house1 port/house2 port/house3 port/flag port/cart port/fence
-  glitz/firework_blue glitz/firework_red glitz/firework_yellow glitz/firework_green glitz/firework_white)
+  glitz/firework_blue glitz/firework_red glitz/firework_yellow glitz/firework_green glitz/firework_white
+  image/die1 image/die2 image/die3 image/die4 image/die5 image/die6
+  image/icon_crate image/icon_crate_open image/icon_crate_front image/whammy_devil glitz/money
+  image/machine_press_small image/missed_ingredient item/praline
+  image/tray2_mini image/tray3_mini image/tray4_mini image/tray5_mini image/tray6_mini
+  characters/gambler characters/gambler_displeased characters/gambler_neutral
+  characters/gambler_pleased)
 set(_sounds music/gameplay4.ogg music/minigame_wait.ogg music/minigame.ogg sfx/click.ogg
   sfx/firework1.ogg sfx/firework2.ogg sfx/firework3.ogg sfx/firework4.ogg sfx/firework5.ogg
-  sfx/firework6.ogg sfx/rollover.ogg)
+  sfx/firework6.ogg sfx/rollover.ogg sfx/crate_no_money.ogg sfx/crate_with_money.ogg)
 
 set(_entries)
 set(_inputs)
@@ -79,7 +86,7 @@ foreach(name ${_images})
 endforeach()
 add_custom_command(OUTPUT ${_image_files}
   COMMAND ${Python3_EXECUTABLE} ${_tools}/make_demo_images.py ${_stage}
-  DEPENDS ${_tools}/make_demo_images.py ${_tools}/make_cursor.py
+  DEPENDS ${_tools}/make_demo_images.py ${_tools}/make_cursor.py ${_tools}/demo_screen_images.py
   COMMENT "Drawing the demo pictures"
   VERBATIM)
 list(APPEND _inputs ${_image_files})

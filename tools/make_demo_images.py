@@ -33,6 +33,7 @@ texture loader tries ".png" first):
     port/fence             one piece of the railing tiled along the quay
     glitz/firework_*       the five firework sparks (blue, red, yellow,
                            green, white): soft round dots
+    (and the mini-games' and panels' pictures of demo_screen_images.py)
 
 The colours the whole-process test looks for are named below; the
 background never uses the button or title colours.
@@ -44,6 +45,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import make_cursor  # noqa: E402  (shares the PNG writer and the arrow)
+import demo_screen_images  # noqa: E402  (the mini-games' and panels' pictures)
 
 SCREEN_W, SCREEN_H = 480, 360
 # Background: a vertical gradient from TOP to BOTTOM with darker diagonal
@@ -268,7 +270,8 @@ def pictures():
         ("port/flag", flag()),
         ("port/cart", cart()),
         ("port/fence", fence()),
-    ] + [("glitz/firework_" + name, dot(12, colour)) for name, colour in SPARKS]
+    ] + [("glitz/firework_" + name, dot(12, colour)) for name, colour in SPARKS] \
+        + demo_screen_images.pictures()
 
 
 def main(argv):

@@ -8,6 +8,8 @@
 #   sfx/click.ogg             button click: a short plucked note
 #   sfx/firework1..6.ogg      firework bangs: noise bursts of falling length
 #   sfx/rollover.ogg          a hot spot's popup: a soft high note
+#   sfx/crate_no_money.ogg    an empty crate: a low falling pair of notes
+#   sfx/crate_with_money.ogg  a crate with money: a bright rising triad
 set -eu
 out=$1
 mkdir -p "$out/music" "$out/sfx"
@@ -57,3 +59,5 @@ for length in 0.5 0.45 0.4 0.35 0.3 0.25; do
 done
 note "$tmp/rollover.wav" 0.15 sine E6
 oggenc -Q --serial 14 -q 2 -o "$out/sfx/rollover.ogg" "$tmp/rollover.wav"
+tune "$out/sfx/crate_no_money.ogg" 0.15 square E3 C3
+tune "$out/sfx/crate_with_money.ogg" 0.08 sine C6 E6 G6

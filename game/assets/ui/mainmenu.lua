@@ -45,6 +45,8 @@ MakeDialog{
 		LabelButton("small", "play", "menu_play", 10, 320, { command = function() DoModal("ui/map.lua") end }),
 		LabelButton("small", "credits", "menu_credits", 100, 320,
 			{ command = function() DoModal("ui/credits.lua") end }),
+		LabelButton("small", "highscores", "#Scores", 190, 320,
+			{ command = function() DoModal("ui/highscores.lua") end }),
 		Text{ name = "version", x = kMax - 6, y = kMax - 20, align = kHAlignRight, w = 200, h = 16,
 			label = "#" .. (gVersionString or ""), flags = kHAlignRight,
 			font = { "", 12, kSubtitleColour } },

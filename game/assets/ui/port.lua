@@ -35,6 +35,8 @@ MakeDialog{
 			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),
 		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
+		LabelButton("small", "dice", "#Dice", 100, 320, { command = function() DoModal("ui/dice.lua") end }),
+		LabelButton("small", "crates", "#Crates", 190, 320, { command = function() DoModal("ui/crates.lua") end }),
 	}
 }
 

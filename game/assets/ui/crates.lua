@@ -1,0 +1,52 @@
+-- The crate bonus game: the stake is spread over 25 crates; the player picks
+-- three, then the other crates are opened to show what they held.
+
+ReadFile("ui/widgets.lua")
+
+local kStake = 1000
+local kPicks = 3
+
+local function Crates()
+	local children = { name = "crates", x = 0, y = 0, w = 440, h = 300 }
+	for n = 1, 25 do
+		local column, row = math.mod(n - 1, 5), math.floor((n - 1) / 5)
+		table.insert(children, Button{ name = "select_" .. n, x = 40 + column * 76, y = 20 + row * 54,
+			w = 60, h = 48, command = function() PickCrate(n) end })
+	end
+	return (BonusGame or Window)(children)
+end
+
+gCratePicks = 0
+gCrateWinnings = 0
+
+function PickCrate(n)
+	if not SelectPrize or gCratePicks >= kPicks then
+		return
+	end
+	gCratePicks = gCratePicks + 1
+	gCrateWinnings = gCrateWinnings + SelectPrize(n, false)
+	SetLabel("winnings", "#Won: " .. kesDollars(gCrateWinnings))
+	if gCratePicks == kPicks then
+		for other = 1, 25 do
+			SelectPrize(other, true)
+		end
+	end
+end
+
+MakeDialog{
+	Window{ name = "crategame", x = kCenter, y = kCenter, w = 440, h = 340,
+		Bitmap{ name = "panel", x = 0, y = 0, image = "menu/panel" },
+		Crates(),
+		Text{ name = "winnings", x = 20, y = 300, w = 200, h = 30, label = "#Pick three crates",
+			font = { kMenuFont, 16, kPanelTextColour } },
+		LabelButton("small", "back", "#Back", 340, 304, { close = true }),
+	}
+}
+
+if PrepareGame then
+	gCrateTotal = PrepareGame(kStake)
+end
+
+if TestShot then
+	TestShot("crates")
+end

@@ -1,0 +1,70 @@
+-- The dice game against the gambler: the player's two first dice roll and
+-- settle one by one (the "Stop" button settles the next at once), then the
+-- other six; the higher total of four dice wins. The dice window tells how
+-- many dice have settled through gDiceRollCount.
+
+ReadFile("ui/widgets.lua")
+
+local kDieStep = 48
+
+local function Die(index, x, y)
+	return Bitmap{ name = "die_" .. index, x = x, y = y, image = "image/die1" }
+end
+
+local function Dice()
+	local children = { name = "dice", x = 0, y = 0, w = 400, h = 260 }
+	for i = 0, 3 do
+		table.insert(children, Die(i, 20 + i * kDieStep, 190))
+		table.insert(children, Die(i + 4, 20 + i * kDieStep, 40))
+	end
+	return (DiceGame or Window)(children)
+end
+
+MakeDialog{
+	Window{ name = "dicegame", x = kCenter, y = kCenter, w = 400, h = 300,
+		Bitmap{ name = "panel", x = 0, y = 0, image = "menu/panel" },
+		Dice(),
+		Optional(Character, { name = "gambler", x = 240, y = 20, w = 96, h = 128,
+			char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } }),
+		Text{ name = "result", x = 20, y = 110, w = 200, h = 60, label = "#",
+			font = { kMenuFont, 16, kPanelTextColour } },
+		LabelButton("small", "stop", "#Stop", 220, 260, { command = function() if StopOne then StopOne() end end }),
+		LabelButton("small", "back", "#Back", 310, 260, { close = true }),
+	}
+}
+
+-- Waits until count dice have settled; false when the dialog was closed
+-- meanwhile (the message stays queued for the dialog's own wait).
+local function WaitForDice(count)
+	while (gDiceRollCount or 0) < count do
+		local m = WaitForMessage(50, true)
+		if m then
+			table.insert(gMessageQueue, m)
+			if m.type == kModalClosed then
+				return false
+			end
+		end
+	end
+	return true
+end
+
+if RollFirst then
+	gDiceRollCount = 0
+	RollFirst()
+	if WaitForDice(2) then
+		SetLabel("result", "#Your two dice: " .. PlayerTotal())
+		RollSecond()
+		if WaitForDice(8) then
+			local player, gambler = PlayerTotal(), CharacterTotal()
+			local won = player > gambler
+			SetLabel("result", "#You " .. player .. ", gambler " .. gambler .. (won and ": you win!" or ": you lose."))
+			if SetCharacterMood then
+				SetCharacterMood("gambler", won and 20 or 90)
+			end
+		end
+	end
+end
+
+if TestShot then
+	TestShot("dice")
+end
