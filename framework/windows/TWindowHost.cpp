@@ -40,6 +40,7 @@ void TWindowHost::PostQuit(int32_t) {}
 TTaskList* TWindowHost::GetAppTaskList() { return nullptr; }
 TStringTable* TWindowHost::GetStringTable() { return nullptr; }
 bool TWindowHost::SetClipboardText(str) { return false; }
+str TWindowHost::GetClipboardText() { return str(); }
 std::shared_ptr<TTexture> TWindowHost::GetTexture(str, uint32_t) {
     return std::shared_ptr<TTexture>();
 }

@@ -3,7 +3,7 @@
 // device is ready, and the framework services it reads (the window manager
 // of the application, foreground, full screen, flip done, the "-pq=" host
 // mode or embedding, the mouse mode, the application clock, quitting, the
-// application task list, the string table, the clipboard, textures) and
+// application task list, the string table, the clipboard, textures with and without a mask) and
 // its trace lines.
 //
 // The base class answers as if no application existed: nothing is drawn, no
@@ -80,6 +80,8 @@ public:
     virtual TStringTable* GetStringTable();
     // Puts the text on the clipboard; false when it cannot.
     virtual bool SetClipboardText(str text);
+    // The clipboard's text; "" when it holds none.
+    virtual str GetClipboardText();
     // The texture of an image file (TTexture::Get); empty when it cannot be
     // loaded.
     virtual std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags);

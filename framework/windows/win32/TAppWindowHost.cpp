@@ -73,6 +73,11 @@ bool TAppWindowHost::SetClipboardText(str text) {
     return framework && App() && framework->SetClipboardText(text);
 }
 
+str TAppWindowHost::GetClipboardText() {
+    TFramework* framework = TFramework::Instance();
+    return framework && App() ? framework->GetClipboardText() : str();
+}
+
 std::shared_ptr<TTexture> TAppWindowHost::GetTexture(str name, uint32_t flags) {
     return TTexture::Get(name, flags);
 }

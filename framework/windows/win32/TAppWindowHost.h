@@ -24,6 +24,7 @@ public:
     TTaskList* GetAppTaskList() override;
     TStringTable* GetStringTable() override;
     bool SetClipboardText(str text) override;
+    str GetClipboardText() override;
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override;
     std::shared_ptr<TTexture> GetTextureWithMask(str name, str mask, uint32_t flags) override;
     std::shared_ptr<TTexture> GetAnimatedTexture(str name) override;

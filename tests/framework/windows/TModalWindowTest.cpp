@@ -1,10 +1,21 @@
 // Modal windows and the screen: Enter and the default button, close
 // messages, focus windows, kModalClosed.
+#include "framework/script/lua/lua.h"
 #include "framework/windows/TButton.h"
 #include "framework/windows/TWindowStyle.h"
 #include "tests/framework/windows/WindowTestSupport.h"
 
 namespace {
+
+// Pops modal windows down to the named one.
+class PopAction : public TButton::Action {
+public:
+    explicit PopAction(const char* name) : mName(name) {}
+    void Execute(TButton*) override { TWindowManager::Instance()->PopModal(mName); }
+
+private:
+    str mName;
+};
 
 class TModalWindowTest : public WindowTest {
 protected:
@@ -37,9 +48,9 @@ TEST_F(TModalWindowTest, EnterPressesVisibleDefaultButtonThenSendsDefaultAction)
     AddButton(panel, "plain", false);
     AddButton(panel, "ok", true);  // found at any depth
     Pump(kEventChar, 0, 0, 13);
-    EXPECT_EQ(PressedButtons(), (std::vector<std::string>{"ok"}));
-    // The button stayed in the tree: kDefaultAction follows, from the focus.
-    EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 "}));
+    // The button stayed in the tree: kDefaultAction follows at once, from the
+    // focus; the press message is delivered after the event.
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 ", "3 ok"}));
 }
 
 TEST_F(TModalWindowTest, HiddenDefaultButtonIsNotPressed) {
@@ -47,26 +58,36 @@ TEST_F(TModalWindowTest, HiddenDefaultButtonIsNotPressed) {
     AddButton(panel, "ok", true);
     WindowHide(panel);
     Pump(kEventChar, 0, 0, 13);
-    EXPECT_TRUE(PressedButtons().empty());
     EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 "}));
 }
 
 TEST_F(TModalWindowTest, DefaultButtonThatLeavesTheTreeSendsNothingMore) {
-    AddButton(dialog, "close", true);
-    gButtonPressHook = [this](TButton*) {
-        manager->PopModal("dialog");
-        return true;
-    };
+    // Its action closes the dialog: the press reports that it left.
+    AddButton(dialog, "close", true)->SetAction(new PopAction("dialog"));
     Pump(kEventChar, 0, 0, 13);
-    EXPECT_EQ(PressedButtons(), (std::vector<std::string>{"close"}));
     EXPECT_TRUE(Delivered().empty());
     EXPECT_EQ(manager->GetTopModal(), screen);
+}
+
+TEST_F(TModalWindowTest, EnterOnACloseButtonClosesTheDialogFirst) {
+    TButton* button = AddButton(dialog, "done", true);
+    button->SetOptions(TButton::kOptionClose);
+    Pump(kEventChar, 0, 0, 13);
+    // kCloseWindow (posted first) closed the dialog; the press message lost
+    // its target with it and reached the scripts untargeted.
+    EXPECT_EQ(manager->GetTopModal(), screen);
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 ", "3 done"}));
+    lua_State* L = script->GetState();
+    lua_pushstring(L, "gReturnValue");
+    lua_gettable(L, LUA_GLOBALSINDEX);
+    EXPECT_STREQ("done", lua_tostring(L, -1));
+    lua_pop(L, 1);
 }
 
 TEST_F(TModalWindowTest, OtherCharactersAreNotHandled) {
     AddButton(dialog, "ok", true);
     EXPECT_FALSE(dialog->OnChar('a'));
-    EXPECT_TRUE(PressedButtons().empty());
+    EXPECT_EQ(0u, manager->GetPostedMessageCount());
 }
 
 TEST_F(TModalWindowTest, CloseMessageClosesNamedDialogAndAllAbove) {

@@ -181,8 +181,7 @@ protected:
     void SetUp() override {
         ProbeJournal().clear();
         ScriptDoubleLog().Clear();
-        PressedButtons().clear();
-        gButtonPressHook = nullptr;
+        SoundDoubleLog().Clear();
         host.appTasks = &appTasks;
         manager = new TWindowManager();
         host.manager = manager;

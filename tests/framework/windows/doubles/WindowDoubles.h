@@ -1,6 +1,6 @@
 // Doubles of the classes the window system calls but does not define: the
-// window script (for the window core's tests), layered windows, buttons,
-// text, edit and image windows and the movie window. They record what they are asked.
+// window script (for the window core's tests), the movie window and the
+// sound asset. They record what they are asked.
 #ifndef VELM_TESTS_FRAMEWORK_WINDOWS_DOUBLES_WINDOWDOUBLES_H
 #define VELM_TESTS_FRAMEWORK_WINDOWS_DOUBLES_WINDOWDOUBLES_H
 
@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "framework/windows/TWindow.h"
-
-class TButton;
 
 // What the window-script double was asked.
 struct TScriptDoubleLog {
@@ -30,20 +28,6 @@ struct TScriptDoubleLog {
 };
 TScriptDoubleLog& ScriptDoubleLog();
 
-// What a button double does when pressed: the answer is Press's result
-// (true: the button left the tree). Unset: records the press and answers
-// false.
-extern std::function<bool(TButton*)> gButtonPressHook;
-// Runs the button's action as a press does.
-void RunButtonAction(TButton* button);
-// Names of the buttons pressed, in order.
-std::vector<std::string>& PressedButtons();
-
-// What the widget doubles were asked, in order: "layer <name> <n>",
-// "toggle <name> on|off", "action <name>", "image <name> <texture|none>
-// <scale>".
-std::vector<std::string>& WidgetCalls();
-
 // The movie-window double: what Start answers, what IsPlaying answers, the
 // calls made ("new <file>", "start <loop> <translate> <allowInput>",
 // "playing", "stop", "destroy", "delete") and the movies alive.
@@ -55,5 +39,19 @@ struct TMovieDoubleLog {
     void Clear() { *this = TMovieDoubleLog(); }
 };
 TMovieDoubleLog& MovieDoubleLog();
+
+// The sound double: TSound::Get answers a sound for every name but those in
+// missing, one per name; Play counts plays per name.
+struct TSoundDoubleLog {
+    std::vector<std::string> gets;  // "<name> <inMemory 0/1> <group>"
+    std::map<std::string, int> plays;
+    std::vector<std::string> missing;
+    int Plays(const std::string& name) const {
+        auto found = plays.find(name);
+        return found == plays.end() ? 0 : found->second;
+    }
+    void Clear() { *this = TSoundDoubleLog(); }
+};
+TSoundDoubleLog& SoundDoubleLog();
 
 #endif  // VELM_TESTS_FRAMEWORK_WINDOWS_DOUBLES_WINDOWDOUBLES_H

@@ -14,7 +14,7 @@ TScriptDoubleLog& ScriptDoubleLog() {
     return log;
 }
 
-TWindowScript::TWindowScript(lua_State* state) : TScript(state) {}
+TWindowScript::TWindowScript(lua_State* state) : TScript(state), mUseStringTable(false) {}
 
 TWindowScript::~TWindowScript() {}
 
@@ -46,5 +46,6 @@ void TWindowScript::ResetWindowStack(TWindow* window) {
 bool TWindowScript::SetUseStringTable(bool on) {
     const bool previous = ScriptDoubleLog().useStringTable;
     ScriptDoubleLog().useStringTable = on;
+    mUseStringTable = on;
     return previous;
 }

@@ -209,7 +209,7 @@ TEST_F(TWindowScriptTest, ButtonCommandResumesTheWaitAndRunsInsideTheCoroutine) 
     Run("SetCommand('ok', function() return 'result' end)");
     TButton* button = TButton::Cast(screen->FindChild("ok", -1));
     ASSERT_NE(nullptr, button);
-    RunButtonAction(button);
+    EXPECT_FALSE(button->Press());
     EXPECT_EQ("8:LuaAction:ok", Eval("gSeen[1]"));
     EXPECT_EQ("result", Eval("gYieldResult"));
 }

@@ -27,7 +27,7 @@ protected:
     }
     TText* AddText(TWindow* parent, const char* name, const char* label) {
         TText* text = Place(parent, new TText(), name);
-        text->SetLabel(label);
+        text->CreateLayout(label, 10, 10, 0, "", 16, nullptr);
         return text;
     }
     ProbeModal* Dialog(const char* name) {
@@ -241,10 +241,10 @@ TEST_F(WindowScriptFunctionsTest, ToggleStateIsSetAtEveryStepAndReadFromTheFirst
     TButton* upper = Place(dialog, new TButton(), "toggle");
     Place(dialog, new TWindow(), "plain");
     Run("SetButtonToggleState('toggle', true)");
-    // Found from the dialog, then from the screen (the dialog's subtree is
-    // searched first again, so the upper button is set twice).
-    EXPECT_EQ((std::vector<std::string>{"toggle toggle on", "toggle toggle on"}), WidgetCalls());
+    // Found from the dialog, then from the screen, whose search meets the
+    // dialog's subtree first again: the lower button is never reached.
     EXPECT_TRUE(upper->GetToggleState());
+    EXPECT_FALSE(lower->GetToggleState());
     lower->SetToggleState(false);
     upper->SetToggleState(true);
     EXPECT_EQ("true", Eval("GetButtonToggleState('toggle')"));
@@ -276,34 +276,46 @@ TEST_F(WindowScriptFunctionsTest, SetPositionResolvesTheDescriptionEncodings) {
 }
 
 TEST_F(WindowScriptFunctionsTest, SetCommandGivesButtonsAnActionAndIgnoresNonFunctions) {
-    Place(screen, new TButton(), "button");
+    TButton* button = Place(screen, new TButton(), "button");
     Place(screen, new TWindow(), "plain");
     Run("SetCommand('button', 'not a function')");
-    EXPECT_TRUE(WidgetCalls().empty());
     EXPECT_TRUE(Traced("SetCommand(button): the command is not a function"));
+    button->Press();  // no action: nothing for the command queue
+    EXPECT_EQ("0", Eval("table.getn(gCommandQueue)"));
     Run("SetCommand('plain', function() end) SetCommand('button', function() end)");
-    EXPECT_EQ(std::vector<std::string>{"action button"}, WidgetCalls());
+    button->Press();
+    EXPECT_EQ("1", Eval("table.getn(gCommandQueue)"));
 }
 
 TEST_F(WindowScriptFunctionsTest, BitmapsLoadThroughTheHostAndImageLoadedTestsThem) {
     host.loadable.insert("art/logo");
-    Place(screen, new TImage(true), "image");
+    TImage* image = Place(screen, new TImage(true), "image");
     Place(screen, new TText(), "text");
     Run("SetBitmap('image', 'art/missing')");
     EXPECT_EQ("false", Eval("ImageLoaded('image')"));
+    EXPECT_FLOAT_EQ(1.0f, image->GetScale());
+    EXPECT_EQ(10, image->GetWidth());  // no texture: the size stays
     Run("SetBitmap('image', 'art/logo', 0.5)");
     EXPECT_EQ("true", Eval("ImageLoaded('image')"));
+    EXPECT_FLOAT_EQ(0.5f, image->GetScale());
+    EXPECT_EQ(4, image->GetWidth());  // the 8 x 4 texture at half size
+    EXPECT_EQ(2, image->GetHeight());
     Run("SetBitmap('text', 'art/logo')");
     EXPECT_EQ("false", Eval("ImageLoaded('text')"));
     EXPECT_EQ("false", Eval("ImageLoaded('nobody')"));
-    EXPECT_EQ((std::vector<std::string>{"image image none 1.000000", "image image texture 0.500000"}),
-              WidgetCalls());
     EXPECT_EQ((std::vector<std::string>{"art/missing 0", "art/logo 0"}), host.textureRequests);
 }
 
 TEST_F(WindowScriptFunctionsTest, DoSelectLayerReachesLayeredCurrentWindowsOnly) {
-    Run("MakeDialog({ Button({name = 'b', SelectLayer(2)}), Window({name = 'w', SelectLayer(1)}) })");
-    EXPECT_EQ(std::vector<std::string>{"layer b 2"}, WidgetCalls());
+    Run("MakeDialog({ Button({name = 'b', SelectLayer(2), Window({name = 'in2', w = 5, h = 5})}),"
+        " Window({name = 'w', SelectLayer(1)}) })");
+    TButton* button = TButton::Cast(manager->GetTopModal()->FindChild("b", -1));
+    ASSERT_NE(nullptr, button);
+    TWindow* child = button->FindChild("in2", 1);
+    ASSERT_NE(nullptr, child);
+    // Added while layer 2 was current: a member of layer 2 only.
+    EXPECT_EQ(TWindowList{child}, button->GetLayerChildren(2));
+    EXPECT_TRUE(button->GetLayerChildren(0).empty());
 }
 
 TEST_F(WindowScriptFunctionsTest, DestroyWindowRemovesAndDeletesAtTheNextEvent) {

@@ -12,6 +12,7 @@
 #include "framework/core/files/TStringTable.h"
 #include "framework/script/lua/lauxlib.h"
 #include "framework/windows/TWindowScript.h"
+#include "tests/framework/graphics/doubles/GraphicsDoubles.h"
 #include "tests/framework/script/ScriptTestSupport.h"
 #include "tests/framework/windows/WindowTestSupport.h"
 
@@ -30,13 +31,11 @@ public:
 // record of the addresses opened.
 class ScriptTestHost : public RecordingHost {
 public:
-    // Names in loadable load; a loaded texture is a stand-in that the image
-    // double only keeps and compares, never draws.
+    // Names in loadable load as 8 x 4 textures held in memory.
     std::shared_ptr<TTexture> GetTexture(str name, uint32_t flags) override {
         textureRequests.push_back(std::string(name.CStr()) + " " + std::to_string(flags));
         if (loadable.count(name.CStr()) == 0) return std::shared_ptr<TTexture>();
-        static char standIn;
-        return std::shared_ptr<TTexture>(reinterpret_cast<TTexture*>(&standIn), [](TTexture*) {});
+        return gfxtest::MakeFakeTexture(8, 4);
     }
     void PushClipRect(const TRect& rect) override {
         calls.push_back("clip " + RectText(rect));
@@ -56,6 +55,7 @@ public:
         return clipboardWorks;
     }
 
+    gfxtest::TFakeTextureScope fakeTextures;
     std::set<std::string> loadable;
     std::vector<std::string> textureRequests;
     std::vector<std::string> openedUrls;
@@ -68,8 +68,6 @@ class WindowScriptTest : public script_test::ScriptFixture {
 protected:
     void SetUp() override {
         ProbeJournal().clear();
-        PressedButtons().clear();
-        WidgetCalls().clear();
         MovieDoubleLog().Clear();
         CountedMessage::Alive() = 0;
         script_test::FakeTime() = 1000;
