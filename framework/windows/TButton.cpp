@@ -88,7 +88,8 @@ void TButton::Init(TWindowStyle* style) {
     if (!sound.IsEmpty()) SetSound(sound, kPressed);
     if (!rolloverSound.IsEmpty()) SetSound(rolloverSound, kHover);
     if (!mask.IsEmpty()) {
-        if (std::shared_ptr<TTexture> texture = GetWindowHost()->GetTexture(mask, 0)) SetMask(texture);
+        if (std::shared_ptr<TTexture> texture = GetWindowHost()->GetTexture(mask, 0))
+            SetMask(texture);
     }
 
     if (TLuaTable* graphics = style->GetTable("graphics")) {
@@ -161,7 +162,8 @@ void TButton::PlaySound(int32_t slot) {
 }
 
 void TButton::SetType(int32_t type) {
-    mState = (mState & ~static_cast<uint32_t>(kTypeMask)) | (static_cast<uint32_t>(type) & kTypeMask);
+    mState =
+        (mState & ~static_cast<uint32_t>(kTypeMask)) | (static_cast<uint32_t>(type) & kTypeMask);
     MarkDirty();
 }
 
@@ -187,7 +189,8 @@ void TButton::SetMask(const std::shared_ptr<TTexture>& texture) {
     const uint32_t* source = static_cast<const uint32_t*>(pixels);
     for (int32_t y = 0; y < height; ++y)
         std::copy(source + static_cast<size_t>(y) * pitch,
-                  source + static_cast<size_t>(y) * pitch + width, mask.begin() + static_cast<size_t>(y) * width);
+                  source + static_cast<size_t>(y) * pitch + width,
+                  mask.begin() + static_cast<size_t>(y) * width);
     texture->Unlock();
     mMask.swap(mask);
     mMaskWidth = width;
@@ -291,7 +294,8 @@ bool TButton::Press() {
     if (HasOption(kOptionClose)) {
         TModalWindow* root = GetModalRoot();
         manager->PostMessage(new TMessage(kCloseWindow, root ? root->GetIdText() : str(), nullptr));
-        if (TWindowScript* script = manager->GetScript()) script->SetGlobal("gReturnValue", GetName());
+        if (TWindowScript* script = manager->GetScript())
+            script->SetGlobal("gReturnValue", GetName());
     }
     TWindow* target = GetParent();
     if (HasOption(kOptionSendToParent)) {

@@ -139,8 +139,8 @@ private:
 
     uint32_t mState;
     uint8_t mButtonFlags;
-    Action* mAction;          // owned
-    Action* mRetiredAction;   // replaced while it ran; deleted after it
+    Action* mAction;         // owned
+    Action* mRetiredAction;  // replaced while it ran; deleted after it
     bool mActionRunning;
     std::shared_ptr<TSound> mSounds[kSoundSlots];
     std::vector<uint32_t> mMask;  // 0xAARRGGBB words

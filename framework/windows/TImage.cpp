@@ -80,7 +80,8 @@ void TImage::SetTexture(std::shared_ptr<TTexture> texture, float scale) {
 void TImage::SetAlpha(float alpha) {
     mAlpha = alpha;
     const uint32_t flags = GetFlags();
-    SetFlags(alpha == 1.0f ? (flags | kWindowOpaque) : (flags & ~static_cast<uint32_t>(kWindowOpaque)));
+    SetFlags(alpha == 1.0f ? (flags | kWindowOpaque)
+                           : (flags & ~static_cast<uint32_t>(kWindowOpaque)));
     MarkDirty();
 }
 

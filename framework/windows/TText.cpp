@@ -130,13 +130,12 @@ void TText::Init(TWindowStyle* style) {
     CreateLayout(label, GetWidth(), GetHeight(), flags, face.CStr(), size, &colour);
     if (rotation != 0.0f) {
         const TWindow* parent = GetParent();
-        const int32_t x = ResolveOrigin(originX, GetWidth(), parent, parent ? parent->GetWidth() : 0,
-                                        (rotationAlign & kRotateHCenter) != 0,
-                                        (rotationAlign & kRotateRight) != 0);
-        const int32_t y = ResolveOrigin(originY, GetHeight(), parent,
-                                        parent ? parent->GetHeight() : 0,
-                                        (rotationAlign & kRotateVCenter) != 0,
-                                        (rotationAlign & kRotateBottom) != 0);
+        const int32_t x = ResolveOrigin(
+            originX, GetWidth(), parent, parent ? parent->GetWidth() : 0,
+            (rotationAlign & kRotateHCenter) != 0, (rotationAlign & kRotateRight) != 0);
+        const int32_t y = ResolveOrigin(
+            originY, GetHeight(), parent, parent ? parent->GetHeight() : 0,
+            (rotationAlign & kRotateVCenter) != 0, (rotationAlign & kRotateBottom) != 0);
         SetRotation(rotation, x, y);
     }
 }

@@ -89,8 +89,7 @@ bool TextSpider::Visit(TWindow* window) {
 // --- shown text ---------------------------------------------------------------------
 
 void TTextEdit::Refresh() {
-    const std::string shown =
-        mPassword ? std::string(mEditText.size(), kPasswordStar) : mEditText;
+    const std::string shown = mPassword ? std::string(mEditText.size(), kPasswordStar) : mEditText;
     TWindowManager* manager = TWindowManager::Instance();
     if (manager == nullptr || manager->GetFocus() != this) {
         TText::SetLabel(str(shown.c_str()));

@@ -28,12 +28,12 @@ class TTextEdit : public TText {
 public:
     // Events of AllowEdit.
     enum : int32_t {
-        kEditInsert = 0,   // a character to insert
-        kEditMove = 1,     // Backspace, Left, Right with room to act
+        kEditInsert = 0,  // a character to insert
+        kEditMove = 1,    // Backspace, Left, Right with room to act
         kEditEnter = 2,
         kEditTab = 3,
         kEditPaste = 4,
-        kEditRefused = 5   // over the maximum, or at either end
+        kEditRefused = 5  // over the maximum, or at either end
     };
     // Characters and keys the field handles.
     enum : uint8_t {

@@ -32,8 +32,8 @@ protected:
     void Make() {
         std::string layout =
             "MakeDialog({ HighScores({name = 'scores', w = 400, h = 400,"
-            " Text({name = 'server_status'}), Text({name = 'mode'}), Text({name = 'type'}),"
-            " Text({name = 'category'}), Text({name = 'eligible'})";
+            " Text({name = 'server_status', w = 300, h = 20}), Text({name = 'mode', w = 300, h = 20}), Text({name = 'type', w = 300, h = 20}),"
+            " Text({name = 'category', w = 300, h = 20}), Text({name = 'eligible', w = 300, h = 20})";
         for (const char* name : {"next_category", "prev_category", "view_local", "view_global",
                                  "eligibleasterisk", "submit_score", "submit_medals",
                                  "submitresult", "globalinfo", "scrollup", "scrolldown"}) {

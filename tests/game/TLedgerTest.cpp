@@ -44,10 +44,10 @@ protected:
             layout += std::string(", Window({name = '") + nav + "', w = 10, h = 10})";
         }
         layout += ", Window({name = 'badge', x = 0, y = 210, w = 100, h = 40,"
-                  " Text({name = 'money'}), Text({name = 'date'}), Text({name = 'rank'}),"
-                  " Text({name = 'score'}) })"
+                  " Text({name = 'money', w = 300, h = 20}), Text({name = 'date', w = 300, h = 20}),"
+                  " Text({name = 'rank', w = 300, h = 20}), Text({name = 'score', w = 300, h = 20}) })"
                   ", Window({name = 'quest', x = 40, y = 0, w = 100, h = 50,"
-                  " Text({name = 'quest_text'}) }) }) })";
+                  " Text({name = 'quest_text', w = 300, h = 20}) }) }) })";
         Run(layout);
         TLedger* ledger = static_cast<TLedger*>(screen->FindChild(name.c_str(), -1));
         EXPECT_NE(nullptr, ledger);

@@ -62,7 +62,8 @@ protected:
     std::vector<std::string> Delivered() {
         std::vector<std::string> out;
         for (const auto& d : ScriptDoubleLog().delivered)
-            out.push_back(std::to_string(d.kind) + " " + d.name + (d.hadCommand ? " +command" : ""));
+            out.push_back(std::to_string(d.kind) + " " + d.name +
+                          (d.hadCommand ? " +command" : ""));
         return out;
     }
 
@@ -84,7 +85,7 @@ TEST_F(TButtonTest, LayersShowOneListAndAllLayersJoinsEveryList) {
         int32_t layer;
         bool first, second, everywhere;
     } cases[] = {
-        {0, true, false, true}, {1, false, true, true},   {2, false, false, true},
+        {0, true, false, true},   {1, false, true, true},  {2, false, false, true},
         {3, false, false, false}, {-1, true, false, true}, {-5, false, false, false},
     };
     for (const Case& c : cases) {
@@ -112,10 +113,11 @@ TEST_F(TButtonTest, InitBuildsStatePicturesAndFitsThem) {
     EXPECT_EQ(40, push->GetHeight());
     // A label that the layout adds stays in every state.
     TText* label = nullptr;
-    TButton* toggle = Make(dialog, new TButton(), "{type = 1, graphics = {'b/0', 'b/1', 'b/2', 'b/3'}}",
-                           std::function<void(TButton*)>([&](TButton* b) {
-                               label = Make(b, new TText(), "{name = 'label', w = 20, h = 10, label = 'Go'}");
-                           }));
+    TButton* toggle =
+        Make(dialog, new TButton(), "{type = 1, graphics = {'b/0', 'b/1', 'b/2', 'b/3'}}",
+             std::function<void(TButton*)>([&](TButton* b) {
+                 label = Make(b, new TText(), "{name = 'label', w = 20, h = 10, label = 'Go'}");
+             }));
     EXPECT_NE(nullptr, toggle->FindChild("image3", 1));
     for (int32_t state : {0, 1, 2}) {
         toggle->SetVisualState(state);
@@ -195,11 +197,10 @@ TEST_F(TButtonTest, SoundsPlayOnChangesIntoAStateOfAVisibleButtonOnly) {
         int32_t state;
         int rollPlays, clickPlays;
     } steps[] = {
-        {2, 1, 0},  // into hover: the rollover sound
-        {2, 1, 0},  // no change
-        {1, 1, 0},  // into pressed: never the slot's sound
-        {2, 2, 0},
-        {0, 2, 0},  // slot 0 is silent
+        {2, 1, 0},             // into hover: the rollover sound
+        {2, 1, 0},             // no change
+        {1, 1, 0},             // into pressed: never the slot's sound
+        {2, 2, 0}, {0, 2, 0},  // slot 0 is silent
     };
     for (const Step& s : steps) {
         button->SetVisualState(s.state);
@@ -224,7 +225,7 @@ TEST_F(TButtonTest, APressOnADarkMaskPixelIsIgnored) {
     std::vector<uint32_t>& pixels = WidgetHost::Pixels(mask);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x) pixels[y * 4 + x] = 0xFF131313;  // all below 20
-    pixels[3] = 0xFF140000;  // red 20: on the shape
+    pixels[3] = 0xFF140000;                                          // red 20: on the shape
     TButton* button = MakeButton("name = 'masked', mask = 'b/mask'");
     ASSERT_TRUE(button->HasMask());
     Down(3, 3);  // mask x 0: dark
@@ -317,8 +318,9 @@ TEST_F(TButtonTest, RadioButtonsSwitchOffTheirGroupOnly) {
     const char* names[] = {"a", "b", "c", "d", "e"};
     std::map<std::string, TButton*> radio;
     for (const char* n : names) {
-        radio[n] = MakeButton(std::string("type = 2, name = '") + n + "'" +
-                              (std::string(n) == "a" || std::string(n) == "d" ? ", beginGroup = true" : ""));
+        radio[n] = MakeButton(
+            std::string("type = 2, name = '") + n + "'" +
+            (std::string(n) == "a" || std::string(n) == "d" ? ", beginGroup = true" : ""));
     }
     auto On = [&]() {
         std::string on;

@@ -30,7 +30,8 @@ protected:
     }
     static std::string Row(const std::string& label, const std::string& text) {
         return "<Row>\n<Cell><Data ss:Type=\"String\">" + label +
-               "</Data></Cell>\n<Cell><Data ss:Type=\"String\">" + text + "</Data></Cell>\n</Row>\n";
+               "</Data></Cell>\n<Cell><Data ss:Type=\"String\">" + text +
+               "</Data></Cell>\n</Row>\n";
     }
 
     TStringTable table;
