@@ -23,6 +23,7 @@
 #include "game/RolloverState.h"
 #include "game/SaveGameStrings.h"
 #include "game/TGameSystem.h"
+#include "game/TextWindowFunctions.h"
 #include "game/UserFiles.h"
 
 namespace {
@@ -120,6 +121,13 @@ const TKesFunction kKesLibrary[] = {
     {"kesScore", [](lua_State* L) { PushLuaFunction(L, &kesScore); }},
     {"kesDate", [](lua_State* L) { PushLuaFunction(L, &kesDate); }},
     {"kesShortDate", [](lua_State* L) { PushLuaFunction(L, &kesShortDate); }},
+    {"kesGetLineCount", [](lua_State* L) { PushLuaFunction(L, &kesGetLineCount); }},
+    {"kesGetMaxScroll", [](lua_State* L) { PushLuaFunction(L, &kesGetMaxScroll); }},
+    {"kesSetStartLine", [](lua_State* L) { PushLuaFunction(L, &kesSetStartLine); }},
+    {"kesScrollToBottom", [](lua_State* L) { PushLuaFunction(L, &kesScrollToBottom); }},
+    {"kesAppendText", [](lua_State* L) { PushLuaFunction(L, &kesAppendText); }},
+    {"kesSetGlobalLabel", [](lua_State* L) { PushLuaFunction(L, &kesSetGlobalLabel); }},
+    {"kesGetGlobalLabel", [](lua_State* L) { PushLuaFunction(L, &kesGetGlobalLabel); }},
     {"kesSetWindowPos", [](lua_State* L) { PushLuaFunction(L, &kesSetWindowPos); }},
     {"kesLoadGameString", [](lua_State* L) { PushLuaFunction(L, &kesLoadGameString); }},
     {"kesSaveGameString", [](lua_State* L) { PushLuaFunction(L, &kesSaveGameString); }},

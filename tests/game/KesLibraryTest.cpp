@@ -48,15 +48,11 @@ const char* const kLibraryOrder[] = {
 };
 
 TEST_F(KesLibraryTest, RegistersItsFunctionsInTheGamesOrder) {
-    std::vector<std::string> expected;
     const std::vector<const char*> names = KesLibraryNames();
-    std::set<std::string> registered(names.begin(), names.end());
-    // Every registered name is in the table, in the table's order.
-    for (const char* name : kLibraryOrder) {
-        if (registered.count(name)) expected.push_back(name);
-    }
-    EXPECT_EQ(expected, std::vector<std::string>(names.begin(), names.end()));
-    for (const char* name : names) EXPECT_EQ("function", Eval(std::string("type(") + name + ")")) << name;
+    EXPECT_EQ(std::vector<std::string>(std::begin(kLibraryOrder), std::end(kLibraryOrder)),
+              std::vector<std::string>(names.begin(), names.end()));
+    EXPECT_EQ(39u, names.size());
+    for (const char* name : kLibraryOrder) EXPECT_EQ("function", Eval(std::string("type(") + name + ")")) << name;
 }
 
 TEST_F(KesLibraryTest, TimeAndClipboard) {
