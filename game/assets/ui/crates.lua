@@ -19,6 +19,14 @@ end
 gCratePicks = 0
 gCrateWinnings = 0
 
+-- The finished game's score: the winnings, with the entry's data (rank,
+-- weeks at sea, money) in the high-score table's form.
+function LogCrateScore()
+	if kesLogScore then
+		kesLogScore(gCrateWinnings, string.format("1-%09d-%09d", gWeeksSailed or 0, gCrateWinnings), 0)
+	end
+end
+
 function PickCrate(n)
 	if not SelectPrize or gCratePicks >= kPicks then
 		return
@@ -30,6 +38,7 @@ function PickCrate(n)
 		for other = 1, 25 do
 			SelectPrize(other, true)
 		end
+		LogCrateScore()
 	end
 end
 

@@ -3,6 +3,7 @@
 -- travel on the map, then the port screen opens.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/ledger.lua")
 
 -- The route to the harbour (two curved segments) and its length in weeks.
 local kRoute = { { 110, 120 }, { 200, 60 }, { 300, 300 }, { 420, 200 },
@@ -30,6 +31,7 @@ MakeDialog{
 		Bitmap{ name = "colormask", x = 0, y = 0 },
 		LabelButton("small", "harbour", "#Harbour", 350, 100, { command = SailToHarbour }),
 		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
+		LedgerPanel("map", { to_port = { command = SailToHarbour } }),
 		Optional(MapTravel, { name = "journey", x = 0, y = 0, w = gScreenWidth or 480,
 			h = gScreenHeight or 360 }),
 	}

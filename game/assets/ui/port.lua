@@ -3,6 +3,7 @@
 -- the sea and fireworks over the roofs.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/ledger.lua")
 
 local Label = TightText or Text
 
@@ -13,10 +14,29 @@ local function Popup(name)
 		.. " font = { kMenuFont, 18, kLabelColour } } } }"
 end
 
-local function Visit(name)
+-- A building's command: remembers the visit, then opens the building's game
+-- when it has one.
+local function Visit(name, game)
 	return function()
 		gVisitedBuilding = name
+		if game then
+			DoModal(game)
+		end
 	end
+end
+
+-- The gambler on the quay and the two buttons that please or annoy him.
+local function Gambler()
+	return Optional(Character, { name = "quaygambler", x = 20, y = 20, w = 96, h = 128,
+		char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } })
+end
+
+local function MoodButton(name, label, x, mood)
+	return LabelButton("small", name, label, x, 152, { command = function()
+		if SetCharacterMood then
+			SetCharacterMood("gambler", mood)
+		end
+	end })
 end
 
 MakeDialog{
@@ -35,6 +55,10 @@ MakeDialog{
 			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),
 		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
+		Gambler(),
+		MoodButton("tip", "#Tip him", 10, 90),
+		MoodButton("tease", "#Tease him", 100, 10),
+		LedgerPanel("port", { to_map = { close = true } }),
 		LabelButton("small", "dice", "#Dice", 100, 320, { command = function() DoModal("ui/dice.lua") end }),
 		LabelButton("small", "crates", "#Crates", 190, 320, { command = function() DoModal("ui/crates.lua") end }),
 	}
@@ -44,9 +68,9 @@ if kesAddSprite then
 	kesAddSprite{ image = "port/house1", x = 100, y = 202, contents = Popup("Bakery"),
 		labelx = 60, labely = 100, command = Visit("bakery") }
 	kesAddSprite{ image = "port/house2", x = 240, y = 210, contents = Popup("Market"),
-		command = Visit("market") }
+		command = Visit("market", "ui/dice.lua") }
 	kesAddSprite{ image = "port/house3", x = 380, y = 214, contents = Popup("Office"),
-		command = Visit("office") }
+		command = Visit("office", "ui/crates.lua") }
 	kesAddSprite{ image = "port/cart", x = 0, y = 262, time = 8000, bounce = true, hflip = true,
 		path = { { 40, 262 }, { 150, 262 }, { 300, 262 }, { 440, 262 } } }
 	kesAddSprite{ image = "port/fence", x = 16, y = 292, htile = true }
