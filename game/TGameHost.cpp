@@ -14,6 +14,7 @@ void TGameHost::SetDisplayMode(uint32_t, uint32_t, bool) {}
 bool TGameHost::IsFullscreen() { return false; }
 bool TGameHost::SetFullscreen(bool) { return false; }
 bool TGameHost::IsForeground() { return true; }
+void TGameHost::ShowSystemCursor(bool) {}
 void TGameHost::PostMessage(int32_t, str) {}
 void TGameHost::HandleEvent(const TEvent&) {}
 void TGameHost::PauseTopModalClock(bool) {}

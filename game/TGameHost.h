@@ -37,6 +37,8 @@ public:
     // false when the switch failed.
     virtual bool SetFullscreen(bool on);
     virtual bool IsForeground();
+    // Shows or hides the system's mouse cursor.
+    virtual void ShowSystemCursor(bool show);
 
     // A message without target window, posted to the window manager.
     virtual void PostMessage(int32_t kind, str name);

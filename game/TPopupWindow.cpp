@@ -3,6 +3,8 @@
 #include "framework/script/TLuaObjectWrapper.h"
 #include "framework/script/lua/lua.h"
 #include "framework/windows/TFrame.h"
+#include "framework/windows/TImage.h"
+#include "framework/windows/TText.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
 #include "game/TRectangle.h"
@@ -21,7 +23,11 @@ bool TPopupTestRect::Contains(const TPoint& point) {
 }
 
 bool TPopupWindow::TFader::Visit(TWindow* window) {
-    if (TRectangle* rectangle = KindCast<TRectangle>(window))
+    if (TText* text = TText::Cast(window))
+        text->SetAlpha(float(mAlpha));
+    else if (TImage* image = TImage::Cast(window))
+        image->SetAlpha(float(mAlpha));
+    else if (TRectangle* rectangle = KindCast<TRectangle>(window))
         rectangle->SetAlpha(float(mAlpha * kRectangleOpacity));
     else if (TFrame* frame = KindCast<TFrame>(window))
         frame->SetAlpha(float(mAlpha));

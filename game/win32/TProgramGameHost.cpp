@@ -15,3 +15,5 @@ bool TProgramGameHost::IsFullscreen() { return mFramework->IsFullscreen(); }
 bool TProgramGameHost::SetFullscreen(bool on) { return mFramework->SetFullscreen(on); }
 
 bool TProgramGameHost::IsForeground() { return mFramework->IsForeground(); }
+
+void TProgramGameHost::ShowSystemCursor(bool show) { mFramework->ShowSystemCursor(show); }

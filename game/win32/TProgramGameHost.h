@@ -18,6 +18,7 @@ public:
     bool IsFullscreen() override;
     bool SetFullscreen(bool on) override;
     bool IsForeground() override;
+    void ShowSystemCursor(bool show) override;
 
 private:
     TFramework* mFramework;

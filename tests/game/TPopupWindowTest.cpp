@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/windows/TFrame.h"
+#include "framework/windows/TImage.h"
+#include "framework/windows/TText.h"
 #include "game/TRectangle.h"
 #include "tests/game/GameWindowTestSupport.h"
 
@@ -87,6 +89,24 @@ TEST_F(TPopupWindowTest, ContentsFadeInThreeSteps) {
         EXPECT_FLOAT_EQ(expected[step], rectangles[0]->GetAlpha()) << step;
         EXPECT_EQ(uint32_t(50 * (step + 1)), popup->GetFadeTime());
     }
+}
+
+// A text fades to the popup's alpha, a rectangle to 80 % of it.
+TEST_F(TPopupWindowTest, TextsReachFullAlphaRectanglesEightyPercent) {
+    TPopupWindow* popup = AddPopup(nullptr, 0, 0);
+    popup->SetContents(
+        "MakeDialog{ Rectangle{ x = 0, y = 0, w = 100, h = 30, alpha = 1,"
+        " Text{ x = 0, y = 0, w = 90, h = 20, label = '#Hello' }, Bitmap{ x = 0, y = 0, w = 4, h = 4 } } }");
+    TRectangle* rectangle = ChildrenOf<TRectangle>(popup).at(0);
+    TText* text = ChildrenOf<TText>(rectangle).at(0);
+    TImage* image = ChildrenOf<TImage>(rectangle).at(0);
+    EXPECT_EQ(0, text->GetAlpha());
+    EXPECT_EQ(0, image->GetAlpha());
+    while (popup->OnTaskAnimate()) {
+    }
+    EXPECT_FLOAT_EQ(1, text->GetAlpha());
+    EXPECT_FLOAT_EQ(1, image->GetAlpha());
+    EXPECT_FLOAT_EQ(0.8f, rectangle->GetAlpha());
 }
 
 // Nested windows are reached at any depth.
