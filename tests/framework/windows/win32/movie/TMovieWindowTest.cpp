@@ -69,6 +69,7 @@ protected:
         state->log[0] = 0;
         state->rightButtonMessages = 0;
         state->leftButtonMessages = 0;
+        state->windowless = 0;
         CreateDirectoryA("assets", nullptr);
         WriteFile("assets/intro.swf");
         WriteFile("intro.swf");
@@ -208,6 +209,21 @@ TEST_F(PlayerTest, InputTakenRightClicksSwallowedCursorRestored) {
     movie.Stop();  // twice: harmless
     EXPECT_EQ(ClassCursor(), classCursor);
     movie.Destroy();
+}
+
+TEST_F(PlayerTest, WindowlessControlTakesInputWithoutSubclassing) {
+    state->windowless = 1;
+    TMovieWindow movie("intro.swf");
+    ASSERT_TRUE(movie.Start(false, false, true));
+    EXPECT_TRUE(manager->IsInputBlocked());
+    ASSERT_EQ(ChildWindows(movieHost.mainWindow).size(), 1u);
+    HWND hostWindow = ChildWindows(movieHost.mainWindow).front();
+    EXPECT_EQ(GetWindow(hostWindow, GW_CHILD), nullptr);
+    // The host keeps its own procedure.
+    SendMessageA(hostWindow, WM_RBUTTONDOWN, 0, 0);
+    movie.Destroy();
+    EXPECT_TRUE(ChildWindows(movieHost.mainWindow).empty());
+    EXPECT_FALSE(manager->IsInputBlocked());
 }
 
 TEST_F(PlayerTest, EndOfFilmStopClearsToBlackAndFramesResume) {

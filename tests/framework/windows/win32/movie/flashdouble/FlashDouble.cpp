@@ -16,7 +16,7 @@
 
 namespace {
 
-TFlashDoubleState gState = {10, -1, "", "", nullptr, 0, 0};
+TFlashDoubleState gState = {10, -1, "", "", nullptr, 0, 0, 0};
 
 const char kWindowClass[] = "VelmoraFlashDoubleWindow";
 const wchar_t* const kProgIds[] = {L"ShockwaveFlash.ShockwaveFlash.6",
@@ -116,7 +116,9 @@ public:
                 inPlace->Release();
             }
         }
-        if (parent != nullptr && gState.window == nullptr) MakeOwnWindow(parent, rect);
+        if (parent != nullptr && gState.window == nullptr && !gState.windowless) {
+            MakeOwnWindow(parent, rect);
+        }
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLEOBJ_E_NOVERBS; }

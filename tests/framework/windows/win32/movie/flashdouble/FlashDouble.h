@@ -33,6 +33,8 @@ struct TFlashDoubleState {
     // Messages that reached that window.
     int32_t rightButtonMessages;
     int32_t leftButtonMessages;
+    // Non-zero: the control draws without a window of its own.
+    int32_t windowless;
 };
 
 // The state shared by every object of the double (exported, undecorated).
