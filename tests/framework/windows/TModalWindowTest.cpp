@@ -56,9 +56,14 @@ TEST_F(TModalWindowTest, EnterPressesVisibleDefaultButtonThenSendsDefaultAction)
 TEST_F(TModalWindowTest, HiddenDefaultButtonIsNotPressed) {
     ProbeWindow* panel = AddProbe(dialog, "panel", 0, 30, 100, 100);
     AddButton(panel, "ok", true);
-    WindowHide(panel);
+    WindowHide(panel);  // under a hidden parent
     Pump(kEventChar, 0, 0, 13);
     EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 "}));
+    ScriptDoubleLog().Clear();
+    WindowShow(panel);
+    WindowHide(AddButton(dialog, "hidden", true));  // hidden itself
+    Pump(kEventChar, 0, 0, 13);
+    EXPECT_EQ(Delivered(), (std::vector<std::string>{"2 ", "3 ok"}));
 }
 
 TEST_F(TModalWindowTest, DefaultButtonThatLeavesTheTreeSendsNothingMore) {
