@@ -301,6 +301,26 @@ TEST_F(TButtonTest, ScriptActionRunsBeforeThePressMessage) {
     EXPECT_EQ((std::vector<std::string>{"8 LuaAction:go +command", "3 go"}), Delivered());
 }
 
+// Replaces the button's action while it runs, then reads its own state.
+class ReplacingAction : public TButton::Action {
+public:
+    void Execute(TButton* button) override {
+        button->SetAction(new NoteAction());
+        ProbeJournal().push_back("replaced " + mNote);
+    }
+
+private:
+    std::string mNote = "while running";
+};
+
+TEST_F(TButtonTest, AnActionThatReplacesItselfFinishesFirst) {
+    TButton* button = MakeButton("name = 'self'");
+    button->SetAction(new ReplacingAction());
+    EXPECT_FALSE(button->Press());
+    EXPECT_FALSE(button->Press());  // the new action runs
+    EXPECT_EQ((std::vector<std::string>{"replaced while running", "action self"}), ProbeJournal());
+}
+
 TEST_F(TButtonTest, OptionsOnlyAdd) {
     TButton* button = new TButton();
     button->SetOptions(TButton::kOptionClose | TButton::kOptionBeginGroup);
