@@ -21,34 +21,11 @@
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/TVecFont.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/RendererTextHost.h"
 #include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
 
-// The text host of the program, over the real renderer.
-class RendererTextHost : public TTextDrawHost {
-public:
-    TFontCache* GetFontCache() override { return &cache; }
-    TQvMiniVecDraw* GetVectorDrawer() override { return drawer; }
-    void GetViewport(TRect& rect) override { TRenderer::Existing()->GetViewport(rect); }
-    void SetNoTexture() override { TRenderer::Existing()->SetTexture(nullptr); }
-    void DrawLineList(const TVertexList& list) override {
-        TRenderer::Existing()->DrawVertices(2, list);
-    }
-    bool BeginDrawToTexture(std::shared_ptr<TTexture> target, int rows) override {
-        TRenderer* r = TRenderer::Existing();
-        if (!r->BeginDrawToTexture(target, 0)) return false;
-        r->FillRect(TRect(0, 0, target->GetWidth(), rows), TVec4(0, 0, 0, 1), nullptr);
-        r->Begin2d();
-        return true;
-    }
-    void EndDrawToTexture() override {
-        TRenderer::Existing()->End2d();
-        TRenderer::Existing()->EndDrawToTexture();
-    }
-    TFontCache cache;
-    TQvMiniVecDraw* drawer = nullptr;
-};
 
 
 int Red(uint32_t c) { return (c >> 16) & 0xFF; }

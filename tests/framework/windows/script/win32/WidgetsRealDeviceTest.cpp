@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 #include "framework/core/TEvent.h"
 #include "framework/core/TTaskList.h"
 #include "framework/core/files/FileSystem.h"
+#include "framework/graphics/TQvMiniVecDraw.h"
+#include "framework/graphics/TTextDrawHost.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/script/lua/lauxlib.h"
 #include "framework/windows/TButton.h"
@@ -26,6 +29,7 @@
 #include "framework/windows/win32/TRendererWindowHost.h"
 #include "tests/framework/core/FakeAppClock.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/RendererTextHost.h"
 #include "tests/framework/graphics/win32/SurfaceShot.h"
 #include "tests/framework/windows/doubles/WindowDoubles.h"
 
@@ -245,6 +249,54 @@ TEST_F(WidgetsRealDeviceTest, ImagesAndButtonsDrawnFromALayoutScript) {
     std::filesystem::create_directories("../../artifacts");
     ASSERT_TRUE(SaveShotBmp(last, "../../artifacts/widgets.bmp"));
     EXPECT_EQ(54u + 480u * 4u * 360u, std::filesystem::file_size("../../artifacts/widgets.bmp"));
+}
+
+// Lit pixels of a rectangle whose colour is mostly the given channel
+// (16 red, 8 green, 0 blue) and little of the other two.
+int CountChannelPixels(const SurfaceShot& shot, const RECT& r, int shift) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            int own = 0, other = 0;
+            for (int s : {16, 8, 0}) {
+                const int v = int((c >> s) & 0xFF);
+                if (s == shift) own = v; else other = std::max(other, v);
+            }
+            if (own >= 128 && other < 64) ++count;
+        }
+    return count;
+}
+
+TEST_F(WidgetsRealDeviceTest, TextWindowsDrawTheirLabelsWithTheirFonts) {
+    RendererTextHost text;
+    TQvMiniVecDraw drawer;
+    text.drawer = &drawer;
+    TTextDrawHost* previous = SetTextDrawHost(&text);
+    drawer.Calibrate();
+    // The default font is opaque green; the second names its own colour.
+    Run("MakeDialog({"
+        " Text({name = 'plain', x = 20, y = 200, w = 200, h = 40, label = 'Velmora'}),"
+        " Text({name = 'red', x = 240, y = 200, w = 200, h = 40, label = 'Harbour',"
+        "   font = {'__DEFAULT', 24, {1, 0, 0, 1}}}),"
+        " Text({name = 'empty', x = 20, y = 280, w = 200, h = 40, label = ''}),"
+        "})");
+    SurfaceShot shot = Frame();
+    const RECT plain{20, 200, 220, 240}, red{240, 200, 440, 240}, empty{20, 280, 220, 320};
+    EXPECT_GT(CountChannelPixels(shot, plain, 8), 20);
+    EXPECT_EQ(0, CountChannelPixels(shot, plain, 16));
+    EXPECT_GT(CountChannelPixels(shot, red, 16), 20);
+    EXPECT_EQ(0, CountChannelPixels(shot, red, 8));
+    EXPECT_EQ(0, CountChannelPixels(shot, empty, 8));
+    // A label set later shows without anything else marking the frame dirty.
+    Run("SetLabel('empty', 'Later')");
+    clock.Advance(50);
+    Event(kEventIdle, 0, 0);
+    shot = CaptureWholeSurface(Context()->GetBackBuffer());
+    EXPECT_GT(CountChannelPixels(shot, empty, 8), 10);
+    std::filesystem::create_directories("../../artifacts");
+    EXPECT_TRUE(SaveShotBmp(shot, "../../artifacts/widgets-text.bmp"));
+    SetTextDrawHost(previous);
 }
 
 }  // namespace
