@@ -39,9 +39,11 @@ local function MoodButton(name, label, x, mood)
 	end })
 end
 
+-- The harbour picture lies under the port window: the port draws its
+-- buildings, cart and fireworks before its children.
 MakeDialog{
+	Bitmap{ name = "background", x = 0, y = 0, image = "port/background" },
 	(Port or Window){ name = "port", x = 0, y = 0, w = gScreenWidth or 480, h = gScreenHeight or 360,
-		Bitmap{ name = "background", x = 0, y = 0, image = "port/background" },
 		Window{ name = "buildinglabels", x = 0, y = 0, w = gScreenWidth or 480, h = 60,
 			Label{ name = "bakery_label", x = 60, y = 130, w = 120, h = 24, label = "#Bakery",
 				font = { kMenuFont, 16, kPanelTextColour } },
@@ -50,7 +52,7 @@ MakeDialog{
 			Label{ name = "office_label", x = 330, y = 160, w = 120, h = 24, label = "#Office",
 				font = { kMenuFont, 16, kPanelTextColour } },
 		},
-		Optional(Sprite, { name = "flag", x = 450, y = 200, image = "port/flag" }),
+		Optional(Sprite, { name = "flag", x = 438, y = 184, w = 24, h = 32, image = "port/flag" }),
 		Optional(Rollover, { name = "sea", x = 0, y = 300, w = gScreenWidth or 480, h = 60,
 			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),

@@ -1,0 +1,301 @@
+// A tour of the demo's screens in the program's test build as a whole
+// process: a test main script (a loose assets\ui\mainloop.lua, which replaces
+// the package's) opens the real layouts one after the other - main menu,
+// credits, map with a journey, harbour, the pause dialog - records in
+// tour.txt what each reached (kesWriteToFile) and takes screenshots with
+// TestShot. The test plays the player's mouse on the harbour (the sea's
+// rollover, a click on a building) and then checks the record and the
+// pictures.
+#include "tests/game/process/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+using namespace gameprocess;
+
+namespace {
+
+// Generous bounds: they only keep a broken run from hanging.
+const DWORD kStartTimeout = 180000;
+const DWORD kStepTimeout = 120000;
+const DWORD kExitTimeout = 60000;
+
+const int kScreenWidth = 480;
+const int kScreenHeight = 360;
+// A display of 16 bits a pixel keeps 5 or 6 bits a channel.
+const int kTolerance = 10;
+
+// The demo's pictures and the harbour's layout (tools/make_demo_images.py,
+// game/assets/ui/port.lua): each building's picture centred on its position.
+struct Building {
+    const char* name;
+    int x, y, width, height;
+    uint32_t walls;
+};
+const Building kBuildings[] = {
+    {"bakery", 100, 202, 80, 96, 0xC87850},
+    {"market", 240, 210, 64, 80, 0xDCC878},
+};
+// (The office, at 380, 214, lies under the ledger panel.)
+const uint32_t kPortSky = 0x96C8F0;
+// The ledger panel covers the right of the harbour and the map from x 312.
+const int kLedgerLeft = 312;
+// The sea's rollover: the left half of the bottom strip (the buttons start
+// at y 320).
+const POINT kSeaPoint = {120, 310};
+// The sky left free by the gambler, the ledger and the cart (whose path
+// points the port scales by 0.6 like the map's: it drives at y 157), where
+// the fireworks burst.
+const RECT kOpenSky = {120, 0, kLedgerLeft, 135};
+// Screenshots of the harbour every half second (fireworks launch at random
+// places, many off the screen or behind the ledger).
+const int kFireworkShots = 10;
+// The journey the script sails: the map draws the route's points at 0.6
+// times their values, so from (48, 168) to (228, 72).
+const RECT kRouteBox = {30, 50, 250, 190};
+
+// The test main script. Each screen is opened as its own modal window, left
+// to run for a while and closed again; tour.txt gets one line per screen,
+// "name=ok" or "name=" and the error the layout raised.
+const char kTourScript[] =
+    "local lines = {}\n"
+    "local function Note(line)\n"
+    "  table.insert(lines, line)\n"
+    "  kesWriteToFile('tour.txt', table.concat(lines, '\\n') .. '\\n')\n"
+    "end\n"
+    "local function Open(file)\n"
+    "  local id = PushModal(file)\n"
+    "  local ok, err = pcall(ReadFile, file)\n"
+    "  if ok then DoFitToChildren() end\n"
+    "  return id, ok, err\n"
+    "end\n"
+    "local function Visit(name, file, run)\n"
+    "  local id, ok, err = Open(file)\n"
+    "  if ok and run then ok, err = run() end\n"
+    "  Note(name .. '=' .. (ok and 'ok' or tostring(err)))\n"
+    "  PopModal(id)\n"
+    "  Pause(200)\n"
+    "end\n"
+    "local function Sail()\n"
+    "  Pause(300)\n"
+    "  InitiateTravel({ { 80, 280 }, { 160, 160 }, { 280, 240 }, { 380, 120 }, weeks = 1 })\n"
+    "  TravelOneWeek('ship')\n"
+    "  local finish = GetTimer() + 20000\n"
+    "  while StillTravelling() and GetTimer() < finish do WaitForMessage(100) end\n"
+    "  if StillTravelling() then return false, 'still travelling' end\n"
+    "  TestShot('tour_map')\n"
+    "  Pause(500)\n"
+    "  return true\n"
+    "end\n"
+    "local function Harbour()\n"
+    "  for i = 0, 9 do Pause(500) TestShot('tour_fireworks' .. i) end\n"
+    "  Pause(500)\n"
+    // The test moves the pointer onto the sea once the first shot exists.
+    "  TestShot('tour_rollover')\n"
+    "  Pause(500)\n"
+    "  Note('rollover=shot')\n"
+    // ...and then clicks the bakery until the script sees the visit.
+    "  local finish = GetTimer() + 60000\n"
+    "  while not gVisitedBuilding and GetTimer() < finish do WaitForMessage(100) end\n"
+    "  Note('building=' .. tostring(gVisitedBuilding))\n"
+    "  return true\n"
+    "end\n"
+    "return function()\n"
+    "  Pause(500)\n"
+    "  Visit('menu', 'ui/mainmenu.lua', function() Pause(500) return true end)\n"
+    "  Visit('credits', 'ui/credits.lua', function()\n"
+    "    Pause(1500) TestShot('tour_credits') Pause(500) return true end)\n"
+    "  Visit('map', 'ui/map.lua', Sail)\n"
+    "  Visit('port', 'ui/port.lua', Harbour)\n"
+    "  Visit('pause', 'ui/pausedialog.lua', function() Pause(500) return true end)\n"
+    "  Note('end')\n"
+    "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
+    "  while true do WaitForMessage() end\n"
+    "end\n";
+
+std::string Local(const char* path) {
+    std::string text = FullPath(path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// "name=value" lines (kesWriteToFile writes CR LF) as a map.
+std::map<std::string, std::string> ReadRecord(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadText(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t equals = line.find('=');
+        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
+    }
+    return values;
+}
+
+// Puts the pointer on a point of the game's client area and tells the window.
+void MoveTo(HWND window, int x, int y) {
+    POINT screen = {x, y};
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+void Click(HWND window, int x, int y) {
+    MoveTo(window, x, y);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+
+// The trail dot (120, 20, 20), partly transparent over sea or land; nothing
+// else on the map is that red (the buttons' red has more blue).
+bool IsTrailRed(uint32_t c) {
+    return Red(c) >= 80 && Green(c) < 60 && Blue(c) < 70 && Red(c) - Green(c) >= 50;
+}
+
+// The popups' dark panel.
+bool IsDark(uint32_t c) {
+    return Red(c) < 50 && Green(c) < 50 && Blue(c) < 60;
+}
+
+// Pixels inside box (left, top, right, bottom) for which test holds.
+template <typename Test>
+int Count(const Picture& picture, RECT box, Test test) {
+    int count = 0;
+    for (int y = std::max(0, int(box.top)); y < std::min(picture.height, int(box.bottom)); ++y) {
+        for (int x = std::max(0, int(box.left)); x < std::min(picture.width, int(box.right)); ++x) {
+            if (test(picture.At(x, y), x, y)) ++count;
+        }
+    }
+    return count;
+}
+
+class TourProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mUserFolder = UserFolder();
+        ASSERT_FALSE(mUserFolder.empty());
+        for (const char* name : kFiles) DeleteFileA(UserFile(name).c_str());
+        for (int i = 0; i < kFireworkShots; ++i) {
+            DeleteFileA(UserFile("tour_fireworks" + std::to_string(i) + ".bmp").c_str());
+        }
+    }
+
+    std::string UserFile(const std::string& name) const { return mUserFolder + "\\" + name; }
+
+    // Reads a screenshot the run left, of the screen's size.
+    void Shot(const char* name, Picture* picture) {
+        ASSERT_TRUE(ReadBmp(UserFile(name), picture)) << name;
+        ASSERT_EQ(kScreenWidth, picture->width);
+        ASSERT_EQ(kScreenHeight, picture->height);
+    }
+
+    static constexpr const char* kFiles[] = {"tour.txt",          "port.bmp",           "tour_map.bmp",
+                                             "tour_credits.bmp",  "tour_rollover.bmp"};
+    std::string mUserFolder;
+};
+
+TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirContents) {
+    ScratchGame scratch(".", "tour", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ASSERT_TRUE(scratch.IsReady());
+    ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kTourScript));
+    // The pointer away from where the game's window can be.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+
+    GameProcess game;
+    ASSERT_TRUE(game.Start(scratch.Program(), scratch.Folder()));
+    const std::string log = " (see " + UserFile("logfile.txt") + ")";
+
+    // The harbour's first frame: then the pointer goes onto the sea until
+    // the rollover's shot, then clicks the bakery until the record has it.
+    ASSERT_TRUE(WaitForFile(UserFile("port.bmp"), game, kStartTimeout)) << "no harbour" << log;
+    HWND window = game.MainWindow();
+    ASSERT_NE(nullptr, window);
+    const std::string rollover = UserFile("tour_rollover.bmp");
+    for (DWORD start = GetTickCount(); !Exists(rollover) && game.IsRunning() && GetTickCount() - start < kStepTimeout;
+         Sleep(100)) {
+        MoveTo(window, kSeaPoint.x, kSeaPoint.y);
+    }
+    ASSERT_TRUE(WaitForFile(rollover, game, kStepTimeout)) << log;
+    const std::string tour = UserFile("tour.txt");
+    for (DWORD start = GetTickCount();
+         ReadText(tour).find("building=") == std::string::npos && game.IsRunning() &&
+         GetTickCount() - start < kStepTimeout;
+         Sleep(200)) {
+        Click(window, kBuildings[0].x, kBuildings[0].y + 10);
+    }
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    EXPECT_EQ(0u, game.Wait(kExitTimeout)) << "the tour did not quit" << log;
+
+    // The record: every screen reached and run without an error.
+    std::map<std::string, std::string> record = ReadRecord(tour);
+    for (const char* screen : {"menu", "credits", "map", "port", "pause"}) {
+        EXPECT_EQ("ok", record[screen]) << screen << log;
+    }
+    EXPECT_EQ("shot", record["rollover"]);
+    EXPECT_EQ("bakery", record["building"]) << "the click on the bakery";
+    EXPECT_TRUE(record.count("end"));
+
+    // The harbour: each building's wall colour where the layout puts it.
+    Picture port;
+    ASSERT_NO_FATAL_FAILURE(Shot("port.bmp", &port));
+    for (const Building& b : kBuildings) {
+        const RECT own = {b.x - b.width / 2, b.y - b.height / 2, b.x + b.width / 2, b.y + b.height / 2};
+        const int walls = Count(port, own, [&](uint32_t c, int, int) { return Near(b.walls, c, kTolerance); });
+        EXPECT_GT(walls, b.width * b.height / 3) << b.name << " walls at its position";
+        const int everywhere = Count(port, RECT{0, 0, kScreenWidth, kScreenHeight},
+                                     [&](uint32_t c, int, int) { return Near(b.walls, c, kTolerance); });
+        EXPECT_LT(everywhere - walls, b.width * b.height / 10) << b.name << " walls elsewhere";
+    }
+
+    // Fireworks: sparks in the open sky a few seconds after StartFireworks
+    // (a firework waits up to a second, then burns for 1.1 s), none in the
+    // first frame.
+    auto notSky = [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); };
+    EXPECT_EQ(0, Count(port, kOpenSky, notSky)) << "the open sky of the first frame";
+    int sparks = 0;
+    for (int i = 0; i < kFireworkShots; ++i) {
+        Picture fireworks;
+        ASSERT_NO_FATAL_FAILURE(Shot(("tour_fireworks" + std::to_string(i) + ".bmp").c_str(), &fireworks));
+        sparks += Count(fireworks, kOpenSky, notSky);
+    }
+    EXPECT_GT(sparks, 20) << "firework sparks";
+
+    // The sea's rollover: its popup's dark panel near the pointer.
+    Picture rolled;
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_rollover.bmp", &rolled));
+    const RECT lower = {0, 200, kLedgerLeft, kScreenHeight};
+    auto dark = [](uint32_t c, int, int) { return IsDark(c); };
+    EXPECT_GT(Count(rolled, lower, dark), Count(port, lower, dark) + 1000) << "the sea's popup";
+
+    // The map: trail dots along the route, from its start to its end.
+    Picture map;
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_map.bmp", &map));
+    int left = kScreenWidth, right = -1;
+    const int onRoute = Count(map, kRouteBox, [&](uint32_t c, int x, int) {
+        if (!IsTrailRed(c)) return false;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        return true;
+    });
+    EXPECT_GT(onRoute, 40) << "trail dot pixels";
+    EXPECT_LT(left, 80);
+    EXPECT_GT(right, 200);
+    const int offRoute = Count(map, RECT{0, 0, kLedgerLeft, kScreenHeight},
+                               [](uint32_t c, int, int) { return IsTrailRed(c); }) - onRoute;
+    EXPECT_LT(offRoute, 5) << "trail dots away from the route";
+
+    // The credits: bright text over the dark menu background.
+    Picture credits;
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_credits.bmp", &credits));
+    const int text = Count(credits, RECT{20, 20, 460, 290},
+                           [](uint32_t c, int, int) { return Red(c) > 200 && Green(c) > 180; });
+    EXPECT_GT(text, 200) << "credit text pixels";
+}
+
+}  // namespace
