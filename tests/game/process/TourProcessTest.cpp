@@ -1,9 +1,9 @@
 // A tour of the demo's screens in the program's test build as a whole
 // process: a test main script (a loose assets\ui\mainloop.lua, which replaces
 // the package's) opens the real layouts one after the other - main menu,
-// credits, map with a journey, harbour, the pause dialog - records in
-// tour.txt what each reached (kesWriteToFile) and takes screenshots with
-// TestShot. The test plays the player's mouse on the harbour (the sea's
+// the menu's intro to its end, credits, map with a journey, harbour, the
+// pause dialog - records in tour.txt what each reached (kesWriteToFile) and
+// takes screenshots with TestShot. The test plays the player's mouse on the harbour (the sea's
 // rollover, a click on a building) and then checks the record and the
 // pictures.
 #include "tests/game/process/GameProcess.h"
@@ -103,9 +103,20 @@ const char kTourScript[] =
     "  Note('building=' .. tostring(gVisitedBuilding))\n"
     "  return true\n"
     "end\n"
+// The menu's intro ends by queueing this command.
+    "function MainMenuFinishIntro() gIntroEnded = true end\n"
+    "local function Intro()\n"
+    "  if not DoIntro then return false, 'no DoIntro' end\n"
+    "  DoIntro()\n"
+    "  local finish = GetTimer() + 90000\n"
+    "  while not gIntroEnded and GetTimer() < finish do WaitForMessage(100) end\n"
+    "  if not gIntroEnded then return false, 'the intro did not end' end\n"
+    "  return true\n"
+    "end\n"
     "return function()\n"
     "  Pause(500)\n"
     "  Visit('menu', 'ui/mainmenu.lua', function() Pause(500) return true end)\n"
+    "  Visit('intro', 'ui/mainmenu.lua', Intro)\n"
     "  Visit('credits', 'ui/credits.lua', function()\n"
     "    Pause(1500) TestShot('tour_credits') Pause(500) return true end)\n"
     "  Visit('map', 'ui/map.lua', Sail)\n"
@@ -234,7 +245,7 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
 
     // The record: every screen reached and run without an error.
     std::map<std::string, std::string> record = ReadRecord(tour);
-    for (const char* screen : {"menu", "credits", "map", "port", "pause"}) {
+    for (const char* screen : {"menu", "intro", "credits", "map", "port", "pause"}) {
         EXPECT_EQ("ok", record[screen]) << screen << log;
     }
     EXPECT_EQ("shot", record["rollover"]);
