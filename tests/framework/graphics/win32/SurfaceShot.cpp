@@ -10,6 +10,11 @@ bool Read(IDirectDrawSurface7* surface, RECT* r, SurfaceShot* out) {
     ZeroMemory(&d, sizeof(d));
     d.dwSize = sizeof(d);
     if (!surface || FAILED(surface->Lock(r, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
+    // Rows are copied as 4-byte pixels: other depths would read past a row.
+    if (d.ddpfPixelFormat.dwRGBBitCount != 32) {
+        surface->Unlock(r);
+        return false;
+    }
     out->width = r ? r->right - r->left : int(d.dwWidth);
     out->height = r ? r->bottom - r->top : int(d.dwHeight);
     out->pixels.resize(size_t(out->width) * out->height);

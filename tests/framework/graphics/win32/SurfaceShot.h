@@ -16,9 +16,9 @@ struct SurfaceShot {
 };
 
 // Reads rectangle r of a 32-bit surface (screen coordinates for the primary
-// surface). False when the surface cannot be locked.
+// surface). False when the surface cannot be locked or is not 32-bit.
 bool CaptureSurface(IDirectDrawSurface7* surface, const RECT& r, SurfaceShot* out);
-// The whole surface; an empty shot when it cannot be locked.
+// The whole surface; an empty shot when it cannot be read.
 SurfaceShot CaptureWholeSurface(IDirectDrawSurface7* surface);
 // Writes the shot as a BMP file; false when the file cannot be written.
 bool SaveShotBmp(const SurfaceShot& shot, const std::filesystem::path& path);

@@ -15,33 +15,9 @@
 #include "framework/windows/win32/TRendererWindowHost.h"
 #include "tests/framework/core/FakeAppClock.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
-
-// The back buffer's pixels as 0x00RRGGBB words (32-bit surfaces).
-struct Picture {
-    DWORD width = 0, height = 0;
-    std::vector<DWORD> pixels;
-    DWORD At(DWORD x, DWORD y) const { return pixels.at(y * width + x) & 0xFFFFFF; }
-};
-
-bool ReadBackBuffer(IDirectDrawSurface7* surface, Picture* out) {
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
-    const bool ok = d.ddpfPixelFormat.dwRGBBitCount == 32;
-    if (ok) {
-        out->width = d.dwWidth;
-        out->height = d.dwHeight;
-        out->pixels.resize(d.dwWidth * d.dwHeight);
-        for (DWORD y = 0; y < d.dwHeight; ++y)
-            memcpy(&out->pixels[y * d.dwWidth], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch,
-                   d.dwWidth * 4);
-    }
-    surface->Unlock(nullptr);
-    return ok;
-}
 
 // A running application on the real renderer.
 class DeviceWindowHost : public TRendererWindowHost {
@@ -108,9 +84,9 @@ protected:
         MakeEvent(event, kEventIdle, 0, 0, 0, 0);
         manager->HandleEvent(&event);
     }
-    Picture Read() {
-        Picture p;
-        EXPECT_TRUE(ReadBackBuffer(Context()->GetBackBuffer(), &p));
+    SurfaceShot Read() {
+        SurfaceShot p = CaptureWholeSurface(Context()->GetBackBuffer());
+        EXPECT_FALSE(p.pixels.empty());
         return p;
     }
 
@@ -133,8 +109,8 @@ TEST_F(RealDeviceWindowsTest, FirstIdleDrawsBlackScreenWindowsAndClipping) {
     PaintWhite();
     ASSERT_EQ(Read().At(5, 5), kWhite);
     Idle();
-    const Picture p = Read();
-    ASSERT_EQ(p.width, 480u);
+    const SurfaceShot p = Read();
+    ASSERT_EQ(p.width, 480);
     struct Expect {
         const char* what;
         DWORD x, y, colour;
@@ -161,7 +137,7 @@ TEST_F(RealDeviceWindowsTest, DialogDrawsOverTheScreen) {
     dialog->AddChild(new FillWindow(0, 0, 200, 150, TVec4(0, 1, 0, 1)), true);
     PaintWhite();
     Idle();
-    const Picture p = Read();
+    const SurfaceShot p = Read();
     struct Expect {
         const char* what;
         DWORD x, y, colour;

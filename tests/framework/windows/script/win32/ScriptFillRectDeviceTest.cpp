@@ -16,27 +16,9 @@
 #include "framework/windows/win32/TRendererWindowHost.h"
 #include "tests/framework/core/FakeAppClock.h"
 #include "tests/framework/graphics/win32/DisplayTestSupport.h"
+#include "tests/framework/graphics/win32/SurfaceShot.h"
 
 namespace {
-
-// The back buffer's pixels as 0x00RRGGBB words (32-bit surfaces).
-bool ReadPixels(IDirectDrawSurface7* surface, std::vector<DWORD>* pixels, DWORD* width) {
-    DDSURFACEDESC2 d;
-    ZeroMemory(&d, sizeof(d));
-    d.dwSize = sizeof(d);
-    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
-    const bool ok = d.ddpfPixelFormat.dwRGBBitCount == 32;
-    if (ok) {
-        *width = d.dwWidth;
-        pixels->resize(d.dwWidth * d.dwHeight);
-        for (DWORD y = 0; y < d.dwHeight; ++y) {
-            memcpy(&(*pixels)[y * d.dwWidth], static_cast<BYTE*>(d.lpSurface) + y * d.lPitch,
-                   d.dwWidth * 4);
-        }
-    }
-    surface->Unlock(nullptr);
-    return ok;
-}
 
 class ScriptDeviceHost : public TRendererWindowHost {
 public:
@@ -77,10 +59,9 @@ protected:
         ASSERT_EQ(0, lua_pcall(L, 0, 0, 0));
     }
     DWORD At(DWORD x, DWORD y) {
-        std::vector<DWORD> pixels;
-        DWORD width = 0;
-        EXPECT_TRUE(ReadPixels(Context()->GetBackBuffer(), &pixels, &width));
-        return pixels.empty() ? 0xDEADu : pixels.at(y * width + x) & 0xFFFFFF;
+        const SurfaceShot shot = CaptureWholeSurface(Context()->GetBackBuffer());
+        EXPECT_FALSE(shot.pixels.empty());
+        return shot.pixels.empty() ? 0xDEADu : shot.At(int(x), int(y));
     }
 
     FakeAppClock clock{5000};
