@@ -249,7 +249,11 @@ void TPort::BuildHighlight(TPortSprite& record) {
     if (!target) return;
     TRenderer* renderer = TRenderer::Instance();
     if (renderer->BeginDrawToTexture(target, kClearedTarget)) {
-        image->DrawAt(float(w) / 2, float(h) / 2, 1, 1, 0, 0);
+        {
+            // Textures draw only inside a 2D scene.
+            TBegin2dScope scope;
+            image->DrawAt(float(w) / 2, float(h) / 2, 1, 1, 0, 0);
+        }
         renderer->EndDrawToTexture();
     }
     if (record.highlight)

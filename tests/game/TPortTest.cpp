@@ -279,7 +279,11 @@ TEST_F(TPortTest, SpriteRecords) {
     ASSERT_TRUE(record.sprite);
     EXPECT_EQ(textureHost.loaded["house"], record.sprite->GetImage());
     ASSERT_TRUE(record.highlight);
-    EXPECT_EQ("BeginDrawToTexture 4", RendererLog().calls[0]);
+    // The image itself is drawn into the target, inside a 2D scene.
+    const std::vector<std::string> built = {"BeginDrawToTexture 4", "Begin2d", "End2d", "EndDrawToTexture"};
+    EXPECT_EQ(built, RendererLog().calls);
+    ASSERT_EQ(1u, RendererLog().quads.size());
+    EXPECT_EQ(textureHost.loaded["house"], RendererLog().quads[0].texture);
     RendererLog().Reset();
     port->Draw();
     // The highlight (pulsing) first, then the sprite, mirrored.

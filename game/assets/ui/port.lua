@@ -44,12 +44,14 @@ end
 MakeDialog{
 	Bitmap{ name = "background", x = 0, y = 0, image = "port/background" },
 	(Port or Window){ name = "port", x = 0, y = 0, w = gScreenWidth or 480, h = gScreenHeight or 360,
-		Window{ name = "buildinglabels", x = 0, y = 0, w = gScreenWidth or 480, h = 60,
-			Label{ name = "bakery_label", x = 60, y = 130, w = 120, h = 24, label = "#Bakery",
+		-- The buildings' names on the quay while the harbour opens (a window
+		-- shows only what lies inside it).
+		Window{ name = "buildinglabels", x = 0, y = 250, w = gScreenWidth or 480, h = 32,
+			Label{ name = "bakery_label", x = 40, y = 4, w = 120, h = 24, label = "#Bakery",
 				font = { kMenuFont, 16, kPanelTextColour } },
-			Label{ name = "market_label", x = 200, y = 150, w = 120, h = 24, label = "#Market",
+			Label{ name = "market_label", x = 180, y = 4, w = 120, h = 24, label = "#Market",
 				font = { kMenuFont, 16, kPanelTextColour } },
-			Label{ name = "office_label", x = 330, y = 160, w = 120, h = 24, label = "#Office",
+			Label{ name = "office_label", x = 320, y = 4, w = 120, h = 24, label = "#Office",
 				font = { kMenuFont, 16, kPanelTextColour } },
 		},
 		Optional(Sprite, { name = "flag", x = 438, y = 184, w = 24, h = 32, image = "port/flag" }),
@@ -73,8 +75,10 @@ if kesAddSprite then
 		command = Visit("market", "ui/dice.lua") }
 	kesAddSprite{ image = "port/house3", x = 380, y = 214, contents = Popup("Office"),
 		command = Visit("office", "ui/crates.lua") }
+	-- Path points count at 0.6 of their values: the cart drives at y 262
+	-- from x 24 to 440 and back.
 	kesAddSprite{ image = "port/cart", x = 0, y = 262, time = 8000, bounce = true, hflip = true,
-		path = { { 40, 262 }, { 150, 262 }, { 300, 262 }, { 440, 262 } } }
+		path = { { 40, 437 }, { 250, 437 }, { 500, 437 }, { 733, 437 } } }
 	kesAddSprite{ image = "port/fence", x = 16, y = 292, htile = true }
 	StartFireworks()
 end

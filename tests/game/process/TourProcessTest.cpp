@@ -50,6 +50,14 @@ const POINT kSeaPoint = {120, 310};
 // points the port scales by 0.6 like the map's: it drives at y 157), where
 // the fireworks burst.
 const RECT kOpenSky = {120, 0, kLedgerLeft, 135};
+// Shots of the hovered bakery over one pulse of its highlight.
+const int kHoverShots = 8;
+// Beside the bakery's walls, left and right: the highlight, up to 20 pixels
+// larger than the building, covers up to 10 of these columns on each side.
+const RECT kBesideBakery[] = {{48, 190, 60, 246}, {140, 190, 152, 246}};
+// The buildings' names on the quay while the harbour opens.
+const RECT kLabelBox = {30, 252, kLedgerLeft, 282};
+const uint32_t kLabelText = 0x602818;
 // Screenshots of the harbour every half second (fireworks launch at random
 // places, many off the screen or behind the ledger).
 const int kFireworkShots = 10;
@@ -61,6 +69,7 @@ const RECT kRouteBox = {30, 50, 250, 190};
 // to run for a while and closed again; tour.txt gets one line per screen,
 // "name=ok" or "name=" and the error the layout raised.
 const char kTourScript[] =
+    "local kHoverShots = 8\n"
     "local lines = {}\n"
     "local function Note(line)\n"
     "  table.insert(lines, line)\n"
@@ -97,6 +106,12 @@ const char kTourScript[] =
     "  TestShot('tour_rollover')\n"
     "  Pause(500)\n"
     "  Note('rollover=shot')\n"
+    // The test moves the pointer onto the bakery: its highlight pulses once
+    // every 1.3 s, shot eight times over one pulse.
+    "  Pause(1500)\n"
+    "  for i = 0, kHoverShots - 1 do TestShot('tour_hover' .. i) Pause(170) end\n"
+    "  Pause(300)\n"
+    "  Note('hover=shot')\n"
     // ...and then clicks the bakery until the script sees the visit.
     "  local finish = GetTimer() + 60000\n"
     "  while not gVisitedBuilding and GetTimer() < finish do WaitForMessage(100) end\n"
@@ -195,6 +210,9 @@ protected:
         for (int i = 0; i < kFireworkShots; ++i) {
             DeleteFileA(UserFile("tour_fireworks" + std::to_string(i) + ".bmp").c_str());
         }
+        for (int i = 0; i < kHoverShots; ++i) {
+            DeleteFileA(UserFile("tour_hover" + std::to_string(i) + ".bmp").c_str());
+        }
     }
 
     std::string UserFile(const std::string& name) const { return mUserFolder + "\\" + name; }
@@ -235,6 +253,12 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     ASSERT_TRUE(WaitForFile(rollover, game, kStepTimeout)) << log;
     const std::string tour = UserFile("tour.txt");
     for (DWORD start = GetTickCount();
+         ReadText(tour).find("hover=") == std::string::npos && game.IsRunning() &&
+         GetTickCount() - start < kStepTimeout;
+         Sleep(100)) {
+        MoveTo(window, kBuildings[0].x, kBuildings[0].y + 10);
+    }
+    for (DWORD start = GetTickCount();
          ReadText(tour).find("building=") == std::string::npos && game.IsRunning() &&
          GetTickCount() - start < kStepTimeout;
          Sleep(200)) {
@@ -249,6 +273,7 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
         EXPECT_EQ("ok", record[screen]) << screen << log;
     }
     EXPECT_EQ("shot", record["rollover"]);
+    EXPECT_EQ("shot", record["hover"]);
     EXPECT_EQ("bakery", record["building"]) << "the click on the bakery";
     EXPECT_TRUE(record.count("end"));
 
@@ -276,6 +301,33 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
         sparks += Count(fireworks, kOpenSky, notSky);
     }
     EXPECT_GT(sparks, 20) << "firework sparks";
+
+    // The buildings' names show on the quay while the harbour opens and are
+    // gone seconds later.
+    auto label = [](uint32_t c, int, int) { return Near(kLabelText, c, 20); };
+    EXPECT_GT(Count(port, kLabelBox, label), 60) << "building names in the first frame";
+
+    // The hovered bakery: its highlight reaches beside its walls on both
+    // sides in at least one shot of the pulse; before the hover it does not.
+    Picture before;
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_rollover.bmp", &before));
+    EXPECT_EQ(0, Count(before, kLabelBox, label)) << "building names after their time";
+    int widest = 0;
+    for (int i = 0; i < kHoverShots; ++i) {
+        Picture hovered;
+        ASSERT_NO_FATAL_FAILURE(Shot(("tour_hover" + std::to_string(i) + ".bmp").c_str(), &hovered));
+        int sides[2];
+        for (int side = 0; side < 2; ++side) {
+            sides[side] = Count(hovered, kBesideBakery[side],
+                                [&](uint32_t c, int x, int y) { return !Near(before.At(x, y), c, 24); });
+        }
+        widest = std::max(widest, std::min(sides[0], sides[1]));
+    }
+    EXPECT_GT(widest, 150) << "the bakery's highlight beside its walls";
+    for (const RECT& side : kBesideBakery) {
+        EXPECT_EQ(0, Count(before, side, [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); }))
+            << "sky beside the bakery before the hover";
+    }
 
     // The sea's rollover: its popup's dark panel near the pointer.
     Picture rolled;
