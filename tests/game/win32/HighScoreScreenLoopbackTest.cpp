@@ -92,6 +92,12 @@ std::string Parameter(const std::string& requestLine, const std::string& name) {
     return "<absent>";
 }
 
+// The plain text of an enciphered parameter of a request line.
+std::string Deciphered(const std::string& requestLine, const std::string& name) {
+    TBlowfish cipher(kKey);
+    return cipher.DecryptText(Parameter(requestLine, name).c_str()).CStr();
+}
+
 std::string Hiscore(const std::string& inner) { return "<hiscore>" + inner + "</hiscore>"; }
 
 const char kTables[] =
@@ -413,8 +419,7 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     const std::string line = requests[0].requestLine;
     EXPECT_EQ(0u, line.find("GET /hs.php?lang=en&ver=1.0&game=velmora&action=submit&score=")) << line;
     EXPECT_EQ(std::string::npos, line.find("s3cret")) << line;
-    TBlowfish cipher(kKey);
-    const std::string record = cipher.DecryptText(Parameter(line, "score").c_str()).CStr();
+    const std::string record = Deciphered(line, "score");
     EXPECT_EQ(0u, record.find("<?xml version=\"1.0\"?>\n<score")) << record;
     for (const char* attribute :
          {"name=\"ann99\"", "password=\"s3cret-pw&amp;x\"", "type=\"velmora2_web_story\"",
@@ -438,10 +443,82 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     Run("SubmitScore(gName, gUsername, gPassword, gRemember)");
     EXPECT_EQ(THighScores::kNoRequest, window->GetPendingRequest());
     EXPECT_EQ(1u, server.http.Requests().size());
+}
 
-    // The password never reaches the trace log.
+TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheMedals) {
+    ScoreServer server;
+    StartGame(server.http.Base());
+    TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
+    Open();
+    Run("PreviousMode()");
+
+    // A refused login: the error shown, the remembered account gone, the
+    // score still waiting to be sent.
+    server.submission = Hiscore("<message>hiscore.error.invalidUsernameOrPassword</message>");
+    Run("SubmitScore(gName, 'ann99', 'pw-wrong-13', true)");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(std::string(kErrorPrefix) + "hiscore.error.invalidUsernameOrPassword",
+              Text("server_status"));
+    Run("GetSubmitInfo()");
+    EXPECT_EQ("", Eval("gUsername"));
+    EXPECT_EQ("false", Eval("gRemember"));
+    EXPECT_EQ("5300", Eval("gScore"));
+    EXPECT_TRUE(Visible("submit_score"));
+
+    // Accepted but not placed.
+    server.submission = Hiscore("");
+    Run("SubmitScore(gName, 'ann99', 'pw-right-77', true)");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("Your score did not make the table this time.", Text("server_status"));
+    EXPECT_FALSE(Visible("submit_score"));
+    std::vector<TRecordedRequest> requests = server.http.Requests();
+    ASSERT_EQ(2u, requests.size());
+    const std::string record = Deciphered(requests[1].requestLine, "score");
+    const size_t guid = record.find("guid=\"");
+    ASSERT_NE(std::string::npos, guid) << record;
+    const std::string id = record.substr(guid + 6, 32);
+
+    // The service lists the entry under the account's name with the same id
+    // and does not mark it: the screen still finds and highlights it, and
+    // the score list was asked for with the account's name.
+    server.scores = Hiscore(
+        "<scores><score rank=\"1\" score=\"9000\" name=\"Ada\" guid=\"0123456789abcdef0123456789abcdef\""
+        " data=\"2-000000020-000009000\"/><score rank=\"2\" score=\"5300\" name=\"ann99\" guid=\"" +
+        id + "\" data=\"3-000000012-000150000\"/></scores>");
+    Run("ViewGlobal(0)");
+    ASSERT_TRUE(Settle());
+    requests = server.http.Requests();
+    ASSERT_EQ(4u, requests.size());
+    EXPECT_EQ("velmora2_web_story", Parameter(requests[3].requestLine, "type"));
+    EXPECT_EQ("ann99", Parameter(requests[3].requestLine, "username"));
+    EXPECT_EQ("2. | ann99 (Confectioner): $150,000 in 12 weeks | $5,300/week", Row(2));
+    ASSERT_TRUE(Visible("highlight"));
+    EXPECT_EQ(window->FindChild("2", -1)->GetTop(), window->FindChild("highlight", -1)->GetTop());
+
+    // Medals with the remembered account.
+    server.submission = Hiscore("<medals/>");
+    Run("GetSubmitInfo() SubmitMedals(5, gName, gUsername, gPassword, gRemember)");
+    EXPECT_EQ("Sending your medals...", Text("server_status"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("Your medals have been sent.", Text("server_status"));
+    requests = server.http.Requests();
+    ASSERT_EQ(5u, requests.size());
+    EXPECT_EQ("medals", Parameter(requests[4].requestLine, "action"));
+    const std::string medals = Deciphered(requests[4].requestLine, "medals");
+    for (const char* part : {"<medals", "name=\"ann99\"", "password=\"pw-right-77\"", "game=\"velmora\"",
+                             "<medal name='velmora2_web_novice' per='game'/><medal "
+                             "name='velmora2_web_entrep' per='game'/></medals>"}) {
+        EXPECT_NE(std::string::npos, medals.find(part)) << part << " in " << medals;
+    }
+
+    // The game's client keeps its tables and accounts in memory only, and
+    // no password reaches the trace log.
+    EXPECT_FALSE(std::filesystem::exists("user/hiscore.dat"));
     const std::string trace = TraceText();
-    EXPECT_EQ(std::string::npos, trace.find("s3cret")) << trace;
+    EXPECT_NE(std::string::npos,
+              trace.find("HiScore User Message: hiscore.error.invalidUsernameOrPassword"))
+        << trace;
+    EXPECT_EQ(std::string::npos, trace.find("pw-")) << trace;
 }
 
 }  // namespace
