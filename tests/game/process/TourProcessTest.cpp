@@ -1,11 +1,12 @@
 // A tour of the demo's screens in the program's test build as a whole
 // process: a test main script (a loose assets\ui\mainloop.lua, which replaces
-// the package's) opens the real layouts one after the other - main menu,
-// the menu's intro to its end, credits, map with a journey, harbour, the
-// pause dialog - records in tour.txt what each reached (kesWriteToFile) and
-// takes screenshots with TestShot. The test plays the player's mouse on the harbour (the sea's
-// rollover, a click on a building) and then checks the record and the
-// pictures.
+// the package's) opens the real layouts one after the other - main menu, the
+// menu's intro to its end, credits, map with a journey, harbour - records in
+// tour.txt what each reached (kesWriteToFile) and takes screenshots with
+// TestShot. The test plays the player: Escape on the map and Enter on the
+// pause dialog it opens, the pointer on the harbour's sea (its rollover) and
+// on the bakery (its highlight), a click on the bakery; then it checks the
+// record and the pictures.
 #include "tests/game/process/GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,20 @@ const char kTourScript[] =
     "  table.insert(lines, line)\n"
     "  kesWriteToFile('tour.txt', table.concat(lines, '\\n') .. '\\n')\n"
     "end\n"
+// The pause dialog the map opens on Escape: noted and shot once its layout
+// is read, noted again when the player has resumed.
+    "local LoadLayout = ReadFile\n"
+    "function ReadFile(file)\n"
+    "  local result = LoadLayout(file)\n"
+    "  if file == 'ui/pausedialog.lua' then Note('pause=shown') TestShot('tour_pause') end\n"
+    "  return result\n"
+    "end\n"
+    "local RunModal = DoModal\n"
+    "function DoModal(file)\n"
+    "  local result = RunModal(file)\n"
+    "  if file == 'ui/pausedialog.lua' then gPauseClosed = true Note('resumed=ok') end\n"
+    "  return result\n"
+    "end\n"
     "local function Open(file)\n"
     "  local id = PushModal(file)\n"
     "  local ok, err = pcall(ReadFile, file)\n"
@@ -97,6 +112,11 @@ const char kTourScript[] =
     "  if StillTravelling() then return false, 'still travelling' end\n"
     "  TestShot('tour_map')\n"
     "  Pause(500)\n"
+    // The test presses Escape, then Enter on the pause dialog.
+    "  Note('escape=wait')\n"
+    "  finish = GetTimer() + 60000\n"
+    "  while not gPauseClosed and GetTimer() < finish do WaitForMessage(100) end\n"
+    "  if not gPauseClosed then return false, 'no pause dialog' end\n"
     "  return true\n"
     "end\n"
     "local function Harbour()\n"
@@ -136,7 +156,6 @@ const char kTourScript[] =
     "    Pause(1500) TestShot('tour_credits') Pause(500) return true end)\n"
     "  Visit('map', 'ui/map.lua', Sail)\n"
     "  Visit('port', 'ui/port.lua', Harbour)\n"
-    "  Visit('pause', 'ui/pausedialog.lua', function() Pause(500) return true end)\n"
     "  Note('end')\n"
     "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
     "  while true do WaitForMessage() end\n"
@@ -166,6 +185,31 @@ void MoveTo(HWND window, int x, int y) {
     ClientToScreen(window, &screen);
     SetCursorPos(screen.x, screen.y);
     PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+
+void PressKey(HWND window, WPARAM key) {
+    PostMessageA(window, WM_KEYDOWN, key, 1);
+    PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+// Waits until the record holds text, the game ended or the time is up.
+bool WaitForRecord(const std::string& record, const char* text, const GameProcess& game, DWORD milliseconds) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < milliseconds; Sleep(100)) {
+        if (ReadText(record).find(text) != std::string::npos) return true;
+        if (!game.IsRunning()) return false;
+    }
+    return false;
+}
+
+// Presses key every interval until the record holds text; false when it
+// never does.
+bool PressUntil(HWND window, WPARAM key, const std::string& record, const char* text, const GameProcess& game) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeout;) {
+        PressKey(window, key);
+        if (WaitForRecord(record, text, game, 2000)) return true;
+        if (!game.IsRunning()) return false;
+    }
+    return false;
 }
 
 void Click(HWND window, int x, int y) {
@@ -225,7 +269,7 @@ protected:
     }
 
     static constexpr const char* kFiles[] = {"tour.txt",          "port.bmp",           "tour_map.bmp",
-                                             "tour_credits.bmp",  "tour_rollover.bmp"};
+                                             "tour_credits.bmp",  "tour_rollover.bmp", "tour_pause.bmp"};
     std::string mUserFolder;
 };
 
@@ -239,19 +283,26 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     GameProcess game;
     ASSERT_TRUE(game.Start(scratch.Program(), scratch.Folder()));
     const std::string log = " (see " + UserFile("logfile.txt") + ")";
+    const std::string tour = UserFile("tour.txt");
+
+    // After the journey: Escape on the map opens the pause dialog, Enter
+    // presses its default button (Resume).
+    ASSERT_TRUE(WaitForRecord(tour, "escape=wait", game, kStartTimeout)) << "no journey" << log;
+    HWND window = game.MainWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(PressUntil(window, VK_ESCAPE, tour, "pause=shown", game)) << log;
+    ASSERT_TRUE(WaitForFile(UserFile("tour_pause.bmp"), game, kStepTimeout)) << log;
+    ASSERT_TRUE(PressUntil(window, VK_RETURN, tour, "resumed=", game)) << log;
 
     // The harbour's first frame: then the pointer goes onto the sea until
     // the rollover's shot, then clicks the bakery until the record has it.
-    ASSERT_TRUE(WaitForFile(UserFile("port.bmp"), game, kStartTimeout)) << "no harbour" << log;
-    HWND window = game.MainWindow();
-    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(WaitForFile(UserFile("port.bmp"), game, kStepTimeout)) << "no harbour" << log;
     const std::string rollover = UserFile("tour_rollover.bmp");
     for (DWORD start = GetTickCount(); !Exists(rollover) && game.IsRunning() && GetTickCount() - start < kStepTimeout;
          Sleep(100)) {
         MoveTo(window, kSeaPoint.x, kSeaPoint.y);
     }
     ASSERT_TRUE(WaitForFile(rollover, game, kStepTimeout)) << log;
-    const std::string tour = UserFile("tour.txt");
     for (DWORD start = GetTickCount();
          ReadText(tour).find("hover=") == std::string::npos && game.IsRunning() &&
          GetTickCount() - start < kStepTimeout;
@@ -269,9 +320,10 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
 
     // The record: every screen reached and run without an error.
     std::map<std::string, std::string> record = ReadRecord(tour);
-    for (const char* screen : {"menu", "intro", "credits", "map", "port", "pause"}) {
+    for (const char* screen : {"menu", "intro", "credits", "map", "port", "resumed"}) {
         EXPECT_EQ("ok", record[screen]) << screen << log;
     }
+    EXPECT_EQ("shown", record["pause"]);
     EXPECT_EQ("shot", record["rollover"]);
     EXPECT_EQ("shot", record["hover"]);
     EXPECT_EQ("bakery", record["building"]) << "the click on the bakery";
@@ -352,6 +404,13 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     const int offRoute = Count(map, RECT{0, 0, kLedgerLeft, kScreenHeight},
                                [](uint32_t c, int, int) { return IsTrailRed(c); }) - onRoute;
     EXPECT_LT(offRoute, 5) << "trail dots away from the route";
+
+    // The pause dialog's panel over the middle of the map.
+    Picture paused;
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_pause.bmp", &paused));
+    const RECT middle = {120, 60, 360, 300};
+    const int changed = Count(paused, middle, [&](uint32_t c, int x, int y) { return !Near(map.At(x, y), c, 24); });
+    EXPECT_GT(changed, (middle.right - middle.left) * (middle.bottom - middle.top) / 2) << "the pause dialog";
 
     // The credits: bright text over the dark menu background.
     Picture credits;
