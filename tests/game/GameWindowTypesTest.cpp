@@ -1,8 +1,9 @@
 // The window types the game registers: one table of 18 rows in their fixed
-// order, of which the rows with a class are registered, in that order.
+// order, every one registered with its class, in that order.
 #include "game/GameWindowTypes.h"
 
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/game/GameTestSupport.h"
 
@@ -20,32 +21,16 @@ TEST(GameWindowTypesTest, TheTableHoldsTheEighteenTypesInOrder) {
     for (size_t i = 0; i < kGameWindowTypeCount; ++i) EXPECT_STREQ(kExpectedOrder[i], types[i].name) << i;
 }
 
-TEST(GameWindowTypesTest, RegisteredTypesAreTheRowsWithAClassInTableOrder) {
+TEST(GameWindowTypesTest, EveryRowIsRegisteredWithItsClassInTableOrder) {
     RecordingGameHost host;
     RegisterGameWindowTypes();
-    std::vector<std::string> expected;
     const TGameWindowType* types = GetGameWindowTypes();
+    std::vector<std::string> expected;
     for (size_t i = 0; i < kGameWindowTypeCount; ++i) {
-        if (types[i].create) expected.push_back(std::string("AddWindowType ") + types[i].name);
+        EXPECT_NE(nullptr, types[i].create) << kExpectedOrder[i] << " has no class";
+        expected.push_back(std::string("AddWindowType ") + kExpectedOrder[i]);
     }
     EXPECT_EQ(expected, host.calls);
-    // The framework's animation, dynamic and frame windows and the game's
-    // rectangle, rollover, sprite, map, journey, port, mini-games,
-    // portraits, panels and high-score screen are in the program.
-    for (const char* name : {"AnimationWindow", "DynamicWindow", "Frame", "Rectangle", "Rollover",
-                             "Sprite", "Map", "MapTravel", "Port", "BonusGame", "Character",
-                             "DiceGame", "FactoryStatus", "HighScores", "Ledger"}) {
-        EXPECT_NE(host.calls.end(), std::find(host.calls.begin(), host.calls.end(), std::string("AddWindowType ") + name))
-            << name;
-    }
-    // An ordered subset of the table: each registered name appears after the
-    // one before it.
-    size_t at = 0;
-    for (const std::string& call : host.calls) {
-        const std::string name = call.substr(std::string("AddWindowType ").size());
-        while (at < kGameWindowTypeCount && name != kExpectedOrder[at]) ++at;
-        EXPECT_LT(at, kGameWindowTypeCount) << name;
-    }
 }
 
 }  // namespace
