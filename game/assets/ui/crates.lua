@@ -9,7 +9,9 @@ local kPicks = 3
 local function Crates()
 	local children = { name = "crates", x = 0, y = 0, w = 440, h = 300 }
 	for n = 1, 25 do
-		local column, row = math.mod(n - 1, 5), math.floor((n - 1) / 5)
+		-- The script library's arithmetic: the program's scripts have no math table.
+		local column = kesMod(n - 1, 5)
+		local row = (n - 1 - column) / 5
 		table.insert(children, Button{ name = "select_" .. n, x = 40 + column * 76, y = 20 + row * 54,
 			w = 60, h = 48, command = function() PickCrate(n) end })
 	end

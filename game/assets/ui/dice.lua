@@ -1,7 +1,9 @@
--- The dice game against the gambler: the player's two first dice roll and
--- settle one by one (the "Stop" button settles the next at once), then the
--- other six; the higher total of four dice wins. The dice window tells how
--- many dice have settled through gDiceRollCount.
+-- The dice game against the gambler: "Roll" rolls the player's two first
+-- dice, which settle one by one (the "Stop" button settles the next at once),
+-- then the other six; the higher total of four dice wins. The dice window
+-- tells how many dice have settled through gDiceRollCount. The game waits
+-- for the dice, so it runs as a command (PlayDice), never while this file is
+-- read: a file is read by a C function, across which a wait cannot yield.
 
 ReadFile("ui/widgets.lua")
 
@@ -28,6 +30,7 @@ MakeDialog{
 			char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } }),
 		Text{ name = "result", x = 20, y = 110, w = 200, h = 60, label = "#",
 			font = { kMenuFont, 16, kPanelTextColour } },
+		LabelButton("small", "roll", "#Roll", 130, 260, { command = function() PlayDice() end }),
 		LabelButton("small", "stop", "#Stop", 220, 260, { command = function() if StopOne then StopOne() end end }),
 		LabelButton("small", "back", "#Back", 310, 260, { close = true }),
 	}
@@ -48,7 +51,12 @@ local function WaitForDice(count)
 	return true
 end
 
-if RollFirst then
+-- One game: the player's dice, then the others; the result and the
+-- gambler's mood follow.
+function PlayDice()
+	if not RollFirst then
+		return
+	end
 	gDiceRollCount = 0
 	RollFirst()
 	if WaitForDice(2) then

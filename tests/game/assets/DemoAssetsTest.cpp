@@ -5,6 +5,7 @@
 // PNG pictures, Ogg Vorbis sounds and vector fonts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -135,6 +136,30 @@ TEST_F(DemoAssetsTest, EveryLabelTheScriptsShowExists) {
         }
     }
     EXPECT_GT(found, 20);
+}
+
+// The program's window scripts run with the base, string and table libraries
+// only: a layout that reaches for math, io or os stops with an error when the
+// program reads it (the script library has kesMod, kesFloor, kesRandom). The
+// particle scripts (glitz/) run in their own state, which has math.
+TEST_F(DemoAssetsTest, ScriptsUseOnlyTheLibrariesTheProgramOpens) {
+    std::regex missing("(^|[^A-Za-z0-9_.])(math|io|os)\\.[A-Za-z_]");
+    int scripts = 0;
+    const std::filesystem::path root = std::filesystem::path(VELM_TEST_SOURCE_DIR) / "game" / "assets";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() != ".lua") continue;
+        const std::string relative = entry.path().lexically_relative(root).generic_string();
+        if (relative.rfind("glitz/", 0) == 0) continue;
+        ++scripts;
+        std::istringstream lines(SourceText(relative));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            const std::string code = line.substr(0, line.find("--"));
+            EXPECT_FALSE(std::regex_search(code, missing)) << relative << ":" << number << ": " << line;
+        }
+    }
+    EXPECT_GT(scripts, 12);
 }
 
 TEST_F(DemoAssetsTest, GameWorkbooksLoadAndTheirReferencesResolve) {
