@@ -29,6 +29,7 @@ set(_plain
   characters/character_strings.xml
   item/item_strings.xml
   ports/port_strings.xml
+  port/flag.xml
   fonts/default.mvec
   fonts/parisian.mvec
   fonts/fertigo.mvec)
@@ -45,7 +46,7 @@ set(_images
   menu/smallbutton menu/smallbutton_down menu/smallbutton_over
   menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over
   map/background image/traveldot image/icon_ship
-  port/background port/house1 port/house2 port/house3 port/flag port/cart port/fence
+  port/background port/house1 port/house2 port/house3 port/flag port/flag_wave port/cart port/fence
   glitz/firework_blue glitz/firework_red glitz/firework_yellow glitz/firework_green glitz/firework_white
   image/die1 image/die2 image/die3 image/die4 image/die5 image/die6
   image/icon_crate image/icon_crate_open image/icon_crate_front image/whammy_devil glitz/money

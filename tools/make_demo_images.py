@@ -29,6 +29,7 @@ texture loader tries ".png" first):
     port/background        480 x 360 harbour: sky, quay and sea
     port/house1..3         three buildings, transparent around their shapes
     port/flag              the harbour flag on its pole
+    port/flag_wave         four frames of the flag waving (port/flag.xml plays them)
     port/cart              the cart that drives along the quay
     port/fence             one piece of the railing tiled along the quay
     glitz/firework_*       the five firework sparks (blue, red, yellow,
@@ -223,6 +224,22 @@ def flag():
              for x in range(w)] for y in range(h)]
 
 
+def flag_wave(frames=4):
+    """The harbour flag waving: frames of 24 x 32 side by side, the cloth's
+    columns lifted and lowered by a wave that moves a quarter on per frame."""
+    w, h = 24, 32
+    rows = [[(0, 0, 0, 0)] * (w * frames) for _ in range(h)]
+    for f in range(frames):
+        for x in range(w):
+            lift = round(2 * math.sin(2 * math.pi * (x / 16 + f / frames)))
+            for y in range(h):
+                if x < 2:
+                    rows[y][f * w + x] = (60, 60, 60, 255)
+                elif 2 <= y - lift < 14:
+                    rows[y][f * w + x] = FLAG_RED + (255,)
+    return rows
+
+
 def cart():
     w, h = 40, 24
     rows = []
@@ -268,6 +285,7 @@ def pictures():
         ("port/house2", house(64, 80, HOUSE_WALLS[1])),
         ("port/house3", house(96, 72, HOUSE_WALLS[2])),
         ("port/flag", flag()),
+        ("port/flag_wave", flag_wave()),
         ("port/cart", cart()),
         ("port/fence", fence()),
     ] + [("glitz/firework_" + name, dot(12, colour)) for name, colour in SPARKS] \

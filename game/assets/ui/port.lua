@@ -54,7 +54,8 @@ MakeDialog{
 			Label{ name = "office_label", x = 320, y = 4, w = 120, h = 24, label = "#Office",
 				font = { kMenuFont, 16, kPanelTextColour } },
 		},
-		Optional(Sprite, { name = "flag", x = 438, y = 184, w = 24, h = 32, image = "port/flag" }),
+		-- The flag waves on the quay between the market and the ledger.
+		Optional(Sprite, { name = "flag", x = 290, y = 234, image = "port/flag.xml" }),
 		Optional(Rollover, { name = "sea", x = 0, y = 300, w = gScreenWidth or 480, h = 60,
 			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),

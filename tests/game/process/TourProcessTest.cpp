@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 #include <sstream>
 
 using namespace gameprocess;
@@ -51,6 +53,10 @@ const POINT kSeaPoint = {120, 310};
 // points the port scales by 0.6 like the map's: it drives at y 157), where
 // the fireworks burst.
 const RECT kOpenSky = {120, 0, kLedgerLeft, 135};
+// The waving flag on the quay (a sprite window playing an animation file):
+// its red cloth inside this box, its frames changing.
+const RECT kFlagBox = {276, 216, 304, 252};
+const uint32_t kFlagRed = 0xDC1E28;
 // Shots of the hovered bakery over one pulse of its highlight.
 const int kHoverShots = 8;
 // Beside the bakery's walls, left and right: the highlight, up to 20 pixels
@@ -121,6 +127,9 @@ const char kTourScript[] =
     "end\n"
     "local function Harbour()\n"
     "  for i = 0, 9 do Pause(500) TestShot('tour_fireworks' .. i) end\n"
+    // The names and the pulse end 3.9 s into the harbour's own clock, which
+    // falls behind on a busy machine: ended here for the shots that follow.
+    "  StopPulsing()\n"
     "  Pause(500)\n"
     // The test moves the pointer onto the sea once the first shot exists.
     "  TestShot('tour_rollover')\n"
@@ -347,12 +356,24 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     auto notSky = [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); };
     EXPECT_EQ(0, Count(port, kOpenSky, notSky)) << "the open sky of the first frame";
     int sparks = 0;
+    // The flag: its cloth in every shot, the cloth's pixels as a pattern
+    // that changes from frame to frame.
+    auto cloth = [](uint32_t c, int, int) { return Near(kFlagRed, c, kTolerance); };
+    std::set<std::vector<bool>> flagFrames;
     for (int i = 0; i < kFireworkShots; ++i) {
         Picture fireworks;
         ASSERT_NO_FATAL_FAILURE(Shot(("tour_fireworks" + std::to_string(i) + ".bmp").c_str(), &fireworks));
         sparks += Count(fireworks, kOpenSky, notSky);
+        EXPECT_GT(Count(fireworks, kFlagBox, cloth), 150) << "the flag in shot " << i;
+        std::vector<bool> pattern;
+        Count(fireworks, kFlagBox, [&](uint32_t c, int x, int y) {
+            pattern.push_back(cloth(c, x, y));
+            return false;
+        });
+        flagFrames.insert(pattern);
     }
     EXPECT_GT(sparks, 20) << "firework sparks";
+    EXPECT_GE(flagFrames.size(), 2u) << "the flag waves";
 
     // The buildings' names show on the quay while the harbour opens and are
     // gone seconds later.
