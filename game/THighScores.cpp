@@ -388,6 +388,9 @@ void THighScores::RefreshRows() {
 
 str THighScores::FormatEntryName(str name, str data) {
     data = NeutraliseMarkup(data);
+    // The string table reads an argument that begins with '%' as a reference
+    // to another label (or fails the whole text): a name stands for itself.
+    if (name.CharAt(0) == '%') name = str(" ") + name;
     char rankLabel[16];
     snprintf(rankLabel, sizeof(rankLabel), "rank_%.1s", data.CStr());
     const str rankTitle = Label(strcmp(rankLabel, "rank_5") == 0 ? "rank_5_short" : rankLabel);

@@ -68,7 +68,9 @@ public:
     void ScrollDown();
 
     // The row text of an entry: "formatServerData" with the name, the rank
-    // title, the money and the weeks read from data ("%d-%09d-%09d").
+    // title, the money and the weeks read from data ("%d-%09d-%09d"). A name
+    // that begins with '%' gets a leading space, so the string table shows
+    // it as it is instead of reading it as a label reference.
     static str FormatEntryName(str name, str data);
     // text with every "<" replaced, so it holds no mark-up tag.
     static str NeutraliseMarkup(str text);

@@ -212,6 +212,11 @@ TEST_F(THighScoresTest, FormatEntryNameReadsTheGameData) {
                  THighScores::FormatEntryName("Ed", "1-000000007--00000001").CStr());
     // No data at all: a rank label the table lacks.
     EXPECT_STREQ("Fy|#####|$0|0", THighScores::FormatEntryName("Fy", "").CStr());
+    // A name shaped like a label reference shows itself, never the label's
+    // text nor the missing-text mark.
+    EXPECT_STREQ(" %rank_1%|[rank_1]|$0|0", THighScores::FormatEntryName("%rank_1%", "1").CStr());
+    EXPECT_STREQ(" %|[rank_1]|$0|0", THighScores::FormatEntryName("%", "1").CStr());
+    EXPECT_STREQ("Gi%1%|[rank_1]|$0|0", THighScores::FormatEntryName("Gi%1%", "1").CStr());
 }
 
 TEST_F(THighScoresTest, OwnServerEntryIsHighlightedOnItsPage) {

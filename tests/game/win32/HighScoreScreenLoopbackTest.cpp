@@ -365,7 +365,8 @@ TEST_F(HighScoreScreenLoopbackTest, MarkupFromTheServerNeverReachesATextWindow) 
         "<tables><table table=\"d\" name=\"&lt;a id='view_local'&gt;Daily&lt;/a&gt;\"/></tables>");
     server.scores = Hiscore(
         "<scores><score rank=\"1\" score=\"10\" name=\"&lt;a id='submit_score'&gt;Eve&lt;/a&gt;\""
-        " data=\"&lt;-000000001-000000002\"/></scores>");
+        " data=\"&lt;-000000001-000000002\"/>"
+        "<score rank=\"2\" score=\"9\" name=\"%gametitle%\" data=\"1-000000001-000000002\"/></scores>");
     StartGame(server.http.Base());
     Open();
     Run("ViewGlobal(0)");
@@ -374,6 +375,8 @@ TEST_F(HighScoreScreenLoopbackTest, MarkupFromTheServerNeverReachesATextWindow) 
     EXPECT_EQ("(a id='view_local'>Daily(/a>", Text("category"));
     const std::string row = Row(1);
     EXPECT_EQ(0u, row.find("1. | (a id='submit_score'>Eve(/a> (")) << row;
+    // A name shaped like a label reference shows itself.
+    EXPECT_EQ("2. |  %gametitle% (Sweets Peddler): $2 in 1 weeks | $9/week", Row(2));
     EXPECT_EQ(std::vector<std::string>(), TextsWithMarkup(window));
 
     // A service message carrying a link: only the screen's own colour tag.
