@@ -60,12 +60,12 @@ function PlayDice()
 	gDiceRollCount = 0
 	RollFirst()
 	if WaitForDice(2) then
-		SetLabel("result", "#Your two dice: " .. PlayerTotal())
+		SetLabel("result", "Your two dice: " .. PlayerTotal())
 		RollSecond()
 		if WaitForDice(8) then
 			local player, gambler = PlayerTotal(), CharacterTotal()
 			local won = player > gambler
-			SetLabel("result", "#You " .. player .. ", gambler " .. gambler .. (won and ": you win!" or ": you lose."))
+			SetLabel("result", "You " .. player .. ", gambler " .. gambler .. (won and ": you win!" or ": you lose."))
 			if SetCharacterMood then
 				SetCharacterMood("gambler", won and 20 or 90)
 			end

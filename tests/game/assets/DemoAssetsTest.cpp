@@ -162,6 +162,27 @@ TEST_F(DemoAssetsTest, ScriptsUseOnlyTheLibrariesTheProgramOpens) {
     EXPECT_GT(scripts, 12);
 }
 
+// A layout's label "#text" is text rather than a string-table label; the
+// window-script function SetLabel takes its text as it stands, so a script
+// that sets "#..." shows the '#'.
+TEST_F(DemoAssetsTest, ScriptsSetLabelsWithoutTheLayoutsTextMark) {
+    std::regex marked("SetLabel\\(\\s*\"[^\"]*\"\\s*,\\s*\"#");
+    const std::filesystem::path root = std::filesystem::path(VELM_TEST_SOURCE_DIR) / "game" / "assets" / "ui";
+    int setters = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (entry.path().extension() != ".lua") continue;
+        const std::string relative = "ui/" + entry.path().filename().string();
+        std::istringstream lines(SourceText(relative));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            if (line.find("SetLabel(") != std::string::npos) ++setters;
+            EXPECT_FALSE(std::regex_search(line, marked)) << relative << ":" << number << ": " << line;
+        }
+    }
+    EXPECT_GT(setters, 3);
+}
+
 TEST_F(DemoAssetsTest, GameWorkbooksLoadAndTheirReferencesResolve) {
     std::map<std::string, std::string> all;
     for (const char* name : kWorkbooks) {

@@ -29,6 +29,63 @@ const int kScreenHeight = 360;
 // A display of 16 bits a pixel keeps 5 or 6 bits a channel.
 const int kTolerance = 10;
 
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+
+// The ledger (game/assets/ui/ledger.lua) at the screen's right edge: the
+// badge's four lines at its top, the factories page from y 120, the quest
+// window shown from y 210.
+const int kLedgerLeft = 312;
+const RECT kBadge = {kLedgerLeft + 6, 0, kScreenWidth, 86};
+const int kBadgeLines[] = {2, 24, 44, 64};
+const int kQuestTop = 210;
+// The factories page's storage bars (game/assets/ui/ledger_factories.lua):
+// left, top, right, bottom in the panel at (312, 120), the level and the
+// colour of that level (colorLoads at 1, colorFull above 0.75, colorTrouble
+// up to 0.5).
+struct Bar {
+    int left, top, right, bottom;
+    float level;
+    uint32_t colour;
+};
+const Bar kBars[] = {
+    {10, 20, 24, 100, 1.0f, 0x33CC33},
+    {30, 20, 44, 100, 0.8f, 0xE6CC1A},
+    {50, 20, 64, 100, 0.3f, 0xCC1A1A},
+};
+const POINT kFactoryPanel = {kLedgerLeft, 120};
+
+// The pictures of tools/demo_screen_images.py.
+const uint32_t kSkin = 0xE2BEA0;
+const uint32_t kCoat = 0x284632;
+const uint32_t kDieFace = 0xFAF4E2;
+const uint32_t kCrateWood = 0xAA6E32;
+const uint32_t kCrateDark = 0x6E4218;
+const uint32_t kDevilRed = 0xC81414;
+// The portrait's mouth (120, 20, 20): bent up when pleased, down when not.
+bool IsMouth(uint32_t c) { return Red(c) > 95 && Red(c) < 145 && Green(c) < 45 && Blue(c) < 45; }
+
+// The gambler's portrait, 96 x 128 at its window's corner; the face an
+// ellipse around (48, 46), the coat below y 84, the mouth's middle at x 48.
+struct Portrait {
+    int x, y;
+};
+const Portrait kHarbourGambler = {20, 20};
+// The dice dialog (400 x 300, centred): the gambler at (240, 20), the
+// player's dice 0-3 at (20 + 48 i, 190), the gambler's 4-7 at y 40, 40 x 40.
+const POINT kDiceDialog = {40, 30};
+const Portrait kDiceGambler = {kDiceDialog.x + 240, kDiceDialog.y + 20};
+// The crate dialog (440 x 340, centred): crate n (1-25) on a 5 x 5 grid of
+// 60 x 48 pictures from (40, 20), 76 and 54 apart.
+const POINT kCrateDialog = {20, 10};
+RECT CrateBox(int n) {
+    const int column = (n - 1) % 5, row = (n - 1) / 5;
+    const int left = kCrateDialog.x + 40 + column * 76, top = kCrateDialog.y + 20 + row * 54;
+    return RECT{left, top, left + 60, top + 48};
+}
+const int kPicked[] = {3, 11, 19};
+
 // The test main script. Each screen is opened as its own modal window;
 // business.txt gets "name=value" lines: "<screen>=ok" or the error the screen
 // raised, and what the screen showed.
@@ -94,11 +151,13 @@ const char kBusinessScript[] =
     "end\n"
     // The crate layout prepares the game with its stake of 1000; three
     // picks, then every crate is opened and the winnings are logged.
-    "local kPicks = { 3, 11, 19 }\n"
+    "local kPicks = { 3, 11, 19 }  -- kPicked\n"
     "local function Crates()\n"
     "  Note('crate_total', gCrateTotal)\n"
     "  Note('crate_outside', SelectPrize(0, false) .. ',' .. SelectPrize(26, false))\n"
     "  Pause(300)\n"
+    "  TestShot('business_crates_closed')\n"
+    "  Pause(500)\n"
     "  local prizes = {}\n"
     "  for i = 1, table.getn(kPicks) do\n"
     "    local before = gCrateWinnings\n"
@@ -175,6 +234,65 @@ int Count(const Picture& picture, RECT box, Test test) {
     return count;
 }
 
+// The portrait's skin, coat and mouth where the window puts it. bend: the
+// mouth's middle lies lower than its ends (> 0, pleased) or higher (< 0).
+struct PortraitSeen {
+    int skin = 0, coat = 0, mouth = 0;
+    double bend = 0;
+};
+PortraitSeen SeePortrait(const Picture& picture, Portrait p) {
+    PortraitSeen seen;
+    seen.skin = Count(picture, RECT{p.x + 28, p.y + 20, p.x + 68, p.y + 56},
+                      [](uint32_t c, int, int) { return Near(kSkin, c, kTolerance); });
+    seen.coat = Count(picture, RECT{p.x + 30, p.y + 100, p.x + 66, p.y + 126},
+                      [](uint32_t c, int, int) { return Near(kCoat, c, kTolerance); });
+    const RECT mouth = {p.x + 30, p.y + 52, p.x + 66, p.y + 76};
+    long middleY = 0, middle = 0, endsY = 0, ends = 0;
+    seen.mouth = Count(picture, mouth, [&](uint32_t c, int x, int y) {
+        if (!IsMouth(c)) return false;
+        const int across = x - p.x - 48;
+        if (across >= -3 && across <= 3) middleY += y, ++middle;
+        if (across <= -10 || across >= 10) endsY += y, ++ends;
+        return true;
+    });
+    if (middle > 0 && ends > 0) seen.bend = double(middleY) / middle - double(endsY) / ends;
+    return seen;
+}
+
+// The pips of a die face: groups of touching dark pixels inside its border.
+int CountPips(const Picture& picture, int left, int top) {
+    const int size = 36;
+    std::vector<int> dark(size * size, 0);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const uint32_t c = picture.At(left + 2 + x, top + 2 + y);
+            dark[y * size + x] = Red(c) < 80 && Green(c) < 80 && Blue(c) < 80;
+        }
+    }
+    int pips = 0;
+    std::vector<int> stack;
+    for (int start = 0; start < size * size; ++start) {
+        if (!dark[start]) continue;
+        int area = 0;
+        stack.push_back(start);
+        dark[start] = 0;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            ++area;
+            const int x = at % size, y = at / size;
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[0] >= size || n[1] < 0 || n[1] >= size || !dark[n[1] * size + n[0]]) continue;
+                dark[n[1] * size + n[0]] = 0;
+                stack.push_back(n[1] * size + n[0]);
+            }
+        }
+        if (area >= 12) ++pips;
+    }
+    return pips;
+}
+
 class BusinessTourProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,7 +314,8 @@ protected:
     // player's only entry.
     static constexpr const char* kFiles[] = {"business.txt",       "business_port.bmp",
                                              "business_dice.bmp",  "business_crates.bmp",
-                                             "business_highscores.bmp", "hiscore.dat"};
+                                             "business_crates_closed.bmp", "business_highscores.bmp",
+                                             "hiscore.dat"};
     std::string mUserFolder;
 };
 
@@ -235,7 +354,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_LE(player, 24);
     EXPECT_GE(gambler, 4);
     EXPECT_LE(gambler, 24);
-    EXPECT_EQ("#You " + record["dice_player"] + ", gambler " + record["dice_gambler"] +
+    EXPECT_EQ("You " + record["dice_player"] + ", gambler " + record["dice_gambler"] +
                   (player > gambler ? ": you win!" : ": you lose."),
               record["dice_result"]);
 
@@ -255,7 +374,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     }
     EXPECT_EQ(3, picks) << record["crate_prizes"];
     EXPECT_EQ(std::to_string(winnings), record["crate_winnings"]);
-    EXPECT_EQ("#" + record["crate_label_expected"], record["crate_label"]);
+    EXPECT_EQ(record["crate_label_expected"], record["crate_label"]);
 
     // The high scores: the winnings logged by the crate game are the local
     // table's only entry.
@@ -263,6 +382,97 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
     EXPECT_NE(std::string::npos, record["hs_name1"].find(" weeks")) << record["hs_name1"];
     EXPECT_EQ("", record["hs_score2"]) << "a second entry";
+
+    // The harbour: the factories page's bars in their level's colour from
+    // their bottom up to their level (the quest window covers their feet),
+    // and nothing of a bar's colour above its level.
+    Picture port;
+    ASSERT_NO_FATAL_FAILURE(Shot("business_port.bmp", &port));
+    for (const Bar& bar : kBars) {
+        const int left = kFactoryPanel.x + bar.left, right = kFactoryPanel.x + bar.right;
+        const int bottom = std::min(kQuestTop, int(kFactoryPanel.y + bar.bottom));
+        const int top = kFactoryPanel.y + bar.bottom - int((bar.bottom - bar.top) * std::min(bar.level, 1.0f));
+        auto inColour = [&](uint32_t c, int, int) { return Near(bar.colour, c, kTolerance); };
+        const RECT filled = {left + 1, top + 1, right - 1, bottom};
+        const int area = (filled.right - filled.left) * (filled.bottom - filled.top);
+        EXPECT_GT(Count(port, filled, inColour), area * 9 / 10) << "bar " << bar.level;
+        const RECT above = {left, kFactoryPanel.y + bar.top, right, top - 1};
+        EXPECT_EQ(0, Count(port, above, inColour)) << "above bar " << bar.level;
+    }
+    // The badge: light text on each of its four lines.
+    auto light = [](uint32_t c, int, int) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 170; };
+    for (int line : kBadgeLines) {
+        EXPECT_GT(Count(port, RECT{kBadge.left, line, kBadge.right, line + 20}, light), 40)
+            << "badge line at " << line;
+    }
+    // The gambler on the quay, pleased by the script.
+    const PortraitSeen quay = SeePortrait(port, kHarbourGambler);
+    EXPECT_GT(quay.skin, 40 * 36 * 9 / 10);
+    EXPECT_GT(quay.coat, 36 * 26 * 9 / 10);
+    EXPECT_GT(quay.mouth, 50);
+    EXPECT_GT(quay.bend, 3.0) << "a pleased mouth";
+
+    // The dice: each die shows the face its side's total counts.
+    Picture dice;
+    ASSERT_NO_FATAL_FAILURE(Shot("business_dice.bmp", &dice));
+    int pips[2] = {0, 0};
+    for (int d = 0; d < 8; ++d) {
+        const int left = kDiceDialog.x + 20 + (d % 4) * 48, top = kDiceDialog.y + (d < 4 ? 190 : 40);
+        const int face = Count(dice, RECT{left + 2, top + 2, left + 38, top + 38},
+                               [](uint32_t c, int, int) { return Near(kDieFace, c, kTolerance); });
+        EXPECT_GT(face, 36 * 36 / 2) << "die " << d;
+        const int n = CountPips(dice, left, top);
+        EXPECT_TRUE(n >= 1 && n <= 6) << "die " << d << " shows " << n << " pips";
+        pips[d / 4] += n;
+    }
+    EXPECT_EQ(player, pips[0]) << "the player's dice";
+    EXPECT_EQ(gambler, pips[1]) << "the gambler's dice";
+    // The gambler minds the result: displeased when he lost.
+    const PortraitSeen table = SeePortrait(dice, kDiceGambler);
+    EXPECT_GT(table.skin, 40 * 36 * 9 / 10);
+    EXPECT_GT(table.mouth, 50);
+    if (player > gambler) {
+        EXPECT_LT(table.bend, -3.0) << "a displeased mouth";
+    } else {
+        EXPECT_GT(table.bend, 3.0) << "a pleased mouth";
+    }
+
+    // The crates: 25 closed crates on the grid; after the picks and the
+    // reveal every box has faded, leaving an amount or the devil.
+    Picture closed, opened;
+    ASSERT_NO_FATAL_FAILURE(Shot("business_crates_closed.bmp", &closed));
+    ASSERT_NO_FATAL_FAILURE(Shot("business_crates.bmp", &opened));
+    auto wood = [](uint32_t c, int, int) { return Near(kCrateWood, c, kTolerance) || Near(kCrateDark, c, kTolerance); };
+    auto devil = [](uint32_t c, int, int) { return Near(kDevilRed, c, kTolerance); };
+    auto amount = [](uint32_t c, int, int) {
+        const bool black = Red(c) < 60 && Green(c) < 60 && Blue(c) < 60;
+        const bool orange = Red(c) > 150 && Green(c) > 20 && Green(c) < 110 && Blue(c) < 60;
+        return black || orange;
+    };
+    int devils = 0;
+    for (int n = 1; n <= 25; ++n) {
+        const RECT box = CrateBox(n);
+        EXPECT_GT(Count(closed, box, wood), 60 * 48 * 9 / 10) << "closed crate " << n;
+        EXPECT_EQ(0, Count(opened, box, wood)) << "opened crate " << n;
+        // A devil a quarter of its size in crates revealed empty.
+        const bool empty = Count(opened, box, devil) > 30;
+        devils += empty;
+        EXPECT_TRUE(empty || Count(opened, box, amount) > 15) << "crate " << n << " shows nothing";
+    }
+    EXPECT_LT(devils, 25);
+    std::istringstream picked(record["crate_prizes"]);
+    for (int n : kPicked) {
+        std::string prize;
+        std::getline(picked, prize, ',');
+        const RECT box = CrateBox(n);
+        if (std::atoi(prize.c_str()) == 0) {
+            EXPECT_GT(Count(opened, box, devil), 100) << "the devil in picked crate " << n;
+        } else {
+            EXPECT_GT(Count(opened, box, [](uint32_t c, int, int) { return Red(c) < 60 && Green(c) < 60 && Blue(c) < 60; }),
+                      15)
+                << "the black amount of picked crate " << n;
+        }
+    }
 }
 
 }  // namespace
