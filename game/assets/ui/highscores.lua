@@ -30,12 +30,15 @@ end
 
 MakeDialog{
 	(HighScores or Window){ name = "highscores", x = kCenter, y = kCenter, w = 460, h = 340,
-		Bitmap{ name = "panel", x = 0, y = 0, image = "menu/panel" },
+		-- The rows and headers reach past the dialogs' panel picture: a
+		-- backdrop of the panel's colours covers the whole screen.
+		(Rectangle or Window){ name = "panel", x = 0, y = 0, w = 460, h = 340, color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
+		(Rectangle or Window){ name = "panelfill", x = 3, y = 3, w = 454, h = 334, color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
 		Text{ name = "type", x = 10, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
 		Text{ name = "mode", x = 220, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
 		Text{ name = "category", x = 10, y = 36, w = 200, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
 		Text{ name = "server_status", x = 10, y = 300, w = 300, h = 20, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
-		Text{ name = "eligible", x = 220, y = 36, w = 220, h = 20, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
+		Text{ name = "eligible", x = 220, y = 36, w = 220, h = 36, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
 		Rows(),
 		LabelButton("small", "next_mode", "#Mode", 10, 314, { command = function() if NextMode then NextMode() end end }),
 		LabelButton("small", "view_global", "#Global", 100, 314, { command = function() if ViewGlobal then ViewGlobal(0) end end }),

@@ -42,17 +42,18 @@ const int kBadgeLines[] = {2, 24, 44, 64};
 const int kQuestTop = 210;
 // The factories page's storage bars (game/assets/ui/ledger_factories.lua):
 // left, top, right, bottom in the panel at (312, 120), the level and the
-// colour of that level (colorLoads at 1, colorFull above 0.75, colorTrouble
-// up to 0.5).
+// colour of that level (colorLoads from 1, filled no higher than full;
+// colorFull above 0.75, colorMedium above 0.5, colorTrouble up to 0.5).
 struct Bar {
     int left, top, right, bottom;
     float level;
     uint32_t colour;
 };
 const Bar kBars[] = {
-    {10, 20, 24, 100, 1.0f, 0x33CC33},
+    {10, 20, 24, 100, 1.2f, 0x33CC33},
     {30, 20, 44, 100, 0.8f, 0xE6CC1A},
     {50, 20, 64, 100, 0.3f, 0xCC1A1A},
+    {120, 20, 134, 100, 0.6f, 0xE6801A},
 };
 const POINT kFactoryPanel = {kLedgerLeft, 120};
 
@@ -85,6 +86,14 @@ RECT CrateBox(int n) {
     return RECT{left, top, left + 60, top + 48};
 }
 const int kPicked[] = {3, 11, 19};
+// The high-score screen (460 x 340, centred): row n's texts at y 70 + 22 n,
+// 20 high, from x 10 to 420, in the panel's text colour.
+const POINT kScoresDialog = {10, 10};
+const RECT kScoreRow[] = {
+    {kScoresDialog.x + 10, kScoresDialog.y + 92, kScoresDialog.x + 420, kScoresDialog.y + 112},
+    {kScoresDialog.x + 10, kScoresDialog.y + 114, kScoresDialog.x + 420, kScoresDialog.y + 134},
+};
+const uint32_t kPanelText = 0x602818;
 
 // The test main script. Each screen is opened as its own modal window;
 // business.txt gets "name=value" lines: "<screen>=ok" or the error the screen
@@ -170,7 +179,7 @@ const char kBusinessScript[] =
     "  Note('crate_winnings', gCrateWinnings)\n"
     "  Note('crate_label', GetLabel('winnings'))\n"
     "  Note('crate_label_expected', 'Won: ' .. kesDollars(gCrateWinnings))\n"
-    "  Pause(1500)\n"
+    "  Pause(2500)\n"
     "  TestShot('business_crates')\n"
     "  Pause(500)\n"
     "  return true\n"
@@ -382,6 +391,13 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
     EXPECT_NE(std::string::npos, record["hs_name1"].find(" weeks")) << record["hs_name1"];
     EXPECT_EQ("", record["hs_score2"]) << "a second entry";
+
+    // The high-score screen: the one row's texts, nothing in the second.
+    Picture scores;
+    ASSERT_NO_FATAL_FAILURE(Shot("business_highscores.bmp", &scores));
+    auto panelText = [](uint32_t c, int, int) { return Near(kPanelText, c, 24); };
+    EXPECT_GT(Count(scores, kScoreRow[0], panelText), 40) << "the first row";
+    EXPECT_EQ(0, Count(scores, kScoreRow[1], panelText)) << "the second row";
 
     // The harbour: the factories page's bars in their level's colour from
     // their bottom up to their level (the quest window covers their feet),
