@@ -141,6 +141,13 @@ const char kBusinessScript[] =
     "  Pause(300)\n"
     "  TestShot('business_port')\n"
     "  Pause(500)\n"
+    // The news tab's page in place of the factories.
+    "  SetLedgerContents('messages')\n"
+    "  Note('news_tab', tostring(GetButtonToggleState('btn_messages')))\n"
+    "  Note('works_tab', tostring(GetButtonToggleState('btn_factories')))\n"
+    "  Pause(300)\n"
+    "  TestShot('business_news')\n"
+    "  Pause(500)\n"
     "  return true\n"
     "end\n"
     // One game of dice, as the dialog's "Roll" button plays it: all eight
@@ -310,6 +317,11 @@ protected:
         for (const char* name : kFiles) DeleteFileA(UserFile(name).c_str());
     }
 
+    // The logged score leaves the shared user folder with the run.
+    void TearDown() override {
+        if (!mUserFolder.empty()) DeleteFileA(UserFile("hiscore.dat").c_str());
+    }
+
     std::string UserFile(const std::string& name) const { return mUserFolder + "\\" + name; }
 
     // Reads a screenshot the run left, of the screen's size.
@@ -324,6 +336,7 @@ protected:
     static constexpr const char* kFiles[] = {"business.txt",       "business_port.bmp",
                                              "business_dice.bmp",  "business_crates.bmp",
                                              "business_crates_closed.bmp", "business_highscores.bmp",
+                                             "business_news.bmp",
                                              "hiscore.dat"};
     std::string mUserFolder;
 };
@@ -421,6 +434,19 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
         EXPECT_GT(Count(port, RECT{kBadge.left, line, kBadge.right, line + 20}, light), 40)
             << "badge line at " << line;
     }
+    // The news page in place of the factories: no bar left, its text shown.
+    EXPECT_EQ("true", record["news_tab"]);
+    EXPECT_EQ("false", record["works_tab"]);
+    Picture news;
+    ASSERT_NO_FATAL_FAILURE(Shot("business_news.bmp", &news));
+    const RECT page = {kFactoryPanel.x, kFactoryPanel.y, kScreenWidth, kQuestTop};
+    for (const Bar& bar : kBars) {
+        EXPECT_EQ(0, Count(news, page, [&](uint32_t c, int, int) { return Near(bar.colour, c, kTolerance); }))
+            << "bar " << bar.level << " on the news page";
+    }
+    EXPECT_GT(Count(news, page, light), 100) << "the news text";
+    EXPECT_LT(Count(port, page, light), 20) << "light text on the factories page";
+
     // The gambler on the quay, pleased by the script.
     const PortraitSeen quay = SeePortrait(port, kHarbourGambler);
     EXPECT_GT(quay.skin, 40 * 36 * 9 / 10);
