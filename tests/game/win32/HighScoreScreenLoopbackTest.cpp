@@ -23,6 +23,7 @@
 #include "framework/core/TBlowfish.h"
 #include "framework/core/TraceLog.h"
 #include "framework/core/files/FileSystem.h"
+#include "framework/windows/TButton.h"
 #include "framework/windows/TText.h"
 #include "game/THighScores.h"
 #include "game/TGameOptions.h"
@@ -181,11 +182,32 @@ protected:
         TGameOptions::Instance()->CreateNewUser("Ann");
     }
 
-    // Opens the screen as the main menu's button does: the layout file.
+    // Opens the screen as the main menu's button does (a modal dialog of
+    // the layout file) from the main script, which opens it again each time
+    // it is closed (a few times).
     void Open() {
-        Run("ReadFile('ui/highscores.lua')");
+        StartMain("for i = 1, 8 do DoModal('ui/highscores.lua') gClosed = i end WaitForMessage()");
+        Find();
+    }
+    // Closes the screen with its Back button; the main script opens the next.
+    void Reopen() {
+        const std::string closed = Eval("gClosed");
+        Press("back");
+        for (int turn = 0; turn < 10 && Eval("gClosed") == closed; ++turn) Turn(40);
+        ASSERT_NE(closed, Eval("gClosed"));
+        Find();
+    }
+    void Find() {
         window = KindCast<THighScores>(screen->FindChild("highscores", -1));
         ASSERT_NE(nullptr, window);
+    }
+
+    // Presses a button of the layout (it must be shown): its command runs.
+    void Press(const char* name) {
+        TButton* button = KindCast<TButton>(window->FindChild(name, -1));
+        ASSERT_NE(nullptr, button) << name;
+        ASSERT_TRUE(button->HasFlags(kWindowVisible)) << name;
+        button->Press();
     }
 
     // Runs the screen's poll steps until it has no request pending, waiting
@@ -251,7 +273,7 @@ TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndSco
     EXPECT_FALSE(Visible("category"));
     EXPECT_EQ("-", Row(1));
 
-    Run("ViewGlobal(0)");
+    Press("view_global");
     EXPECT_EQ("Contacting the high-score service...", Text("server_status"));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(THighScores::kNoRequest, window->GetPendingRequest());
@@ -306,7 +328,7 @@ TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndSco
     EXPECT_FALSE(Visible("highlight"));
 
     // Back to the local view: no request, the local rows.
-    Run("ViewLocal(0)");
+    Press("view_local");
     EXPECT_EQ(3u, server.http.Requests().size());
     EXPECT_EQ("Local High Scores", Text("type"));
     EXPECT_EQ("-", Row(1));
@@ -341,7 +363,11 @@ TEST_F(HighScoreScreenLoopbackTest, AFailedRequestFallsBackToTheLocalViewWithIts
         });
         StartGame(c.refused ? "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::ClosedPort())
                             : server.Base());
-        Open();
+        if (window) {
+            Reopen();
+        } else {
+            Open();
+        }
         Run("ViewGlobal(1)");
         ASSERT_TRUE(Settle());
         EXPECT_EQ(c.requests, server.Requests().size());
@@ -353,8 +379,6 @@ TEST_F(HighScoreScreenLoopbackTest, AFailedRequestFallsBackToTheLocalViewWithIts
         EXPECT_FALSE(Visible("view_local"));
         EXPECT_FALSE(Visible("category"));
         EXPECT_EQ("-", Row(1));
-        window->GetParent()->RemoveChild(window);
-        delete window;
         TGameOptions::Destroy();
     }
 }
@@ -396,8 +420,11 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     // A finished web story game with medals 0 and 2.
     TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 5);
     Open();
-    // Scores are logged in the web story mode: one step back from the story.
-    Run("PreviousMode()");
+    // Scores are logged in the web story mode: two steps on from the story.
+    Press("next_mode");
+    EXPECT_EQ("Free Play", Text("mode"));
+    EXPECT_EQ("-", Row(1));
+    Press("next_mode");
     EXPECT_EQ("Web Story Game", Text("mode"));
     EXPECT_EQ("1. | Ann (Confectioner): $150,000 in 12 weeks | $5,300/week", Row(1));
     EXPECT_EQ("This game can enter the global high-score table.", Text("eligible"));
@@ -522,6 +549,69 @@ TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheM
               trace.find("HiScore User Message: hiscore.error.invalidUsernameOrPassword"))
         << trace;
     EXPECT_EQ(std::string::npos, trace.find("pw-")) << trace;
+}
+
+TEST_F(HighScoreScreenLoopbackTest, AnAnonymousInstallationSubmitsUnderThePlayersName) {
+    SetSetting("hiscoreanon", "1");
+    ScoreServer server;
+    StartGame(server.http.Base());
+    TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
+    Open();
+    Run("PreviousMode()");
+    EXPECT_TRUE(Visible("submit_score"));
+    EXPECT_FALSE(Visible("submit_medals"));
+
+    // The account typed in plays no part: sent under the player's name,
+    // without a password, and nothing is remembered.
+    Run("GetSubmitInfo() SubmitScore(gName, 'ann99', 'pw-anon-5', true)");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("Congratulations! Your score made the table.", Text("server_status"));
+    std::vector<TRecordedRequest> requests = server.http.Requests();
+    ASSERT_EQ(1u, requests.size());
+    const std::string record = Deciphered(requests[0].requestLine, "score");
+    EXPECT_NE(std::string::npos, record.find("name=\"Ann\"")) << record;
+    EXPECT_EQ(std::string::npos, record.find("password")) << record;
+    EXPECT_EQ(std::string::npos, record.find("ann99")) << record;
+    Run("GetSubmitInfo()");
+    EXPECT_EQ("false", Eval("gRemember"));
+    EXPECT_EQ("", Eval("gUsername"));
+    // Nothing left to send, and no medal invitation without accounts.
+    EXPECT_FALSE(Visible("submit_score"));
+    EXPECT_FALSE(Visible("eligible"));
+
+    // The global view: no account markers on an anonymous screen, and the
+    // score list asked for without a username.
+    Run("ViewGlobal(0)");
+    ASSERT_TRUE(Settle());
+    requests = server.http.Requests();
+    ASSERT_EQ(3u, requests.size());
+    EXPECT_EQ("<absent>", Parameter(requests[2].requestLine, "username"));
+    EXPECT_EQ(0u, Row(1).find("1. | Ada ")) << Row(1);
+    for (const char* marker : {"p1_1", "p1_2", "p1_3"}) EXPECT_FALSE(Visible(marker)) << marker;
+}
+
+TEST_F(HighScoreScreenLoopbackTest, ClosingWhileARequestRunsLeavesTheNextScreenWorking) {
+    ScoreServer server;
+    StartGame(server.http.Base());
+    Open();
+    Press("view_global");
+    Reopen();
+    EXPECT_EQ("1", Eval("gClosed"));
+    // The request the closed screen started ends on its own; the new screen
+    // starts afresh.
+    const DWORD start = GetTickCount();
+    while (server.http.Requests().empty() && GetTickCount() - start < kReplyWait) Sleep(5);
+    ASSERT_EQ(1u, server.http.Requests().size());
+    EXPECT_EQ(THighScores::kNoRequest, window->GetPendingRequest());
+    EXPECT_TRUE(window->IsLocalView());
+    EXPECT_EQ("Local High Scores", Text("type"));
+
+    Press("view_global");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("", Text("server_status"));
+    EXPECT_EQ("Daily", Text("category"));
+    EXPECT_EQ(0u, Row(1).find("1. | Ada ")) << Row(1);
+    EXPECT_EQ(3u, server.http.Requests().size());
 }
 
 }  // namespace
