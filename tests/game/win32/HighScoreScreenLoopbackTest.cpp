@@ -25,6 +25,7 @@
 #include "framework/core/files/FileSystem.h"
 #include "framework/windows/TButton.h"
 #include "framework/windows/TText.h"
+#include "game/GameWindowTypes.h"
 #include "game/THighScores.h"
 #include "game/TGameOptions.h"
 #include "tests/framework/audio/AudioTestSupport.h"
@@ -153,7 +154,11 @@ protected:
         ASSERT_FALSE(shippedStrings.empty());
         strings.LoadFromBuffer(shippedStrings.data(), static_cast<int32_t>(shippedStrings.size()));
         strings.SetQuiet(true);
-        script->AddWindowType("HighScores", &THighScores::Create);
+        // The game's window types, as its start-up registers them.
+        const TGameWindowType* types = GetGameWindowTypes();
+        for (size_t i = 0; i < kGameWindowTypeCount; ++i) {
+            if (types[i].create) script->AddWindowType(types[i].name, types[i].create);
+        }
         for (const char* name : {"ui/widgets.lua", "ui/highscores.lua"}) {
             const std::string text = ShippedFile(name);
             ASSERT_FALSE(text.empty()) << name;
