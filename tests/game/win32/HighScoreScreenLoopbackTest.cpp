@@ -619,4 +619,46 @@ TEST_F(HighScoreScreenLoopbackTest, ClosingWhileARequestRunsLeavesTheNextScreenW
     EXPECT_EQ(3u, server.http.Requests().size());
 }
 
+TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
+    // The daily table trickles in slowly; the weekly one comes at once.
+    const std::string daily = Hiscore(kScores);
+    const std::string weekly = Hiscore(
+        "<scores><score rank=\"1\" score=\"1200\" name=\"Cy\" data=\"9-000000052-123456789\"/></scores>");
+    LoopbackHttpServer server([&](const TRecordedRequest& request) {
+        const std::string action = Parameter(request.requestLine, "action");
+        if (action == "tables") return TReplyPlan{HttpReply(200, Hiscore(kTables))};
+        TReplyPlan plan{HttpReply(200, Parameter(request.requestLine, "table") == "d" ? daily : weekly)};
+        if (Parameter(request.requestLine, "table") == "d") {
+            plan.trickleDelayMs = 5;
+            plan.trickleFrom = 10;
+        }
+        return plan;
+    });
+    StartGame(server.Base());
+    Open();
+    Press("view_global");
+    // Poll until the categories are in and the daily table is on its way.
+    const DWORD start = GetTickCount();
+    while (window->GetPendingRequest() == THighScores::kCategoryRequest &&
+           GetTickCount() - start < kReplyWait) {
+        window->OnTaskAnimate();
+        Sleep(5);
+    }
+    ASSERT_EQ(THighScores::kScoreRequest, window->GetPendingRequest());
+    Run("NextCategory()");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("", Text("server_status"));
+    EXPECT_EQ("Weekly", Text("category"));
+    EXPECT_EQ("1. | Cy (Legend of Velmora): $123,456,789 in 52 weeks | $1,200/week", Row(1));
+    EXPECT_EQ("-", Row(2));
+    // Later polls keep the weekly table.
+    Sleep(200);
+    Run("ScrollUp()");
+    EXPECT_EQ(0u, Row(1).find("1. | Cy ")) << Row(1);
+    const std::vector<TRecordedRequest> requests = server.Requests();
+    ASSERT_LE(3u, requests.size());
+    EXPECT_EQ("d", Parameter(requests[1].requestLine, "table"));
+    EXPECT_EQ("w", Parameter(requests.back().requestLine, "table"));
+}
+
 }  // namespace
