@@ -194,6 +194,7 @@ const char kBusinessScript[] =
     // The logged score is kept in the web story mode's local table.
     "local function HighScores()\n"
     "  Note('hs_expected', kesScore(gCrateWinnings))\n"
+    "  Note('hs_money', kesDollars(gCrateWinnings))\n"
     "  local found = 0\n"
     "  for n = 1, 10 do\n"
     "    Note('hs_score' .. n, GetLabel('score' .. n))\n"
@@ -402,7 +403,10 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     // table's only entry.
     EXPECT_EQ("1", record["hs_found"]) << "the logged score " << record["hs_expected"];
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
-    EXPECT_NE(std::string::npos, record["hs_name1"].find(" weeks")) << record["hs_name1"];
+    // The entry's data as the crate game wrote it: no weeks at sea, the
+    // winnings as money.
+    EXPECT_NE(std::string::npos, record["hs_name1"].find(": " + record["hs_money"] + " in 0 weeks"))
+        << record["hs_name1"];
     EXPECT_EQ("", record["hs_score2"]) << "a second entry";
 
     // The high-score screen: the one row's texts, nothing in the second.
