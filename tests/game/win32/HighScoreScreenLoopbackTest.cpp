@@ -109,8 +109,14 @@ const char kTables[] =
 const char kScores[] =
     "<scores>"
     "<score rank=\"1\" score=\"76300\" name=\"Ada\" data=\"3-000000012-000150000\"/>"
-    "<score rank=\"2\" score=\"5300\" name=\"Ann\" data=\"5-000000003-000001200\" account=\"true\"/>"
-    "<score rank=\"3\" score=\"900\" name=\"Bo\" data=\"1-000000001-000000100\" anonymous=\"true\"/>"
+    "<score rank=\"2\" score=\"5300\" name=\"Ann\" data=\"5-000000003-000001200\""
+    " account=\"true\"/>"
+    "<score rank=\"3\" score=\"900\" name=\"Bo\" data=\"1-000000001-000000100\""
+    " anonymous=\"true\"/>"
+    "</scores>";
+// Another table: one entry of a legend.
+const char kOtherScores[] =
+    "<scores><score rank=\"1\" score=\"1200\" name=\"Cy\" data=\"9-000000052-123456789\"/>"
     "</scores>";
 
 // A server that answers the categories and the score lists from fields the
@@ -121,7 +127,8 @@ struct ScoreServer {
     std::string submission = Hiscore("<score/>");
     LoopbackHttpServer http{[this](const TRecordedRequest& request) {
         const std::string action = Parameter(request.requestLine, "action");
-        const std::string& body = action == "tables" ? tables : action == "get" ? scores : submission;
+        const std::string& body =
+            action == "tables" ? tables : action == "get" ? scores : submission;
         return TReplyPlan{HttpReply(200, body)};
     }};
 };
@@ -140,7 +147,9 @@ protected:
         ResetFileSystem();
         ClearSettings();
         SetLogFolder("log");
-        for (const char* name : {"user", "common", "desktop"}) std::filesystem::create_directories(name);
+        for (const char* name : {"user", "common", "desktop"}) {
+            std::filesystem::create_directories(name);
+        }
         SetFileFolders(str("user"), str("common"), str("desktop"));
 
         UseNoSoundDevice();
@@ -198,13 +207,22 @@ protected:
     void Reopen() {
         const std::string closed = Eval("gClosed");
         Press("back");
-        for (int turn = 0; turn < 10 && Eval("gClosed") == closed; ++turn) Turn(40);
+        for (int turn = 0; turn < 10 && Eval("gClosed") == closed; ++turn) {
+            Tick(THighScores::kPollPeriod);
+        }
         ASSERT_NE(closed, Eval("gClosed"));
         Find();
     }
     void Find() {
         window = KindCast<THighScores>(screen->FindChild("highscores", -1));
         ASSERT_NE(nullptr, window);
+    }
+
+    // One turn of the main loop after ms of application time (the sound
+    // world's clock is the application clock while it lives).
+    void Tick(uint32_t ms) {
+        sound->clock.Advance(ms);
+        Turn(ms);
     }
 
     // Presses a button of the layout (it must be shown): its command runs.
@@ -215,13 +233,16 @@ protected:
         button->Press();
     }
 
-    // Runs the screen's poll steps until it has no request pending, waiting
-    // for the client between steps (bounded); false when it is still waiting.
+    // Turns of the main loop, each one poll period of the application clock
+    // on (the screen's animation polls the client), until the screen has no
+    // request pending; waits for the client between turns (bounded). False
+    // when it is still waiting.
     bool Settle() {
         const DWORD start = GetTickCount();
-        while (window->OnTaskAnimate()) {
+        while (window->GetPendingRequest() != THighScores::kNoRequest) {
             if (GetTickCount() - start > kReplyWait) return false;
             Sleep(5);
+            Tick(THighScores::kPollPeriod);
         }
         return true;
     }
@@ -318,7 +339,7 @@ TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndSco
     EXPECT_EQ(number->GetTop(), highlight->GetTop());
 
     // The next category asks for its own table only.
-    server.scores = Hiscore("<scores><score rank=\"1\" score=\"1200\" name=\"Cy\" data=\"9-000000052-123456789\"/></scores>");
+    server.scores = Hiscore(kOtherScores);
     Run("NextCategory()");
     EXPECT_EQ("Fetching the high scores...", Text("server_status"));
     EXPECT_EQ("-", Row(1));  // nothing while the request runs
@@ -395,7 +416,8 @@ TEST_F(HighScoreScreenLoopbackTest, MarkupFromTheServerNeverReachesATextWindow) 
     server.scores = Hiscore(
         "<scores><score rank=\"1\" score=\"10\" name=\"&lt;a id='submit_score'&gt;Eve&lt;/a&gt;\""
         " data=\"&lt;-000000001-000000002\"/>"
-        "<score rank=\"2\" score=\"9\" name=\"%gametitle%\" data=\"1-000000001-000000002\"/></scores>");
+        "<score rank=\"2\" score=\"9\" name=\"%gametitle%\" data=\"1-000000001-000000002\"/>"
+        "</scores>");
     StartGame(server.http.Base());
     Open();
     Run("ViewGlobal(0)");
@@ -452,7 +474,8 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     const std::vector<TRecordedRequest> requests = server.http.Requests();
     ASSERT_EQ(1u, requests.size());
     const std::string line = requests[0].requestLine;
-    EXPECT_EQ(0u, line.find("GET /hs.php?lang=en&ver=1.0&game=velmora&action=submit&score=")) << line;
+    EXPECT_EQ(0u, line.find("GET /hs.php?lang=en&ver=1.0&game=velmora&action=submit&score="))
+        << line;
     EXPECT_EQ(std::string::npos, line.find("s3cret")) << line;
     const std::string record = Deciphered(line, "score");
     EXPECT_EQ(0u, record.find("<?xml version=\"1.0\"?>\n<score")) << record;
@@ -467,7 +490,9 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     ASSERT_NE(std::string::npos, guid) << record;
     const std::string id = record.substr(guid + 6, 33);
     EXPECT_EQ('"', id[32]) << id;
-    for (int i = 0; i < 32; ++i) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(id[i]))) << id;
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(id[i]))) << id;
+    }
 
     // Submitted: nothing more to send, and the account is remembered.
     EXPECT_FALSE(Visible("submit_score"));
@@ -517,7 +542,8 @@ TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheM
     // and does not mark it: the screen still finds and highlights it, and
     // the score list was asked for with the account's name.
     server.scores = Hiscore(
-        "<scores><score rank=\"1\" score=\"9000\" name=\"Ada\" guid=\"0123456789abcdef0123456789abcdef\""
+        "<scores><score rank=\"1\" score=\"9000\" name=\"Ada\""
+        " guid=\"0123456789abcdef0123456789abcdef\""
         " data=\"2-000000020-000009000\"/><score rank=\"2\" score=\"5300\" name=\"ann99\" guid=\"" +
         id + "\" data=\"3-000000012-000150000\"/></scores>");
     Run("ViewGlobal(0)");
@@ -540,7 +566,8 @@ TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheM
     ASSERT_EQ(5u, requests.size());
     EXPECT_EQ("medals", Parameter(requests[4].requestLine, "action"));
     const std::string medals = Deciphered(requests[4].requestLine, "medals");
-    for (const char* part : {"<medals", "name=\"ann99\"", "password=\"pw-right-77\"", "game=\"velmora\"",
+    for (const char* part : {"<medals", "name=\"ann99\"", "password=\"pw-right-77\"",
+                             "game=\"velmora\"",
                              "<medal name='velmora2_web_novice' per='game'/><medal "
                              "name='velmora2_web_entrep' per='game'/></medals>"}) {
         EXPECT_NE(std::string::npos, medals.find(part)) << part << " in " << medals;
@@ -622,13 +649,13 @@ TEST_F(HighScoreScreenLoopbackTest, ClosingWhileARequestRunsLeavesTheNextScreenW
 TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
     // The daily table trickles in slowly; the weekly one comes at once.
     const std::string daily = Hiscore(kScores);
-    const std::string weekly = Hiscore(
-        "<scores><score rank=\"1\" score=\"1200\" name=\"Cy\" data=\"9-000000052-123456789\"/></scores>");
+    const std::string weekly = Hiscore(kOtherScores);
     LoopbackHttpServer server([&](const TRecordedRequest& request) {
         const std::string action = Parameter(request.requestLine, "action");
         if (action == "tables") return TReplyPlan{HttpReply(200, Hiscore(kTables))};
-        TReplyPlan plan{HttpReply(200, Parameter(request.requestLine, "table") == "d" ? daily : weekly)};
-        if (Parameter(request.requestLine, "table") == "d") {
+        const bool slow = Parameter(request.requestLine, "table") == "d";
+        TReplyPlan plan{HttpReply(200, slow ? daily : weekly)};
+        if (slow) {
             plan.trickleDelayMs = 5;
             plan.trickleFrom = 10;
         }
@@ -641,8 +668,8 @@ TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
     const DWORD start = GetTickCount();
     while (window->GetPendingRequest() == THighScores::kCategoryRequest &&
            GetTickCount() - start < kReplyWait) {
-        window->OnTaskAnimate();
         Sleep(5);
+        Tick(THighScores::kPollPeriod);
     }
     ASSERT_EQ(THighScores::kScoreRequest, window->GetPendingRequest());
     Run("NextCategory()");
