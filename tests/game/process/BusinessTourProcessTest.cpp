@@ -180,6 +180,8 @@ const char kBusinessScript[] =
     "    PickCrate(kPicks[i])\n"
     "    table.insert(prizes, gCrateWinnings - before)\n"
     "    Pause(300)\n"
+    "    TestShot('business_sparkle' .. i)\n"
+    "    Pause(300)\n"
     "  end\n"
     "  Note('crate_picks', gCratePicks)\n"
     "  Note('crate_prizes', table.concat(prizes, ','))\n"
@@ -337,7 +339,8 @@ protected:
     static constexpr const char* kFiles[] = {"business.txt",       "business_port.bmp",
                                              "business_dice.bmp",  "business_crates.bmp",
                                              "business_crates_closed.bmp", "business_highscores.bmp",
-                                             "business_news.bmp",
+                                             "business_news.bmp",         "business_sparkle1.bmp",
+                                             "business_sparkle2.bmp",     "business_sparkle3.bmp",
                                              "hiscore.dat"};
     std::string mUserFolder;
 };
@@ -506,11 +509,24 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
         EXPECT_TRUE(empty || Count(opened, box, amount) > 15) << "crate " << n << " shows nothing";
     }
     EXPECT_LT(devils, 25);
+    // Coins burst from a crate picked with money (added to the wood and the
+    // panel they turn them green), from an empty one none.
+    auto coin = [](uint32_t c, int, int) { return Green(c) > Red(c) + 15 && Green(c) > Blue(c) + 40; };
+    EXPECT_EQ(0, Count(closed, RECT{0, 0, kScreenWidth, kScreenHeight}, coin)) << "green before any pick";
     std::istringstream picked(record["crate_prizes"]);
-    for (int n : kPicked) {
+    for (size_t i = 0; i < sizeof kPicked / sizeof kPicked[0]; ++i) {
+        const int n = kPicked[i];
         std::string prize;
         std::getline(picked, prize, ',');
         const RECT box = CrateBox(n);
+        Picture sparkle;
+        ASSERT_NO_FATAL_FAILURE(Shot(("business_sparkle" + std::to_string(i + 1) + ".bmp").c_str(), &sparkle));
+        const int coins = Count(sparkle, RECT{box.left - 30, box.top - 40, box.right + 30, box.bottom + 40}, coin);
+        if (std::atoi(prize.c_str()) > 0) {
+            EXPECT_GT(coins, 5) << "coins from picked crate " << n;
+        } else {
+            EXPECT_EQ(0, coins) << "coins from the empty crate " << n;
+        }
         if (std::atoi(prize.c_str()) == 0) {
             EXPECT_GT(Count(opened, box, devil), 100) << "the devil in picked crate " << n;
         } else {
