@@ -57,6 +57,14 @@ const Bar kBars[] = {
 };
 const POINT kFactoryPanel = {kLedgerLeft, 120};
 
+// The press (40 x 40) and its trays centred at (80, 40) of the panel; its
+// praline slides down to 9.6 above the panel's bottom (120) while the works
+// run, and lies there, under the quest window, while they stand still. It
+// shows between the press and the quest window.
+const RECT kPress = {kFactoryPanel.x + 60, kFactoryPanel.y + 20, kFactoryPanel.x + 100, kFactoryPanel.y + 60};
+const RECT kPralineGap = {kFactoryPanel.x + 64, kFactoryPanel.y + 60, kFactoryPanel.x + 96, kQuestTop};
+const int kProductionShots = 6;
+
 // The pictures of tools/demo_screen_images.py.
 const uint32_t kSkin = 0xE2BEA0;
 const uint32_t kCoat = 0x284632;
@@ -64,6 +72,8 @@ const uint32_t kDieFace = 0xFAF4E2;
 const uint32_t kCrateWood = 0xAA6E32;
 const uint32_t kCrateDark = 0x6E4218;
 const uint32_t kDevilRed = 0xC81414;
+const uint32_t kPraline = 0x5A3214;
+const uint32_t kTrayGrey = 0x9696A0;
 // The portrait's mouth (120, 20, 20): bent up when pleased, down when not.
 bool IsMouth(uint32_t c) { return Red(c) > 95 && Red(c) < 145 && Green(c) < 45 && Blue(c) < 45; }
 
@@ -99,6 +109,7 @@ const uint32_t kPanelText = 0x602818;
 // business.txt gets "name=value" lines: "<screen>=ok" or the error the screen
 // raised, and what the screen showed.
 const char kBusinessScript[] =
+    "local kProductionShots = 6\n"
     "local lines = {}\n"
     "local function Note(name, value)\n"
     "  table.insert(lines, name .. '=' .. tostring(value))\n"
@@ -141,6 +152,11 @@ const char kBusinessScript[] =
     "  Pause(300)\n"
     "  TestShot('business_port')\n"
     "  Pause(500)\n"
+    // The works run: the press's pralines slide down, its trays turn.
+    "  StartProductionAnim()\n"
+    "  for i = 1, kProductionShots do Pause(100) TestShot('business_production' .. i) end\n"
+    "  Pause(300)\n"
+    "  StopProductionAnim()\n"
     // The news tab's page in place of the factories.
     "  SetLedgerContents('messages')\n"
     "  Note('news_tab', tostring(GetButtonToggleState('btn_messages')))\n"
@@ -341,6 +357,9 @@ protected:
                                              "business_crates_closed.bmp", "business_highscores.bmp",
                                              "business_news.bmp",         "business_sparkle1.bmp",
                                              "business_sparkle2.bmp",     "business_sparkle3.bmp",
+                                             "business_production1.bmp",  "business_production2.bmp",
+                                             "business_production3.bmp",  "business_production4.bmp",
+                                             "business_production5.bmp",  "business_production6.bmp",
                                              "hiscore.dat"};
     std::string mUserFolder;
 };
@@ -441,6 +460,28 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
         EXPECT_GT(Count(port, RECT{kBadge.left, line, kBadge.right, line + 20}, light), 40)
             << "badge line at " << line;
     }
+    // The works running: a praline between the press and the quest window
+    // in some shots (none while they stand still), the trays turned.
+    auto praline = [](uint32_t c, int, int) { return Near(kPraline, c, kTolerance); };
+    EXPECT_EQ(0, Count(port, kPralineGap, praline)) << "a praline while the works stand still";
+    int withPraline = 0;
+    std::vector<std::vector<bool>> trays;
+    for (int i = 1; i <= kProductionShots; ++i) {
+        Picture production;
+        ASSERT_NO_FATAL_FAILURE(Shot(("business_production" + std::to_string(i) + ".bmp").c_str(), &production));
+        withPraline += Count(production, kPralineGap, praline) > 10;
+        std::vector<bool> grey;
+        Count(production, kPress, [&](uint32_t c, int, int) {
+            grey.push_back(Near(kTrayGrey, c, kTolerance));
+            return false;
+        });
+        trays.push_back(grey);
+    }
+    EXPECT_GT(withPraline, 0) << "no praline sliding down";
+    EXPECT_LT(withPraline, kProductionShots) << "the praline stands still";
+    EXPECT_NE(trays.end(), std::find_if(trays.begin(), trays.end(), [&](const std::vector<bool>& t) { return t != trays[0]; }))
+        << "the trays never turned";
+
     // The news page in place of the factories: no bar left, its text shown.
     EXPECT_EQ("true", record["news_tab"]);
     EXPECT_EQ("false", record["works_tab"]);
