@@ -1,13 +1,14 @@
 // A tour of the demo's business screens in the program's test build as a
 // whole process: a test main script (a loose assets\ui\mainloop.lua, which
 // replaces the package's) opens the harbour with its ledger (badge values set
-// from the script, the factories page with its storage bars) and the
-// gambler's portrait, the dice game until all eight dice have settled, the
-// crate game with three picks (which logs the winnings as a score), and the
-// high-score screen's local table of the web story mode, where the score
-// must be found. The script records in business.txt what each screen reached
-// (kesWriteToFile) and takes screenshots with TestShot; the test checks the
-// record and the pictures.
+// from the script; the factories page with its storage bars and its press,
+// standing still and running; the news page) and the gambler's portrait, the
+// dice game until all eight dice have settled, the crate game with three
+// picks (which logs the winnings as a score), and the high-score screen's
+// local table of the web story mode, where the score must be found. The
+// script records in business.txt what each screen reached (kesWriteToFile)
+// and takes screenshots with TestShot; the test checks the record and the
+// pictures.
 #include "tests/game/process/GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ const uint32_t kPanelText = 0x602818;
 // business.txt gets "name=value" lines: "<screen>=ok" or the error the screen
 // raised, and what the screen showed.
 const char kBusinessScript[] =
-    "local kProductionShots = 6\n"
+    "local kProductionShots = 6  -- kProductionShots\n"
     "local lines = {}\n"
     "local function Note(name, value)\n"
     "  table.insert(lines, name .. '=' .. tostring(value))\n"
@@ -169,7 +170,6 @@ const char kBusinessScript[] =
     // One game of dice, as the dialog's "Roll" button plays it: all eight
     // dice settle.
     "local function Dice()\n"
-    "  Note('dice_before', gDiceRollCount)\n"
     "  PlayDice()\n"
     "  Note('dice_count', gDiceRollCount)\n"
     "  local player, gambler = PlayerTotal(), CharacterTotal()\n"
