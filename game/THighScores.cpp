@@ -311,11 +311,12 @@ void THighScores::RefreshHeader() {
 }
 
 void THighScores::RefreshRows() {
-    int32_t highlightRank = -1;
+    // The place of the player's own entry in the server table.
+    int32_t ownPlace = -1;
     if (!mLocalView && mService) {
         int32_t score = 0;
-        int32_t rank = 0;
-        if (mService->GetPlayerScore(1, &score, &rank)) highlightRank = rank;
+        int32_t place = 0;
+        if (mService->GetPlayerScore(1, &score, &place)) ownPlace = place;
     }
     int32_t last = mService ? mService->GetScoreCount(mLocalView) : 0;
     if (mPending != kNoRequest || last < 0) last = 0;
@@ -364,8 +365,7 @@ void THighScores::RefreshRows() {
             snprintf(text, sizeof(text), "%u.", position);
             SetText(number, numberName, text);
             WindowShow(number);
-            if (highlight && highlightRank >= 0 &&
-                position == static_cast<uint32_t>(highlightRank)) {
+            if (highlight && ownPlace >= 0 && position == static_cast<uint32_t>(ownPlace)) {
                 TRect rect;
                 number->GetScreenRect(&rect);
                 TPoint corner(rect.left, rect.top);

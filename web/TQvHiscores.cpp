@@ -364,35 +364,37 @@ bool TQvHiscores::GetPlayerScore(int32_t which, int32_t* score, int32_t* rank, c
     if (which == 0) {
         found = FindUnsubmittedScore(FindLocalTable(p.gameType), p.playerName.CStr());
     } else if (which == 1) {
-        if (p.ownIndex >= 0 && p.ownIndex < p.serverList.Count()) {
-            found = &p.serverList.records[static_cast<size_t>(p.ownIndex)];
-        } else {
-            str name = p.playerName;
-            auto account = p.accounts.find(p.playerName);
-            if (account != p.accounts.end()) {
-                name = account->second.username;
-            } else if (!p.username.IsEmpty()) {
-                name = p.username;
-            }
-            const HiscoreTable* local = FindLocalTable(p.gameType);
-            if (local != nullptr) {
-                for (const HiscoreRecord& entry : p.serverList.records) {
-                    if (entry.name != name) continue;
-                    for (const HiscoreRecord& mine : local->records) {
-                        if (mine.score < entry.score) break;
-                        if (mine.id == entry.id) {
-                            found = &entry;
-                            break;
-                        }
-                    }
-                    if (found) break;
-                }
-            }
-        }
+        const int32_t index = FindPlayerServerEntry();
+        if (index >= 0) found = &p.serverList.records[static_cast<size_t>(index)];
     }
     if (found == nullptr) return false;
     if (score) *score = found->score;
     if (rank) *rank = found->rank;
     CopyBounded(data, size, found->gameData.CStr());
     return true;
+}
+
+int32_t TQvHiscores::FindPlayerServerEntry() const {
+    const TQvHiscoresPrivate& p = *mPrivate;
+    if (p.ownIndex >= 0 && p.ownIndex < p.serverList.Count()) return p.ownIndex;
+    // The entry under the player's service name whose id is that of one of
+    // the player's local records at least as high.
+    str name = p.playerName;
+    auto account = p.accounts.find(p.playerName);
+    if (account != p.accounts.end()) {
+        name = account->second.username;
+    } else if (!p.username.IsEmpty()) {
+        name = p.username;
+    }
+    const HiscoreTable* local = FindLocalTable(p.gameType);
+    if (local == nullptr) return -1;
+    for (size_t i = 0; i < p.serverList.records.size(); ++i) {
+        const HiscoreRecord& entry = p.serverList.records[i];
+        if (entry.name != name) continue;
+        for (const HiscoreRecord& mine : local->records) {
+            if (mine.score < entry.score) break;
+            if (mine.id == entry.id) return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
 }

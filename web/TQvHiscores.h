@@ -72,6 +72,10 @@ public:
     // last server list.
     bool GetPlayerScore(int32_t which, int32_t* score, int32_t* rank, char* data,
                         int32_t size) const;
+    // The index in the last server list of the player's entry (the one
+    // GetPlayerScore 1 answers from); -1 when there is none. The entry's
+    // rank need not be its place in the list (ties, overall ranks).
+    int32_t FindPlayerServerEntry() const;
 
     // --- local store ---
     void AddLocalScore(int32_t score, bool bestOnly, const char* gameData, const char* serverData);

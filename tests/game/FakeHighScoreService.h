@@ -77,8 +77,8 @@ public:
             *score = unsubmittedScore;
             return true;
         }
-        if (which == 1 && ownServerRank > 0) {
-            *rank = ownServerRank;
+        if (which == 1 && ownServerPlace > 0) {
+            *rank = ownServerPlace;
             return true;
         }
         return false;
@@ -111,7 +111,7 @@ public:
     std::vector<Entry> localTable;
     std::vector<Entry> serverTable;
     int32_t unsubmittedScore = -1;  // -1: none
-    int32_t ownServerRank = 0;      // 0: not in the server table
+    int32_t ownServerPlace = 0;     // 1-based; 0: not in the server table
     std::string accountUser;
     std::string accountPassword;
     int32_t mode = 0;

@@ -8,6 +8,7 @@
 #include "game/TGameOptions.h"
 #include "tests/framework/audio/AudioTestSupport.h"
 #include "tests/game/GameTestSupport.h"
+#include "web/TQvHiscores.h"
 
 namespace {
 
@@ -95,6 +96,25 @@ TEST_F(TGameHighScoreServiceTest, SettingsChooseLocalOnlyAndAnonymous) {
     SetSetting("hiscoreanon", "1");
     EXPECT_TRUE(service->IsLocalOnly());
     EXPECT_TRUE(service->IsAnonymous());
+}
+
+TEST_F(TGameHighScoreServiceTest, ThePlayersServerEntryAnswersItsPlaceInTheTable) {
+    TGameOptions::Create();
+    TGameOptions::Instance()->CreateNewUser("Ann");
+    TQvHiscores* client = TGameOptions::Instance()->GetHiscores();
+    int32_t score = 0;
+    int32_t place = 0;
+    // A table of overall ranks with a tie: the player's entry is the third.
+    ASSERT_TRUE(client->ParseScores(
+        "<hiscore><scores><score rank=\"57\" score=\"900\" name=\"Ada\"/>"
+        "<score rank=\"58\" score=\"700\" name=\"Bo\"/>"
+        "<score rank=\"58\" score=\"700\" name=\"Ann\" account=\"true\"/></scores></hiscore>"));
+    ASSERT_TRUE(service->GetPlayerScore(1, &score, &place));
+    EXPECT_EQ(700, score);
+    EXPECT_EQ(3, place);
+    ASSERT_TRUE(client->ParseScores(
+        "<hiscore><scores><score rank=\"1\" score=\"900\" name=\"Ada\"/></scores></hiscore>"));
+    EXPECT_FALSE(service->GetPlayerScore(1, &score, &place));
 }
 
 }  // namespace

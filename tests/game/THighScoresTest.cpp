@@ -222,7 +222,7 @@ TEST_F(THighScoresTest, FormatEntryNameReadsTheGameData) {
 TEST_F(THighScoresTest, OwnServerEntryIsHighlightedOnItsPage) {
     service.categories = {"Weekly"};
     Fill(service.serverTable, 23, false);
-    service.ownServerRank = 14;
+    service.ownServerPlace = 14;
     Make();
     Run("ViewGlobal(0)");
     service.replies.push_back({kHighScoreDone, "", false});

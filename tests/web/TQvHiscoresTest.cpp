@@ -316,6 +316,7 @@ TEST_F(HiscoresTest, ReplyParsers) {
     EXPECT_FALSE(client->GetScore(false, 3, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0));
     EXPECT_TRUE(client->GetPlayerScore(1, &score, &rank, data, sizeof(data)));
     EXPECT_EQ(800, score);
+    EXPECT_EQ(1, client->FindPlayerServerEntry());
 
     EXPECT_FALSE(client->ParseScores("<hiscore><tables/></hiscore>"));
     EXPECT_EQ(0, client->GetScoreCount(false));
@@ -337,9 +338,21 @@ TEST_F(HiscoresTest, PlayerScoreOnTheServerListByNameAndId) {
     EXPECT_EQ(700, score);
     EXPECT_EQ(2, rank);
     EXPECT_STREQ("srv", data);
+    EXPECT_EQ(1, client->FindPlayerServerEntry());
+    // A tie ahead: the rank repeats, the entry is the third of the list.
+    list = "<hiscore><scores>"
+           "<score rank=\"1\" score=\"900\" name=\"Ada\" guid=\"other\"/>"
+           "<score rank=\"2\" score=\"700\" name=\"Bo\" guid=\"" + id + "\"/>"
+           "<score rank=\"2\" score=\"700\" name=\"Ada\" guid=\"" + id + "\"/>"
+           "</scores></hiscore>";
+    ASSERT_TRUE(client->ParseScores(list.c_str()));
+    ASSERT_TRUE(client->GetPlayerScore(1, &score, &rank, data, sizeof(data)));
+    EXPECT_EQ(2, rank);
+    EXPECT_EQ(2, client->FindPlayerServerEntry());
     // A remembered account's name is looked for instead of the player's.
     client->SetAccount("acct", "pw");
     EXPECT_FALSE(client->GetPlayerScore(1, &score, &rank, data, sizeof(data)));
+    EXPECT_EQ(-1, client->FindPlayerServerEntry());
     // The local entry itself.
     ASSERT_TRUE(client->GetPlayerScore(0, &score, &rank, data, sizeof(data)));
     EXPECT_EQ(700, score);

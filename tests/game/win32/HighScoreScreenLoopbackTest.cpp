@@ -688,4 +688,32 @@ TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
     EXPECT_EQ("w", Parameter(requests.back().requestLine, "table"));
 }
 
+TEST_F(HighScoreScreenLoopbackTest, TheOwnRowIsHighlightedWhereItShowsWhateverItsRank) {
+    ScoreServer server;
+    // A tie: the player's entry is the second of two at rank 2.
+    server.scores = Hiscore(
+        "<scores><score rank=\"1\" score=\"9000\" name=\"Ada\" data=\"1-000000001-000000001\"/>"
+        "<score rank=\"2\" score=\"5300\" name=\"Bo\" data=\"1-000000001-000000001\"/>"
+        "<score rank=\"2\" score=\"5300\" name=\"Ann\" data=\"1-000000001-000000001\""
+        " account=\"true\"/></scores>");
+    StartGame(server.http.Base());
+    Open();
+    Press("view_global");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(0u, Row(3).find("3. | Ann ")) << Row(3);
+    ASSERT_TRUE(Visible("highlight"));
+    EXPECT_EQ(window->FindChild("3", -1)->GetTop(), window->FindChild("highlight", -1)->GetTop());
+
+    // A table that lists overall ranks: the player's entry shows in row 2.
+    server.scores = Hiscore(
+        "<scores><score rank=\"57\" score=\"9000\" name=\"Ada\" data=\"1-000000001-000000001\"/>"
+        "<score rank=\"210\" score=\"5300\" name=\"Ann\" data=\"1-000000001-000000001\""
+        " account=\"true\"/></scores>");
+    Run("NextCategory()");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(0u, Row(2).find("2. | Ann ")) << Row(2);
+    ASSERT_TRUE(Visible("highlight"));
+    EXPECT_EQ(window->FindChild("2", -1)->GetTop(), window->FindChild("highlight", -1)->GetTop());
+}
+
 }  // namespace
