@@ -30,10 +30,6 @@ const int kScreenHeight = 360;
 // A display of 16 bits a pixel keeps 5 or 6 bits a channel.
 const int kTolerance = 10;
 
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
-
 // The ledger (game/assets/ui/ledger.lua) at the screen's right edge: the
 // badge's four lines at its top, the factories page from y 120, the quest
 // window shown from y 210.
@@ -239,36 +235,6 @@ const char kBusinessScript[] =
     "  while true do WaitForMessage() end\n"
     "end\n";
 
-std::string Local(const char* path) {
-    std::string text = FullPath(path);
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
-// "name=value" lines (kesWriteToFile writes CR LF) as a map.
-std::map<std::string, std::string> ReadRecord(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(ReadText(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t equals = line.find('=');
-        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
-    }
-    return values;
-}
-
-// Pixels inside box (left, top, right, bottom) for which test holds.
-template <typename Test>
-int Count(const Picture& picture, RECT box, Test test) {
-    int count = 0;
-    for (int y = std::max(0, int(box.top)); y < std::min(picture.height, int(box.bottom)); ++y) {
-        for (int x = std::max(0, int(box.left)); x < std::min(picture.width, int(box.right)); ++x) {
-            if (test(picture.At(x, y), x, y)) ++count;
-        }
-    }
-    return count;
-}
-
 // The portrait's skin, coat and mouth where the window puts it. bend: the
 // mouth's middle lies lower than its ends (> 0, pleased) or higher (< 0).
 struct PortraitSeen {
@@ -365,7 +331,7 @@ protected:
 };
 
 TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesShowTheirContents) {
-    ScratchGame scratch(".", "business", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "business", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kBusinessScript));
     // The pointer away from where the game's window can be.

@@ -8,8 +8,11 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,26 @@ inline std::string ReadText(const std::string& path) {
     while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
     std::fclose(f);
     return text;
+}
+
+// A path of the build (forward slashes) as a full Windows path.
+inline std::string WindowsPath(const char* path) {
+    std::string text = FullPath(path);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+// A record the test scripts write with kesWriteToFile: "name=value" lines
+// (CR LF) as a map.
+inline std::map<std::string, std::string> ReadRecord(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadText(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t equals = line.find('=');
+        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
+    }
+    return values;
 }
 
 inline bool WriteText(const std::string& path, const std::string& text) {
@@ -269,6 +292,24 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance) {
         if (d < -tolerance || d > tolerance) return false;
     }
     return true;
+}
+
+// The channels of a 0xRRGGBB colour.
+inline int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+inline int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+inline int Blue(uint32_t c) { return int(c & 0xFF); }
+
+// Pixels inside box (left, top, right, bottom) for which test(colour, x, y)
+// holds.
+template <typename Test>
+int Count(const Picture& picture, RECT box, Test test) {
+    int count = 0;
+    for (int y = std::max(0, int(box.top)); y < std::min(picture.height, int(box.bottom)); ++y) {
+        for (int x = std::max(0, int(box.left)); x < std::min(picture.width, int(box.right)); ++x) {
+            if (test(picture.At(x, y), x, y)) ++count;
+        }
+    }
+    return count;
 }
 
 }  // namespace gameprocess

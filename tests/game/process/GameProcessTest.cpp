@@ -41,12 +41,6 @@ const int kButtonTops[] = {180, 240};
 // A display of 16 bits a pixel keeps 5 or 6 bits a channel.
 const int kTolerance = 10;
 
-std::string Local(const char* path) {
-    std::string text = FullPath(path);
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 // The background picture's pixel (vertical gradient, darker diagonal stripes).
 uint32_t BackgroundAt(int x, int y) {
     const int top[3] = {92, 48, 30};
@@ -88,7 +82,7 @@ protected:
 };
 
 TEST_F(GameProcessTest, MainMenuShowsItsPicturesAndCloseQuitsCleanly) {
-    ScratchGame scratch(".", "menu", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "menu", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     const std::string shot = UserFile("mainmenu.bmp");
     DeleteFileA(shot.c_str());
@@ -158,7 +152,7 @@ const char kGlobalsScript[] =
     "end\n";
 
 TEST_F(GameProcessTest, TestScriptRecordsTheStartUpGlobalsAndQuitsThroughQuitGame) {
-    ScratchGame scratch(".", "globals", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "globals", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kGlobalsScript));
     const std::string globals = UserFile("globals.txt");

@@ -35,12 +35,6 @@ const char kBridgeScript[] =
     "  while true do WaitForMessage() end\n"
     "end\n";
 
-std::string Local(const char* path) {
-    std::string text = FullPath(path);
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
 // The (wParam, lParam) pairs of the WM_USER messages the host window got.
 std::vector<std::pair<uint32_t, uint32_t>>& Pieces() {
     static std::vector<std::pair<uint32_t, uint32_t>> pieces;
@@ -121,7 +115,7 @@ private:
 };
 
 TEST(HostBridgeProcessTest, EmbeddedTpzGameSendsReadyPausesUntilStartAndEndsWithItsHost) {
-    ScratchGame scratch(".", "bridge", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "bridge", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kBridgeScript));
     HostWindow host;
@@ -163,7 +157,7 @@ TEST(HostBridgeProcessTest, EmbeddedTpzGameSendsReadyPausesUntilStartAndEndsWith
 }
 
 TEST(HostBridgeProcessTest, TpzWithoutHostWindowRunsUnpaused) {
-    ScratchGame scratch(".", "bridge-alone", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "bridge-alone", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kBridgeScript));
     const std::string resumed = UserFolder() + "\\resumed.txt";

@@ -170,24 +170,6 @@ const char kTourScript[] =
     "  while true do WaitForMessage() end\n"
     "end\n";
 
-std::string Local(const char* path) {
-    std::string text = FullPath(path);
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
-// "name=value" lines (kesWriteToFile writes CR LF) as a map.
-std::map<std::string, std::string> ReadRecord(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::istringstream lines(ReadText(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t equals = line.find('=');
-        values[line.substr(0, equals)] = equals == std::string::npos ? "" : line.substr(equals + 1);
-    }
-    return values;
-}
-
 // Puts the pointer on a point of the game's client area and tells the window.
 void MoveTo(HWND window, int x, int y) {
     POINT screen = {x, y};
@@ -227,10 +209,6 @@ void Click(HWND window, int x, int y) {
     PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
-
 // The trail dot (120, 20, 20), partly transparent over sea or land; nothing
 // else on the map is that red (the buttons' red has more blue).
 bool IsTrailRed(uint32_t c) {
@@ -240,18 +218,6 @@ bool IsTrailRed(uint32_t c) {
 // The popups' dark panel.
 bool IsDark(uint32_t c) {
     return Red(c) < 50 && Green(c) < 50 && Blue(c) < 60;
-}
-
-// Pixels inside box (left, top, right, bottom) for which test holds.
-template <typename Test>
-int Count(const Picture& picture, RECT box, Test test) {
-    int count = 0;
-    for (int y = std::max(0, int(box.top)); y < std::min(picture.height, int(box.bottom)); ++y) {
-        for (int x = std::max(0, int(box.left)); x < std::min(picture.width, int(box.right)); ++x) {
-            if (test(picture.At(x, y), x, y)) ++count;
-        }
-    }
-    return count;
 }
 
 class TourProcessTest : public ::testing::Test {
@@ -283,7 +249,7 @@ protected:
 };
 
 TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirContents) {
-    ScratchGame scratch(".", "tour", Local(VELM_GAME_TEST_PROGRAM), Local(VELM_DEMO_ASSET_DIR));
+    ScratchGame scratch(".", "tour", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
     ASSERT_TRUE(scratch.IsReady());
     ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kTourScript));
     // The pointer away from where the game's window can be.
