@@ -1,10 +1,13 @@
 // The high-score screen as the game builds it (the shipped layout
-// ui/highscores.lua on the "HighScores" window type, the shipped strings)
-// with the program's high-score service and real client over HTTP against
-// the test's own server on 127.0.0.1: the requests the screen's calls send,
-// the rows, header and own-row highlight filled from the replies, failures
-// falling back to the local view with their text, mark-up from the server
-// kept out of the text windows, and a score submitted from the screen.
+// ui/highscores.lua run as a modal dialog on the game's window types, the
+// shipped strings) with the program's high-score service and real client
+// over HTTP against the test's own server on 127.0.0.1, driven through its
+// buttons and script functions and polled by its own animation: the
+// requests the screen's calls send, the rows, header and own-row highlight
+// filled from the replies, failures falling back to the local view with
+// their text, mark-up from the server kept out of the text windows, scores
+// and medals submitted from the screen.
+
 // The server's header brings the Windows headers; the class-name macro goes
 // before the window classes are declared.
 #include "tests/web/win32/LoopbackHttpServer.h"
