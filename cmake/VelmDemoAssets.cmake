@@ -37,13 +37,14 @@ set(_plain
 set(_zxml quests/quest_strings.xml)
 set(_scripts ui/mainloop.lua ui/mainmenu.lua ui/profiles.lua ui/pausedialog.lua ui/widgets.lua
   dev/dev.lua ui/credits.lua ui/map.lua ui/port.lua glitz/firework.lua
-  ui/dice.lua ui/crates.lua ui/highscores.lua glitz/sparkle.lua
+  ui/dice.lua ui/crates.lua ui/highscores.lua ui/submitscore.lua glitz/sparkle.lua
   ui/ledger.lua ui/ledger_messages.lua ui/ledger_factories.lua ui/ledger_inventory.lua)
 set(_images
   image/cursor temp/error temp/temp_char
   menu/background menu/panel
   menu/button menu/button_down menu/button_over
   menu/smallbutton menu/smallbutton_down menu/smallbutton_over
+  menu/tinybutton menu/tinybutton_down menu/tinybutton_over
   menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over
   map/background image/traveldot image/icon_ship
   port/background port/house1 port/house2 port/house3 port/flag port/flag_wave port/cart port/fence

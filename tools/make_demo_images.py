@@ -19,6 +19,9 @@ texture loader tries ".png" first):
     menu/smallbutton       small push button of the dialogs, three states
     menu/smallbutton_down
     menu/smallbutton_over
+    menu/tinybutton        arrow-sized push button (category steps, scrolling)
+    menu/tinybutton_down
+    menu/tinybutton_over
     menu/listitem          radio button of the profile list: off, on, hover
     menu/listitem_on       while off, hover while on (the order of a toggle's
     menu/listitem_over     pictures)
@@ -62,6 +65,7 @@ BUTTON_FILL_DOWN = (150, 36, 64)
 BUTTON_FILL_OVER = (232, 96, 124)
 BUTTON_BORDER = (255, 236, 200)
 SMALL_W, SMALL_H = 84, 28
+TINY_W, TINY_H = 32, 24
 LIST_W, LIST_H = 200, 24
 LIST_FILL = (110, 70, 50)
 LIST_FILL_ON = (214, 170, 60)
@@ -273,6 +277,9 @@ def pictures():
         ("menu/smallbutton", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL, BUTTON_BORDER)),
         ("menu/smallbutton_down", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_DOWN, BUTTON_BORDER)),
         ("menu/smallbutton_over", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_OVER, BUTTON_BORDER)),
+        ("menu/tinybutton", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL, BUTTON_BORDER)),
+        ("menu/tinybutton_down", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL_DOWN, BUTTON_BORDER)),
+        ("menu/tinybutton_over", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL_OVER, BUTTON_BORDER)),
         ("menu/listitem", rounded_box(LIST_W, LIST_H, 6, LIST_FILL, PANEL_BORDER)),
         ("menu/listitem_on", rounded_box(LIST_W, LIST_H, 6, LIST_FILL_ON, PANEL_BORDER)),
         ("menu/listitem_over", rounded_box(LIST_W, LIST_H, 6, BUTTON_FILL_OVER, PANEL_BORDER)),

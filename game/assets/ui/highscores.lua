@@ -1,31 +1,62 @@
 -- The high-score screen: ten rows of the local table of the current game
 -- mode, or of a server category; mode and category steps, scrolling, and a
--- dialog that submits the latest score.
+-- dialog (ui/submitscore.lua) that submits the latest score or the medals.
 
 ReadFile("ui/widgets.lua")
 
-local function Row(n)
-	local y = 70 + n * 22
-	return Window{ name = "row" .. n, x = 0, y = 0, w = 440, h = 300,
-		Text{ name = tostring(n), x = 10, y = y, w = 30, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
-		Bitmap{ name = "p1_" .. n, x = 42, y = y + 4, image = "glitz/money" },
-		Text{ name = "name" .. n, x = 56, y = y, w = 260, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
-		Text{ name = "score" .. n, x = 320, y = y, w = 100, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
-	}
-end
+local kRowTop = 70
+local kRowStep = 22
 
+-- Row n's number, account marker, name and score: siblings of the
+-- highlight, which the screen moves onto the player's own row.
 local function Rows()
-	local rows = { name = "rows", x = 0, y = 0, w = 440, h = 300,
-		Window{ name = "highlight", x = 0, y = 0, w = 420, h = 20 } }
+	local rows = { name = "rows", x = 0, y = 0, w = 420, h = 320,
+		(Rectangle or Window){ name = "highlight", x = 0, y = 0, w = 410, h = 20,
+			color = { 1, 0.84, 0.35, 1 }, alpha = 0.6 } }
 	for n = 1, 10 do
-		table.insert(rows, Row(n))
+		local y = kRowTop + n * kRowStep
+		table.insert(rows, Text{ name = tostring(n), x = 10, y = y, w = 30, h = 20, label = "#",
+			font = { kMenuFont, 14, kPanelTextColour } })
+		table.insert(rows, Bitmap{ name = "p1_" .. n, x = 42, y = y + 4, image = "glitz/money" })
+		table.insert(rows, Text{ name = "name" .. n, x = 56, y = y, w = 260, h = 20, label = "#",
+			font = { kMenuFont, 14, kPanelTextColour } })
+		table.insert(rows, Text{ name = "score" .. n, x = 320, y = y, w = 100, h = 20, label = "#",
+			font = { kMenuFont, 14, kPanelTextColour } })
 	end
 	return Window(rows)
 end
 
-local function SubmitDialog()
+-- The submission dialog, filled from the player's profile and account;
+-- its answer goes to SubmitScore or SubmitMedals. The password is dropped
+-- from the script's globals as soon as it is handed on.
+local function Submit(medals)
+	if not GetSubmitInfo then
+		return
+	end
 	GetSubmitInfo()
-	SubmitScore(gName, gUsername, gPassword, gRemember)
+	gSubmitMedals = medals
+	gSubmitChoice = nil
+	DoModal("ui/submitscore.lua")
+	local choice = gSubmitChoice
+	gSubmitChoice = nil
+	gPassword = nil
+	if choice then
+		if medals then
+			SubmitMedals(gMedalMask or 1, choice.name, choice.username, choice.password, choice.remember)
+		else
+			SubmitScore(choice.name, choice.username, choice.password, choice.remember)
+		end
+	end
+end
+
+-- A button command that calls the screen's function when the program has
+-- the screen.
+local function Call(step)
+	return function()
+		if ViewLocal then
+			step()
+		end
+	end
 end
 
 MakeDialog{
@@ -35,16 +66,28 @@ MakeDialog{
 		(Rectangle or Window){ name = "panel", x = 0, y = 0, w = 460, h = 340, color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
 		(Rectangle or Window){ name = "panelfill", x = 3, y = 3, w = 454, h = 334, color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
 		Text{ name = "type", x = 10, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
-		Text{ name = "mode", x = 220, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
-		Text{ name = "category", x = 10, y = 36, w = 200, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
-		Text{ name = "server_status", x = 10, y = 300, w = 300, h = 20, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
+		Text{ name = "mode", x = 220, y = 8, w = 110, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
+		Text{ name = "globalinfo", x = 334, y = 12, w = 120, h = 20, label = "#Online tables too",
+			font = { kMenuFont, 11, kPanelTextColour } },
+		-- The global view: the category and its steps.
+		Text{ name = "category", x = 10, y = 36, w = 136, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
+		LabelButton("tiny", "prev_category", "#-", 150, 34, { command = Call(function() PreviousCategory() end) }),
+		LabelButton("tiny", "next_category", "#+", 186, 34, { command = Call(function() NextCategory() end) }),
+		-- The local view: the invitation to submit.
+		Text{ name = "eligibleasterisk", x = 206, y = 36, w = 14, h = 20, label = "#*",
+			font = { kMenuFont, 14, kPanelTextColour } },
 		Text{ name = "eligible", x = 220, y = 36, w = 220, h = 36, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
+		Text{ name = "submitresult", x = 220, y = 74, w = 200, h = 16, label = "#Submitted scores show in the global view.",
+			font = { kMenuFont, 10, kPanelTextColour } },
 		Rows(),
-		LabelButton("small", "next_mode", "#Mode", 10, 314, { command = function() if NextMode then NextMode() end end }),
-		LabelButton("small", "view_global", "#Global", 100, 314, { command = function() if ViewGlobal then ViewGlobal(0) end end }),
-		LabelButton("small", "view_local", "#Local", 100, 314, { command = function() if ViewLocal then ViewLocal(0) end end }),
-		LabelButton("small", "submit_score", "#Submit", 190, 314, { command = SubmitDialog }),
-		LabelButton("small", "scrolldown", "#More", 280, 314, { command = function() if ScrollDown then ScrollDown() end end }),
+		LabelButton("tiny", "scrollup", "#^", 424, 92, { command = Call(function() ScrollUp() end) }),
+		LabelButton("tiny", "scrolldown", "#v", 424, 286, { command = Call(function() ScrollDown() end) }),
+		Text{ name = "server_status", x = 10, y = 300, w = 300, h = 20, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
+		LabelButton("small", "next_mode", "#Mode", 10, 314, { command = Call(function() NextMode() end) }),
+		LabelButton("small", "view_global", "#Global", 100, 314, { command = Call(function() ViewGlobal(0) end) }),
+		LabelButton("small", "view_local", "#Local", 100, 314, { command = Call(function() ViewLocal(0) end) }),
+		LabelButton("small", "submit_score", "#Submit", 190, 314, { command = function() Submit(false) end }),
+		LabelButton("small", "submit_medals", "#Medals", 280, 314, { command = function() Submit(true) end }),
 		LabelButton("small", "back", "#Back", 370, 314, { close = true }),
 	}
 }

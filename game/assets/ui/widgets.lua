@@ -14,9 +14,11 @@ kButtonStyles = {
 		graphics = { "menu/button", "menu/button_down", "menu/button_over" } },
 	small = { w = 84, h = 28, size = 14,
 		graphics = { "menu/smallbutton", "menu/smallbutton_down", "menu/smallbutton_over" } },
+	tiny = { w = 32, h = 24, size = 14,
+		graphics = { "menu/tinybutton", "menu/tinybutton_down", "menu/tinybutton_over" } },
 }
 
--- A push button of the style ("large" or "small") at x, y with its label
+-- A push button of the style ("large", "small" or "tiny") at x, y with its label
 -- centred on it and the click sound; `keys` adds description keys (command,
 -- close, default...).
 function LabelButton(style, name, label, x, y, keys)

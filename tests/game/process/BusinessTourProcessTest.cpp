@@ -221,6 +221,16 @@ const char kBusinessScript[] =
     "  Pause(500)\n"
     "  return true\n"
     "end\n"
+    // The submission dialog the screen opens, filled from the globals the
+    // screen sets before it opens it.
+    "local function SubmitDialog()\n"
+    "  Pause(300)\n"
+    "  Note('submit_name', GetLabel('submit_name'))\n"
+    "  Note('submit_username', GetLabel('submit_username'))\n"
+    "  Note('submit_remember', tostring(GetButtonToggleState('remember')))\n"
+    "  Note('submit_password_shown', GetLabel('submit_password') == 'pw' and 'yes' or 'no')\n"
+    "  return true\n"
+    "end\n"
     "return function()\n"
     "  Pause(500)\n"
     "  ResetLedger(0)\n"
@@ -230,6 +240,9 @@ const char kBusinessScript[] =
     "  SetCurrentGameMode(2)\n"
     "  Visit('highscores', 'ui/highscores.lua', HighScores)\n"
     "  SetCurrentGameMode(0)\n"
+    "  gName, gUsername, gPassword, gRemember = 'Ann', 'ann99', 'pw', true\n"
+    "  Visit('submit', 'ui/submitscore.lua', SubmitDialog)\n"
+    "  gPassword = nil\n"
     "  Note('end', 'reached')\n"
     "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
     "  while true do WaitForMessage() end\n"
@@ -343,7 +356,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ(0u, game.Wait(kRunTimeout)) << "the tour did not quit" << log;
 
     std::map<std::string, std::string> record = ReadRecord(UserFile("business.txt"));
-    for (const char* screen : {"port", "dice", "crates", "highscores"}) {
+    for (const char* screen : {"port", "dice", "crates", "highscores", "submit"}) {
         EXPECT_EQ("ok", record[screen]) << screen << log;
     }
     EXPECT_EQ("reached", record["end"]);
@@ -389,6 +402,12 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
 
     // The high scores: the winnings logged by the crate game are the local
     // table's only entry.
+    // The submission dialog shows the name, the account and its remembering
+    // (the password field holds the password it was given).
+    EXPECT_EQ("Ann", record["submit_name"]);
+    EXPECT_EQ("ann99", record["submit_username"]);
+    EXPECT_EQ("true", record["submit_remember"]);
+    EXPECT_EQ("yes", record["submit_password_shown"]);
     EXPECT_EQ("1", record["hs_found"]) << "the logged score " << record["hs_expected"];
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
     // The entry's data as the crate game wrote it: no weeks at sea, the
