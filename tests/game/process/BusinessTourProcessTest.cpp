@@ -25,11 +25,6 @@ namespace {
 // Generous bounds: they only keep a broken run from hanging.
 const DWORD kRunTimeout = 180000;
 
-const int kScreenWidth = 480;
-const int kScreenHeight = 360;
-// A display of 16 bits a pixel keeps 5 or 6 bits a channel.
-const int kTolerance = 10;
-
 // The ledger (game/assets/ui/ledger.lua) at the screen's right edge: the
 // badge's four lines at its top, the factories page from y 120, the quest
 // window shown from y 210.

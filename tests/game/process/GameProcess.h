@@ -18,6 +18,13 @@
 
 namespace gameprocess {
 
+// The demo's screen (settings.xml), as the screenshots show it.
+const int kScreenWidth = 480;
+const int kScreenHeight = 360;
+// A display of 16 bits a pixel keeps 5 or 6 bits a channel: the tolerance of
+// colour comparisons with the demo's pictures.
+const int kTolerance = 10;
+
 // The program's folders under the user's application data: publisher and
 // product name (the version block's product name names the game folder).
 const char kUserFolderTail[] = "\\Quorvane\\Velmora";

@@ -29,8 +29,6 @@ const DWORD kExitTimeout = 60000;
 
 // The demo's layout and pictures (game/assets/ui/mainmenu.lua,
 // tools/make_demo_images.py).
-const int kScreenWidth = 480;
-const int kScreenHeight = 360;
 const uint32_t kButtonFill = 0xC83C5A;      // 200, 60, 90
 const uint32_t kButtonFillOver = 0xE8607C;  // the hover picture
 const uint32_t kTitleColour = 0xFFD700;     // 255, 215, 0
@@ -38,8 +36,6 @@ const RECT kTitleBox = {20, 24, 460, 104};
 // Buttons: 160 x 40, centred, rows from y 180 every 60 pixels.
 const int kButtonLeft = (kScreenWidth - 160) / 2;
 const int kButtonTops[] = {180, 240};
-// A display of 16 bits a pixel keeps 5 or 6 bits a channel.
-const int kTolerance = 10;
 
 // The background picture's pixel (vertical gradient, darker diagonal stripes).
 uint32_t BackgroundAt(int x, int y) {

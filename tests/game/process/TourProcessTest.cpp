@@ -26,11 +26,6 @@ const DWORD kStartTimeout = 180000;
 const DWORD kStepTimeout = 120000;
 const DWORD kExitTimeout = 60000;
 
-const int kScreenWidth = 480;
-const int kScreenHeight = 360;
-// A display of 16 bits a pixel keeps 5 or 6 bits a channel.
-const int kTolerance = 10;
-
 // The demo's pictures and the harbour's layout (tools/make_demo_images.py,
 // game/assets/ui/port.lua): each building's picture centred on its position.
 struct Building {
