@@ -13,6 +13,7 @@
 #include "tests/web/win32/LoopbackHttpServer.h"
 #include "framework/core/win32/NoClassNameMacro.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "framework/core/files/FileSystem.h"
 #include "framework/windows/TButton.h"
 #include "framework/windows/TText.h"
+#include "framework/windows/TTextEdit.h"
 #include "game/GameWindowTypes.h"
 #include "game/THighScores.h"
 #include "game/TGameOptions.h"
@@ -171,7 +173,7 @@ protected:
         for (size_t i = 0; i < kGameWindowTypeCount; ++i) {
             if (types[i].create) script->AddWindowType(types[i].name, types[i].create);
         }
-        for (const char* name : {"ui/widgets.lua", "ui/highscores.lua"}) {
+        for (const char* name : {"ui/widgets.lua", "ui/highscores.lua", "ui/submitscore.lua"}) {
             const std::string text = ShippedFile(name);
             ASSERT_FALSE(text.empty()) << name;
             AddFile(name, text);
@@ -508,6 +510,51 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     EXPECT_EQ(1u, server.http.Requests().size());
 }
 
+// The Submit button opens the submission dialog filled from the player's
+// profile; what the dialog holds when OK is pressed is sent, and neither
+// the password nor the dialog's answer stays in the script's globals.
+TEST_F(HighScoreScreenLoopbackTest, TheSubmitButtonSendsWhatItsDialogHolds) {
+    ScoreServer server;
+    server.submission = Hiscore("<score rank=\"1\"/>");
+    StartGame(server.http.Base());
+    TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
+    Open();
+    Run("PreviousMode()");
+    Press("submit_score");
+    Tick(THighScores::kPollPeriod);
+
+    TTextEdit* name = KindCast<TTextEdit>(screen->FindChild("submit_name", -1));
+    TTextEdit* account = KindCast<TTextEdit>(screen->FindChild("submit_username", -1));
+    TTextEdit* password = KindCast<TTextEdit>(screen->FindChild("submit_password", -1));
+    TButton* remember = KindCast<TButton>(screen->FindChild("remember", -1));
+    TButton* ok = KindCast<TButton>(screen->FindChild("ok", -1));
+    ASSERT_TRUE(name && account && password && remember && ok) << "the submission dialog";
+    EXPECT_EQ("Ann", std::string(name->GetLabel().CStr()));
+    EXPECT_EQ("", std::string(account->GetLabel().CStr()));
+    EXPECT_FALSE(remember->GetToggleState());
+    account->SetLabel("ann99");
+    password->SetLabel("pw-dialog-5");
+    remember->SetToggleState(true);
+    ok->Press();
+    for (int turn = 0; turn < 10 && window->GetPendingRequest() == THighScores::kNoRequest; ++turn) {
+        Tick(THighScores::kPollPeriod);
+    }
+    EXPECT_EQ(THighScores::kSubmitScoreRequest, window->GetPendingRequest());
+    EXPECT_EQ("nil", Eval("gPassword"));
+    EXPECT_EQ("nil", Eval("gSubmitChoice"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ("Congratulations! Your score made the table.", Text("server_status"));
+
+    const std::vector<TRecordedRequest> requests = server.http.Requests();
+    ASSERT_EQ(1u, requests.size());
+    const std::string record = Deciphered(requests[0].requestLine, "score");
+    EXPECT_NE(std::string::npos, record.find("name=\"ann99\"")) << record;
+    EXPECT_NE(std::string::npos, record.find("password=\"pw-dialog-5\"")) << record;
+    Run("GetSubmitInfo()");
+    EXPECT_EQ("ann99", Eval("gUsername"));
+    EXPECT_EQ("true", Eval("gRemember"));
+}
+
 TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheMedals) {
     ScoreServer server;
     StartGame(server.http.Base());
@@ -685,10 +732,14 @@ TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
     Sleep(200);
     Run("ScrollUp()");
     EXPECT_EQ(0u, Row(1).find("1. | Cy ")) << Row(1);
-    const std::vector<TRecordedRequest> requests = server.Requests();
-    ASSERT_LE(3u, requests.size());
-    EXPECT_EQ("d", Parameter(requests[1].requestLine, "table"));
-    EXPECT_EQ("w", Parameter(requests.back().requestLine, "table"));
+    // Both tables were asked for (on a busy machine the replaced daily
+    // request's worker may reach the server after the weekly one).
+    std::vector<std::string> tables;
+    for (const TRecordedRequest& request : server.Requests()) {
+        if (Parameter(request.requestLine, "action") == "get") tables.push_back(Parameter(request.requestLine, "table"));
+    }
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ((std::vector<std::string>{"d", "w"}), tables);
 }
 
 TEST_F(HighScoreScreenLoopbackTest, TheOwnRowIsHighlightedWhereItShowsWhateverItsRank) {
