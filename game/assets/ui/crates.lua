@@ -49,8 +49,7 @@ MakeDialog{
 		-- The crates and the winnings reach past the dialogs' panel picture:
 		-- a backdrop of the panel's colours covers the whole dialog, so
 		-- nothing of an earlier frame stays where the crates were.
-		(Rectangle or Window){ name = "panel", x = 0, y = 0, w = 440, h = 340, color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
-		(Rectangle or Window){ name = "panelfill", x = 3, y = 3, w = 434, h = 334, color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
+		Backdrop(440, 340),
 		Crates(),
 		Text{ name = "winnings", x = 20, y = 300, w = 200, h = 30, label = "#Pick three crates",
 			font = { kMenuFont, 16, kPanelTextColour } },

@@ -24,7 +24,9 @@ end
 
 MakeDialog{
 	Window{ name = "dicegame", x = kCenter, y = kCenter, w = 400, h = 300,
-		Bitmap{ name = "panel", x = 0, y = 0, image = "menu/panel" },
+		-- The dialog is larger than the panel picture: a backdrop of the
+		-- panel's colours covers all of it.
+		Backdrop(400, 300),
 		Dice(),
 		Optional(Character, { name = "gambler", x = 240, y = 20, w = 96, h = 128,
 			char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } }),

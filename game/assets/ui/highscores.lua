@@ -63,8 +63,7 @@ MakeDialog{
 	(HighScores or Window){ name = "highscores", x = kCenter, y = kCenter, w = 460, h = 340,
 		-- The rows and headers reach past the dialogs' panel picture: a
 		-- backdrop of the panel's colours covers the whole screen.
-		(Rectangle or Window){ name = "panel", x = 0, y = 0, w = 460, h = 340, color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
-		(Rectangle or Window){ name = "panelfill", x = 3, y = 3, w = 454, h = 334, color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
+		Backdrop(460, 340),
 		Text{ name = "type", x = 10, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
 		Text{ name = "mode", x = 220, y = 8, w = 110, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
 		Text{ name = "globalinfo", x = 334, y = 12, w = 120, h = 20, label = "#Online tables too",

@@ -42,3 +42,14 @@ function Optional(windowType, description)
 	end
 	return function() end
 end
+
+-- The panel's border and fill over a whole dialog of w x h: parts of the
+-- screen that no window covers keep what an earlier frame drew there.
+function Backdrop(w, h)
+	return Group{
+		(Rectangle or Window){ name = "panel", x = 0, y = 0, w = w, h = h,
+			color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
+		(Rectangle or Window){ name = "panelfill", x = 3, y = 3, w = w - 6, h = h - 6,
+			color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
+	}
+end
