@@ -1,10 +1,22 @@
 // The high-score service's replies: the common check and the two lists.
+#include <string>
+
 #include "framework/core/files/TXmlNode.h"
 #include "framework/core/TraceLog.h"
 #include "web/TQvHiscores.h"
 #include "web/TQvHiscoresPrivate.h"
 
 namespace {
+// Outside text as one line of the trace log: a control character (a line
+// break from a character reference or a quoted word) becomes a space.
+str OneLine(const str& text) {
+    std::string line(text.CStr());
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return str(line.c_str());
+}
+
 int32_t CountChildren(TXmlNode* node, const char* name) {
     int32_t count = 0;
     for (TXmlNode* child : node->GetChildren()) {
@@ -24,11 +36,11 @@ bool TQvHiscores::ParseReplyInto(const char* text, TXmlNode& document, TXmlNode*
     }
     if (TXmlNode* message = (*hiscore)->FindChild("message")) {
         mPrivate->message = message->GetText();
-        TraceLog("HiScore User Message: %s\n", mPrivate->message.CStr());
+        TraceLog("HiScore User Message: %s\n", OneLine(mPrivate->message).CStr());
         return false;
     }
     if (TXmlNode* error = (*hiscore)->FindChild("protocolError")) {
-        TraceLog("HiScore Protocol Error: %s\n", error->GetText().CStr());
+        TraceLog("HiScore Protocol Error: %s\n", OneLine(error->GetText()).CStr());
         return false;
     }
     return true;

@@ -276,8 +276,14 @@ TEST_F(HiscoresTest, ReplyParsers) {
     EXPECT_STREQ("Name taken & more", client->GetPrivate().message.CStr());
     EXPECT_FALSE(client->ParseReply("<hiscore><protocolError>bad ver</protocolError></hiscore>"));
     EXPECT_STREQ("", client->GetPrivate().message.CStr());
+    // A line break in the service's text cannot start a log line of its own;
+    // the message keeps it for the screen.
+    EXPECT_FALSE(client->ParseReply("<hiscore><message>Hi&#10;FAKE: line</message></hiscore>"));
+    EXPECT_STREQ("Hi\nFAKE: line", client->GetPrivate().message.CStr());
+    EXPECT_FALSE(client->ParseReply("<hiscore><protocolError>\"a\r\nb\"</protocolError></hiscore>"));
     EXPECT_EQ("HiScore XML parsing error!\nHiScore XML parsing error!\n"
-              "HiScore User Message: Name taken & more\nHiScore Protocol Error: bad ver\n",
+              "HiScore User Message: Name taken & more\nHiScore Protocol Error: bad ver\n"
+              "HiScore User Message: Hi FAKE: line\nHiScore Protocol Error: a  b\n",
               LogText());
 
     EXPECT_FALSE(client->ParseTables("<hiscore/>"));
