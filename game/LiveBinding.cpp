@@ -2,8 +2,7 @@
 
 #include <map>
 
-#include "framework/windows/TWindowManager.h"
-#include "framework/windows/TWindowScript.h"
+#include "game/WindowScriptGlobals.h"
 
 namespace {
 
@@ -27,10 +26,8 @@ void ForgetLiveWindow(uint32_t token) {
 }
 
 void SetLiveGlobal(const char* name, lua_CFunction function, uint32_t token) {
-    TWindowManager* manager = TWindowManager::Instance();
-    TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    if (script == nullptr) return;
-    lua_State* L = script->GetState();
+    lua_State* L = GetWindowScriptState();
+    if (L == nullptr) return;
     lua_pushstring(L, name);
     lua_pushnumber(L, token);
     lua_pushcclosure(L, function, 1);

@@ -12,6 +12,7 @@
 #include "framework/windows/TWindowStyle.h"
 #include "game/LiveBinding.h"
 #include "game/TCurve.h"
+#include "game/WindowScriptGlobals.h"
 
 namespace {
 
@@ -61,10 +62,8 @@ int ScriptStillTravelling(lua_State* L) {
 // Hands the loop to the script's SetAmbient (the sound-effect controller's,
 // which accepts it); nothing when that function is missing.
 void SetAmbient(str loop) {
-    TWindowManager* manager = TWindowManager::Instance();
-    TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    if (script == nullptr) return;
-    lua_State* L = script->GetState();
+    lua_State* L = GetWindowScriptState();
+    if (L == nullptr) return;
     lua_pushstring(L, "SetAmbient");
     lua_gettable(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1)) {

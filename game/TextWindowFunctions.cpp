@@ -1,5 +1,7 @@
 #include "game/TextWindowFunctions.h"
 
+#include <functional>
+
 #include "framework/graphics/TTextBlock.h"
 #include "framework/windows/TModalWindow.h"
 #include "framework/windows/TText.h"
@@ -21,6 +23,27 @@ void WalkBelowScreen(TWindowSpider* spider) {
     if (screen != nullptr) screen->ForEachChild(spider, false);
 }
 
+// Runs action on every text window of the name below the screen, at any
+// depth.
+void ForEachTextBelowScreen(const str& name, const std::function<void(TText*)>& action) {
+    class NamedTextSpider : public TWindowSpider {
+    public:
+        NamedTextSpider(const str& name, const std::function<void(TText*)>& action)
+            : mName(name), mAction(action) {}
+        bool Visit(TWindow* window) override {
+            if (TText* match = MatchText(window, mName)) mAction(match);
+            window->ForEachChild(this, false);
+            return true;
+        }
+
+    private:
+        const str& mName;
+        const std::function<void(TText*)>& mAction;
+    };
+    NamedTextSpider spider(name, action);
+    WalkBelowScreen(&spider);
+}
+
 TText* FindTextInTopModal(const str& name) {
     TWindowManager* manager = TWindowManager::Instance();
     TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
@@ -34,21 +57,7 @@ void SetStartLine(TText* text, float line) {
 }  // namespace
 
 void kesSetGlobalLabel(str name, str text) {
-    class LabelSpider : public TWindowSpider {
-    public:
-        LabelSpider(str name, str text) : mName(name), mText(text) {}
-        bool Visit(TWindow* window) override {
-            if (TText* match = MatchText(window, mName)) match->SetLabel(mText);
-            window->ForEachChild(this, false);
-            return true;
-        }
-
-    private:
-        str mName;
-        str mText;
-    };
-    LabelSpider spider(name, text);
-    WalkBelowScreen(&spider);
+    ForEachTextBelowScreen(name, [&](TText* match) { match->SetLabel(text); });
 }
 
 str kesGetGlobalLabel(str name) {
@@ -72,21 +81,7 @@ str kesGetGlobalLabel(str name) {
 }
 
 void kesSetStartLine(str name, double line) {
-    class StartLineSpider : public TWindowSpider {
-    public:
-        StartLineSpider(str name, double line) : mName(name), mLine(line) {}
-        bool Visit(TWindow* window) override {
-            if (TText* match = MatchText(window, mName)) SetStartLine(match, static_cast<float>(mLine));
-            window->ForEachChild(this, false);
-            return true;
-        }
-
-    private:
-        str mName;
-        double mLine;
-    };
-    StartLineSpider spider(name, line);
-    WalkBelowScreen(&spider);
+    ForEachTextBelowScreen(name, [&](TText* match) { SetStartLine(match, static_cast<float>(line)); });
 }
 
 uint32_t kesGetLineCount(str name) {

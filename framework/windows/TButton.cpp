@@ -24,10 +24,6 @@ const uint32_t kDarkLimit = 20;
 const int32_t kPushPictures = 3;
 const int32_t kTogglePictures = 4;
 
-void MarkDirty() {
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
-}
-
 bool IsDark(uint32_t pixel) {
     return ((pixel >> 16) & 0xFF) < kDarkLimit && ((pixel >> 8) & 0xFF) < kDarkLimit &&
            (pixel & 0xFF) < kDarkLimit;
@@ -164,7 +160,7 @@ void TButton::PlaySound(int32_t slot) {
 void TButton::SetType(int32_t type) {
     mState =
         (mState & ~static_cast<uint32_t>(kTypeMask)) | (static_cast<uint32_t>(type) & kTypeMask);
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TButton::SetOptions(uint8_t options) {

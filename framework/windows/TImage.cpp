@@ -13,9 +13,6 @@ const float kQuarterTurn = 1.5707964f;
 // v + 0.5 truncated toward zero.
 int32_t HalfUp(float v) { return static_cast<int32_t>(v + 0.5f); }
 
-void MarkDirty() {
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
-}
 }  // namespace
 
 VELM_CLASS_IMPL_AS(TImage, TWindow, "TImage", &TImage::Create)
@@ -74,7 +71,7 @@ void TImage::SetTexture(std::shared_ptr<TTexture> texture, float scale) {
     mTexture = texture;
     mScale = scale;
     if (mTexture) SizeToTexture();
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TImage::SetAlpha(float alpha) {
@@ -82,19 +79,19 @@ void TImage::SetAlpha(float alpha) {
     const uint32_t flags = GetFlags();
     SetFlags(alpha == 1.0f ? (flags | kWindowOpaque)
                            : (flags & ~static_cast<uint32_t>(kWindowOpaque)));
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TImage::SetFlip(uint32_t flip) {
     mFlip = flip;
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TImage::SetRotated(bool rotated) {
     if (rotated == mRotated) return;
     mRotated = rotated;
     if (mTexture) SizeToTexture();
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TImage::SizeToTexture() {

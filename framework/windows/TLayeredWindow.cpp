@@ -42,5 +42,5 @@ void TLayeredWindow::SetLayer(int32_t layer) {
     mCurrentLayer = layer;
     for (TWindow* child : GetChildren()) WindowHide(child);
     for (TWindow* child : GetLayerChildren(layer)) WindowShow(child);
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
+    MarkFrameDirty();
 }

@@ -33,10 +33,6 @@ const int32_t kRotateBottom = 8;
 const int32_t kPlainPositionLimit = 40000;
 const int32_t kCentredPositionLimit = 106666;
 
-void MarkDirty() {
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
-}
-
 bool UsesStringTable() {
     TWindowManager* manager = TWindowManager::Instance();
     return manager && manager->GetScript() && manager->GetScript()->GetUseStringTable();
@@ -153,7 +149,7 @@ bool TText::CreateLayout(str text, int32_t width, int32_t height, int32_t flags,
 
 void TText::SetLabel(str text) {
     if (mLayout == nullptr || text == mLayout->GetText()) return;
-    MarkDirty();
+    MarkFrameDirty();
     mLayout->SetText(text);
 }
 
@@ -171,7 +167,7 @@ void TText::Draw() {
 void TText::SetScroll(float position, float) {
     if (mLayout == nullptr) return;
     mLayout->SetScroll((mScrollRounding + static_cast<float>(GetMaxScroll())) * position);
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 int32_t TText::GetLineCount() const { return mLayout ? mLayout->GetLineCount() : 0; }
@@ -197,7 +193,7 @@ bool TText::OnMouseDown(TPoint* point) {
 bool TText::OnMouseMove(TPoint* point) {
     if (mLayout == nullptr) return false;
     if (!mLayout->SetHoverLink(point, mPadding)) return false;
-    MarkDirty();
+    MarkFrameDirty();
     if (TWindowManager* manager = TWindowManager::Instance()) manager->TrackMouse(this);
     return true;
 }
@@ -205,7 +201,7 @@ bool TText::OnMouseMove(TPoint* point) {
 bool TText::OnMouseLeave() {
     if (mLayout) {
         mLayout->SetHoverLink(nullptr, mPadding);
-        MarkDirty();
+        MarkFrameDirty();
     }
     if (TWindowManager* manager = TWindowManager::Instance()) manager->UntrackMouse(this);
     return true;

@@ -20,10 +20,6 @@ uint32_t gNextWindowId = 0;
 const char kUpMessage[] = "mouse:up";
 const char kRawKeyPrefix[] = "raw:";
 
-void MarkDirty() {
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
-}
-
 bool IsMouseEvent(int32_t type) {
     return (type >= kEventLeftDown && type <= kEventMouseMove) || type == kEventMouseHover;
 }
@@ -59,7 +55,7 @@ TWindow::~TWindow() {
         mAnimation->ForgetWindow();
         mAnimation = nullptr;
     }
-    MarkDirty();
+    MarkFrameDirty();
     if (TModalWindow* root = GetModalRoot()) root->SetOpaqueChild(this, false);
     // Each child is unlinked before it goes, so it does not unlink itself;
     // its parent pointer still leads to the modal root.
@@ -105,7 +101,7 @@ bool TWindow::AddChild(TWindow* child, bool notify) {
 
 void TWindow::RemoveChild(TWindow* child) {
     if (HasChild(child)) {
-        MarkDirty();
+        MarkFrameDirty();
         mChildren.remove(child);
     }
     LeaveOpaqueSets(child, child->GetModalRoot());
@@ -164,13 +160,13 @@ void TWindow::SetPosition(int x, int y) {
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
     mRect = TRect(x, y, x + width, y + height);
-    MarkDirty();
+    MarkFrameDirty();
 }
 
 void TWindow::SetSize(int width, int height) {
     mRect.right = mRect.left + width;
     mRect.bottom = mRect.top + height;
-    MarkDirty();
+    MarkFrameDirty();
     RenewOpaqueRegistration(true);
 }
 
@@ -178,7 +174,7 @@ void TWindow::SetFlags(uint32_t flags) {
     const uint32_t updated = (mFlags & kWindowConstructorFlags) | (flags & kWindowStateFlags);
     if (updated != mFlags) {
         mFlags = updated;
-        MarkDirty();
+        MarkFrameDirty();
     }
     RenewOpaqueRegistration(false);
 }

@@ -71,6 +71,10 @@ TWindowManager* TWindowManager::Instance() {
     return manager == gDyingManager ? nullptr : manager;
 }
 
+void MarkFrameDirty() {
+    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
+}
+
 // --- events -------------------------------------------------------------------------
 
 void TWindowManager::HandleEvent(const TEvent* event) {

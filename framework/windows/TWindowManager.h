@@ -179,4 +179,7 @@ private:
     std::list<TMessageListener*> mListeners;  // owned
 };
 
+// Marks the next frame for drawing when a window manager exists.
+void MarkFrameDirty();
+
 #endif  // VELM_FRAMEWORK_WINDOWS_TWINDOWMANAGER_H

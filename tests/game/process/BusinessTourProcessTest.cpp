@@ -10,6 +10,7 @@
 // and takes screenshots with TestShot; the test checks the record and the
 // pictures.
 #include "tests/game/process/GameProcess.h"
+#include "tests/game/process/UserFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -302,26 +303,16 @@ int CountPips(const Picture& picture, int left, int top) {
     return pips;
 }
 
-class BusinessTourProcessTest : public ::testing::Test {
+class BusinessTourProcessTest : public UserFolderTest {
 protected:
     void SetUp() override {
-        mUserFolder = UserFolder();
-        ASSERT_FALSE(mUserFolder.empty());
-        for (const char* name : kFiles) DeleteFileA(UserFile(name).c_str());
+        ASSERT_NO_FATAL_FAILURE(UserFolderTest::SetUp());
+        for (const char* name : kFiles) DeleteUserFile(name);
     }
 
     // The logged score leaves the shared user folder with the run.
     void TearDown() override {
-        if (!mUserFolder.empty()) DeleteFileA(UserFile("hiscore.dat").c_str());
-    }
-
-    std::string UserFile(const std::string& name) const { return mUserFolder + "\\" + name; }
-
-    // Reads a screenshot the run left, of the screen's size.
-    void Shot(const char* name, Picture* picture) {
-        ASSERT_TRUE(ReadBmp(UserFile(name), picture)) << name;
-        ASSERT_EQ(kScreenWidth, picture->width);
-        ASSERT_EQ(kScreenHeight, picture->height);
+        if (!mUserFolder.empty()) DeleteUserFile("hiscore.dat");
     }
 
     // The local high-score table starts empty, so the score logged is the
@@ -335,7 +326,6 @@ protected:
                                              "business_production3.bmp",  "business_production4.bmp",
                                              "business_production5.bmp",  "business_production6.bmp",
                                              "hiscore.dat"};
-    std::string mUserFolder;
 };
 
 TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesShowTheirContents) {

@@ -10,6 +10,7 @@
 //    WM_CLOSE then reaches its QuitGame, which marks the file and quits.
 // Both runs use the one user folder of the program, so they hold a lock.
 #include "tests/game/process/GameProcess.h"
+#include "tests/game/process/UserFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,12 @@ uint32_t BackgroundAt(int x, int y) {
     return colour;
 }
 
-class GameProcessTest : public ::testing::Test {
+class GameProcessTest : public UserFolderTest {
 protected:
     void SetUp() override {
-        mUserFolder = UserFolder();
-        ASSERT_FALSE(mUserFolder.empty());
+        ASSERT_NO_FATAL_FAILURE(UserFolderTest::SetUp());
         mStarted = Now();
     }
-
-    std::string UserFile(const char* name) const { return mUserFolder + "\\" + name; }
 
     // Sends the close request to the program's window (once it has one) and
     // waits for its exit code.
@@ -73,7 +71,6 @@ protected:
         return game.Wait(kExitTimeout);
     }
 
-    std::string mUserFolder;
     uint64_t mStarted = 0;
 };
 

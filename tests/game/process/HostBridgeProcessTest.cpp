@@ -138,7 +138,8 @@ TEST(HostBridgeProcessTest, EmbeddedTpzGameSendsReadyPausesUntilStartAndEndsWith
     EXPECT_EQ(0x526E6F69u, Pieces()[0].second);
     EXPECT_EQ("SessionReady(\"<data></data>\")", Decode(Pieces()));
 
-    // Paused: the script's wait never ends.
+    // Paused: the script has started and its wait never ends.
+    ASSERT_TRUE(PumpUntilExists(started, game, kStartTimeout));
     Pump(kPausedWatch);
     EXPECT_FALSE(Exists(resumed));
     ASSERT_TRUE(game.IsRunning());

@@ -8,6 +8,7 @@
 // on the bakery (its highlight), a click on the bakery; then it checks the
 // record and the pictures.
 #include "tests/game/process/GameProcess.h"
+#include "tests/game/process/UserFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -215,32 +216,17 @@ bool IsDark(uint32_t c) {
     return Red(c) < 50 && Green(c) < 50 && Blue(c) < 60;
 }
 
-class TourProcessTest : public ::testing::Test {
+class TourProcessTest : public UserFolderTest {
 protected:
     void SetUp() override {
-        mUserFolder = UserFolder();
-        ASSERT_FALSE(mUserFolder.empty());
-        for (const char* name : kFiles) DeleteFileA(UserFile(name).c_str());
-        for (int i = 0; i < kFireworkShots; ++i) {
-            DeleteFileA(UserFile("tour_fireworks" + std::to_string(i) + ".bmp").c_str());
-        }
-        for (int i = 0; i < kHoverShots; ++i) {
-            DeleteFileA(UserFile("tour_hover" + std::to_string(i) + ".bmp").c_str());
-        }
-    }
-
-    std::string UserFile(const std::string& name) const { return mUserFolder + "\\" + name; }
-
-    // Reads a screenshot the run left, of the screen's size.
-    void Shot(const char* name, Picture* picture) {
-        ASSERT_TRUE(ReadBmp(UserFile(name), picture)) << name;
-        ASSERT_EQ(kScreenWidth, picture->width);
-        ASSERT_EQ(kScreenHeight, picture->height);
+        ASSERT_NO_FATAL_FAILURE(UserFolderTest::SetUp());
+        for (const char* name : kFiles) DeleteUserFile(name);
+        for (int i = 0; i < kFireworkShots; ++i) DeleteUserFile("tour_fireworks" + std::to_string(i) + ".bmp");
+        for (int i = 0; i < kHoverShots; ++i) DeleteUserFile("tour_hover" + std::to_string(i) + ".bmp");
     }
 
     static constexpr const char* kFiles[] = {"tour.txt",          "port.bmp",           "tour_map.bmp",
                                              "tour_credits.bmp",  "tour_rollover.bmp", "tour_pause.bmp"};
-    std::string mUserFolder;
 };
 
 TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirContents) {

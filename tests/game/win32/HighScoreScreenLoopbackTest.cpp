@@ -728,8 +728,12 @@ TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
     EXPECT_EQ("Weekly", Text("category"));
     EXPECT_EQ("1. | Cy (Legend of Velmora): $123,456,789 in 52 weeks | $1,200/week", Row(1));
     EXPECT_EQ("-", Row(2));
-    // Later polls keep the weekly table.
-    Sleep(200);
+    // Later polls keep the weekly table, also once the replaced daily reply
+    // has trickled in (about 2 s at 5 ms a byte).
+    for (int turn = 0; turn < 60; ++turn) {
+        Sleep(50);
+        Tick(THighScores::kPollPeriod);
+    }
     Run("ScrollUp()");
     EXPECT_EQ(0u, Row(1).find("1. | Cy ")) << Row(1);
     // Both tables were asked for (on a busy machine the replaced daily

@@ -102,3 +102,19 @@ void DisplayFixture::TearDown() {
     PumpMessages();
     common.reset();
 }
+
+void RealDeviceFixture::SetUp() {
+    DisplayFixture::SetUp();
+    ResetFileSystem();
+    assets.reset(new TAssetManager());
+    SetAssetManager(assets.get());
+    SetUpWindowed();
+    ASSERT_TRUE(Platform()->IsDeviceReady());
+}
+
+void RealDeviceFixture::TearDown() {
+    SetAssetManager(nullptr);
+    assets.reset();
+    DisplayFixture::TearDown();
+    ResetFileSystem();
+}

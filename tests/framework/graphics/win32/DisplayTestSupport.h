@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/TAssetManager.h"
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TDXContext.h"
@@ -188,6 +189,18 @@ protected:
     std::unique_ptr<FakeDx> world;
     std::unique_ptr<TempCommonFolder> common;
     HWND window = nullptr;
+};
+
+// The real device of the test machine, windowed at 480 x 360, with a fresh
+// asset manager over the test's files; subclasses add their own set-up
+// after SetUp and undo it before TearDown.
+class RealDeviceFixture : public DisplayFixture {
+protected:
+    RealDeviceFixture() { realDevice = true; }
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TAssetManager> assets;
 };
 
 #endif  // VELM_TESTS_GRAPHICS_WIN32_DISPLAYTESTSUPPORT_H

@@ -20,16 +20,11 @@
 
 namespace {
 
-class ParticleRealDeviceTest : public DisplayFixture {
+class ParticleRealDeviceTest : public RealDeviceFixture {
 protected:
-    ParticleRealDeviceTest() { realDevice = true; }
     void SetUp() override {
-        DisplayFixture::SetUp();
-        ResetFileSystem();
-        assets.reset(new TAssetManager());
-        SetAssetManager(assets.get());
-        SetUpWindowed();
-        ASSERT_TRUE(Platform()->IsDeviceReady());
+        RealDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         // A white disc on transparent black.
         files.Add("fx/dot.png", imagefix::MakeRgbaPng(16, 16, [](uint32_t x, uint32_t y) {
                       int dx = int(x) - 8, dy = int(y) - 8;
@@ -37,10 +32,7 @@ protected:
                   }));
     }
     void TearDown() override {
-        SetAssetManager(nullptr);
-        assets.reset();
-        DisplayFixture::TearDown();
-        ResetFileSystem();
+        RealDeviceFixture::TearDown();
     }
     // Clears to black and draws the system at origin.
     SurfaceShot DrawFrame(TLuaParticleSystem& system, const TVec3& origin) {
@@ -52,7 +44,6 @@ protected:
         Renderer()->EndDraw(false);
         return CaptureWholeSurface(Context()->GetBackBuffer());
     }
-    std::unique_ptr<TAssetManager> assets;
     imagefix::MemoryFiles files;
 };
 

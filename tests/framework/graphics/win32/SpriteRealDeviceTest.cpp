@@ -46,17 +46,12 @@ const char kAnimation[] =
     "<frame x=\"40\" y=\"0\" w=\"16\" h=\"8\" regx=\"0\" regy=\"0\"/>"
     "</framelist><script>function DoAnim() frames{2}; frames{1} end</script></sequence>";
 
-class SpriteRealDeviceTest : public DisplayFixture {
+class SpriteRealDeviceTest : public RealDeviceFixture {
 protected:
-    SpriteRealDeviceTest() { realDevice = true; }
     void SetUp() override {
-        DisplayFixture::SetUp();
-        ResetFileSystem();
-        assets.reset(new TAssetManager());
-        SetAssetManager(assets.get());
         previousHost = SetSpriteHost(&spriteHost);
-        SetUpWindowed();
-        ASSERT_TRUE(Platform()->IsDeviceReady());
+        RealDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         Platform()->TestRenderToTexture();
         files.Add("anims/sheet.png", Sheet());
         files.Add("anims/walk.xml", imagefix::Bytes(kAnimation, kAnimation + sizeof kAnimation - 1));
@@ -64,12 +59,9 @@ protected:
     void TearDown() override {
         spriteHost.tasks.Clear();
         SetSpriteHost(previousHost);
-        SetAssetManager(nullptr);
-        assets.reset();
-        DisplayFixture::TearDown();
+        RealDeviceFixture::TearDown();
         // The renderer took the shared hit-test texture with it.
         EXPECT_FALSE(TSprite::HasHitTestTexture());
-        ResetFileSystem();
     }
 
     // Draws root (depth -1) on black and reads the back buffer.
@@ -87,7 +79,6 @@ protected:
         return ReadBack(Context()->GetBackBuffer(), width);
     }
 
-    std::unique_ptr<TAssetManager> assets;
     imagefix::MemoryFiles files;
     TTestSpriteHost spriteHost;
     TSpriteHost* previousHost = nullptr;

@@ -32,29 +32,20 @@ int Red(uint32_t c) { return (c >> 16) & 0xFF; }
 int Green(uint32_t c) { return (c >> 8) & 0xFF; }
 int Blue(uint32_t c) { return c & 0xFF; }
 
-class TextRealDeviceTest : public DisplayFixture {
+class TextRealDeviceTest : public RealDeviceFixture {
 protected:
-    TextRealDeviceTest() { realDevice = true; }
     void SetUp() override {
-        DisplayFixture::SetUp();
-        ResetFileSystem();
-        assets.reset(new TAssetManager());
-        SetAssetManager(assets.get());
-        SetUpWindowed();
-        ASSERT_TRUE(Platform()->IsDeviceReady());
+        RealDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         previous = SetTextDrawHost(&text);
         text.drawer = &drawer;
     }
     void TearDown() override {
         SetTextDrawHost(previous);
         text.cache.Clear();
-        SetAssetManager(nullptr);
-        assets.reset();
-        DisplayFixture::TearDown();
-        ResetFileSystem();
+        RealDeviceFixture::TearDown();
     }
 
-    std::unique_ptr<TAssetManager> assets;
     RendererTextHost text;
     TTextDrawHost* previous = nullptr;
     TQvMiniVecDraw drawer;

@@ -54,25 +54,17 @@ std::vector<uint32_t> ReadBack(IDirectDrawSurface7* surface, DWORD* width) {
     return std::move(shot.pixels);
 }
 
-class TextureRealDeviceTest : public DisplayFixture {
+class TextureRealDeviceTest : public RealDeviceFixture {
 protected:
-    TextureRealDeviceTest() { realDevice = true; }
     void SetUp() override {
-        DisplayFixture::SetUp();
-        ResetFileSystem();
-        assets.reset(new TAssetManager());
-        SetAssetManager(assets.get());
-        SetUpWindowed();
-        ASSERT_TRUE(Platform()->IsDeviceReady());
+        RealDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         // A normal run records no low-memory video mode.
         EXPECT_FALSE(std::filesystem::exists(common->Path("display.xml")));
         // Textures go before the device.
-        SetAssetManager(nullptr);
-        assets.reset();
-        DisplayFixture::TearDown();
-        ResetFileSystem();
+        RealDeviceFixture::TearDown();
     }
     // A surface of pf in system memory, w x h.
     IDirectDrawSurface7* MakeSurface(const DDPIXELFORMAT& pf, DWORD w, DWORD h) {
@@ -88,7 +80,6 @@ protected:
         if (FAILED(Data()->mDirectDraw->CreateSurface(&d, &s, nullptr))) return nullptr;
         return s;
     }
-    std::unique_ptr<TAssetManager> assets;
     imagefix::MemoryFiles files;
 };
 

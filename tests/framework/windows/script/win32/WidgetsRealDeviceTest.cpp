@@ -64,17 +64,12 @@ public:
     TTaskList tasks;
 };
 
-class WidgetsRealDeviceTest : public DisplayFixture {
+class WidgetsRealDeviceTest : public RealDeviceFixture {
 protected:
-    WidgetsRealDeviceTest() { realDevice = true; }
 
     void SetUp() override {
-        DisplayFixture::SetUp();
-        ResetFileSystem();
-        assets.reset(new TAssetManager());
-        SetAssetManager(assets.get());
-        SetUpWindowed();
-        ASSERT_TRUE(Platform()->IsDeviceReady());
+        RealDeviceFixture::SetUp();
+        if (HasFatalFailure()) return;
         Renderer()->PushClipRect(TRect(0, 0, 480, 360));
         SoundDoubleLog().Clear();
         previousHost = SetWindowHost(&host);
@@ -91,10 +86,7 @@ protected:
         host.tasks.Remove(script);
         delete script;
         SetWindowHost(previousHost);
-        SetAssetManager(nullptr);
-        assets.reset();
-        DisplayFixture::TearDown();
-        ResetFileSystem();
+        RealDeviceFixture::TearDown();
     }
 
     void Run(const std::string& code) {
@@ -130,7 +122,6 @@ protected:
     TWindow* Find(const char* name) { return screen->FindChild(name, -1); }
 
     FakeAppClock clock{5000};
-    std::unique_ptr<TAssetManager> assets;
     WidgetDeviceHost host;
     TWindowHost* previousHost = nullptr;
     TWindowManager* manager = nullptr;
