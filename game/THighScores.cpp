@@ -81,18 +81,6 @@ str THighScores::NeutraliseMarkup(str text) {
     return str(copy.c_str());
 }
 
-namespace {
-
-void SetText(TWindow* root, const char* name, str text) {
-    if (TText* window = FindTextWindow(root, name)) window->SetLabel(text);
-}
-
-void SetChildVisible(TWindow* root, const char* name, bool visible) {
-    if (TWindow* child = root->FindChild(name, -1)) WindowSetVisible(child, visible);
-}
-
-}  // namespace
-
 // --- requests ------------------------------------------------------------------------------------
 
 void THighScores::SelectCategory(int32_t index) {
@@ -103,13 +91,13 @@ void THighScores::SelectCategory(int32_t index) {
     char name[kTextBufferSize] = {0};
     if (mService->GetCategoryName(mCategory, name, sizeof(name))) {
         name[sizeof(name) - 1] = '\0';
-        SetText(this, "category", NeutraliseMarkup(name));
+        SetTextWindowLabel(this, "category", NeutraliseMarkup(name));
     }
 }
 
 void THighScores::BeginRequest(int32_t request, const char* statusLabel) {
     mPending = request;
-    SetText(this, "server_status", Label(statusLabel));
+    SetTextWindowLabel(this, "server_status", Label(statusLabel));
 }
 
 void THighScores::BeginCategoryRequest() {
@@ -135,9 +123,9 @@ bool THighScores::OnTaskAnimate() {
     if (result == kHighScoreFailed) {
         mPending = kNoRequest;
         ViewLocal(0);
-        SetText(this, "server_status", str(kErrorPrefix) + NeutraliseMarkup(buffer));
+        SetTextWindowLabel(this, "server_status", str(kErrorPrefix) + NeutraliseMarkup(buffer));
     } else if (result == kHighScoreDone) {
-        SetText(this, "server_status", str());
+        SetTextWindowLabel(this, "server_status", str());
         switch (mPending) {
             case kCategoryRequest:
                 mPending = kNoRequest;
@@ -151,13 +139,13 @@ bool THighScores::OnTaskAnimate() {
                 break;
             case kSubmitScoreRequest:
                 mPending = kNoRequest;
-                SetText(this, "server_status", Label(placed ? "congratshighscore" : "scorednq"));
+                SetTextWindowLabel(this, "server_status", Label(placed ? "congratshighscore" : "scorednq"));
                 if (placed) RefreshRows();
                 RefreshHeader();
                 break;
             case kSubmitMedalsRequest:
                 mPending = kNoRequest;
-                SetText(this, "server_status", Label("medals_done"));
+                SetTextWindowLabel(this, "server_status", Label("medals_done"));
                 RefreshHeader();
                 break;
             default:
@@ -276,9 +264,9 @@ void THighScores::SubmitMedals(uint32_t mask, str, str username, str password, b
 
 void THighScores::RefreshHeader() {
     const int32_t mode = mService ? mService->GetCurrentGameMode() : -1;
-    SetText(this, "mode",
+    SetTextWindowLabel(this, "mode",
             mode >= 0 && mode < kGameModeCount ? Label(kGameModeLabels[mode]) : str());
-    SetText(this, "type", Label(mLocalOnly    ? "highscores"
+    SetTextWindowLabel(this, "type", Label(mLocalOnly    ? "highscores"
                                 : mLocalView ? "localscores"
                                              : "globalscores"));
     SetChildVisible(this, "category", !mLocalView);
@@ -294,10 +282,10 @@ void THighScores::RefreshHeader() {
         eligible = mService->GetPlayerScore(0, &score, &rank) && score != 0;
     }
     if (eligible) {
-        SetText(this, "eligible", Label("eligible"));
+        SetTextWindowLabel(this, "eligible", Label("eligible"));
         SetChildVisible(this, "eligible", true);
     } else if (!mLocalOnly && !mAnonymous) {
-        SetText(this, "eligible", Label("eligible_medals"));
+        SetTextWindowLabel(this, "eligible", Label("eligible_medals"));
         SetChildVisible(this, "eligible", true);
     } else {
         SetChildVisible(this, "eligible", false);
@@ -363,7 +351,7 @@ void THighScores::RefreshRows() {
         if (number) {
             char text[16];
             snprintf(text, sizeof(text), "%u.", position);
-            SetText(number, numberName, text);
+            SetTextWindowLabel(number, numberName, text);
             WindowShow(number);
             if (highlight && ownPlace >= 0 && position == static_cast<uint32_t>(ownPlace)) {
                 TRect rect;
@@ -376,11 +364,11 @@ void THighScores::RefreshRows() {
         }
         WindowSetVisible(marker, !mAnonymous && !anonymous);
         if (nameWindow) {
-            SetText(nameWindow, nameName, FormatEntryName(NeutraliseMarkup(name), data));
+            SetTextWindowLabel(nameWindow, nameName, FormatEntryName(NeutraliseMarkup(name), data));
             WindowShow(nameWindow);
         }
         if (scoreWindow) {
-            SetText(scoreWindow, scoreName, FormatScore(score));
+            SetTextWindowLabel(scoreWindow, scoreName, FormatScore(score));
             WindowShow(scoreWindow);
         }
     }

@@ -24,14 +24,6 @@ const char kLargeMoneyTag[] = " <font size='25'>";
 // as the script binding converts unsigned arguments.
 uint32_t ScriptUnsigned(double value) { return static_cast<uint32_t>(luaL_num2int(value)); }
 
-void SetText(TWindow* root, const char* name, str text) {
-    if (TText* window = FindTextWindow(root, name)) window->SetLabel(text);
-}
-
-void SetChildVisible(TWindow* root, const char* name, bool visible) {
-    if (TWindow* child = root->FindChild(name, -1)) WindowSetVisible(child, visible);
-}
-
 str RankText(uint32_t rank) {
     char label[24];
     snprintf(label, sizeof(label), "rank_%u", rank);
@@ -140,10 +132,10 @@ void TLedger::UpdateBadge(TLuaTable* values) {
         }
     }
     if (FindChild("badge", -1) == nullptr) return;
-    SetText(this, "money", MoneyText(state.moneyShown));
-    SetText(this, "date", FormatDate(mWeeks, mDays));
-    SetText(this, "rank", RankText(mRank));
-    SetText(this, "score", mRank == 0 ? str() : FormatScore(static_cast<int32_t>(mScore)));
+    SetTextWindowLabel(this, "money", MoneyText(state.moneyShown));
+    SetTextWindowLabel(this, "date", FormatDate(mWeeks, mDays));
+    SetTextWindowLabel(this, "rank", RankText(mRank));
+    SetTextWindowLabel(this, "score", mRank == 0 ? str() : FormatScore(static_cast<int32_t>(mScore)));
 }
 
 void TLedger::PlaceQuestWindow(int32_t questY) {
@@ -176,7 +168,7 @@ void TLedger::SlideQuest() {
     state.questY = static_cast<int32_t>(y);
     ForEachLedger([&state](TLedger* ledger) {
         ledger->PlaceQuestWindow(state.questY);
-        SetText(ledger, "quest_text", state.hint);
+        SetTextWindowLabel(ledger, "quest_text", state.hint);
     });
 }
 
@@ -192,7 +184,7 @@ void TLedger::RunMoneyCounter() {
         state.moneyShown = static_cast<uint32_t>(target > shown ? shown + step : shown - step);
     }
     const str text = MoneyText(state.moneyShown);
-    ForEachLedger([&text](TLedger* ledger) { SetText(ledger, "money", text); });
+    ForEachLedger([&text](TLedger* ledger) { SetTextWindowLabel(ledger, "money", text); });
 }
 
 bool TLedger::OnTaskAnimate() {

@@ -1,5 +1,6 @@
 #include "game/TMapTravel.h"
 
+#include "framework/core/TraceLog.h"
 #include "framework/graphics/TAnimatedSprite.h"
 #include "framework/graphics/TBegin2dScope.h"
 #include "framework/graphics/TDrawParams.h"
@@ -71,7 +72,12 @@ void SetAmbient(str loop) {
         return;
     }
     lua_pushstring(L, loop.CStr());
-    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    if (lua_pcall(L, 1, 0, 0) != 0) {
+        // A failing sound-effect script leaves the journey running; the
+        // error goes to the trace log.
+        TraceLog("SetAmbient: %s\n", lua_isstring(L, -1) ? lua_tostring(L, -1) : "error");
+        lua_pop(L, 1);
+    }
 }
 
 }  // namespace

@@ -197,9 +197,7 @@ void TButton::SetMask(const std::shared_ptr<TTexture>& texture) {
 
 bool TButton::IsTracking() const {
     TWindowManager* manager = TWindowManager::Instance();
-    if (manager == nullptr) return false;
-    const std::list<TWindow*>& tracked = manager->GetTrackedWindows();
-    return std::find(tracked.begin(), tracked.end(), this) != tracked.end();
+    return manager != nullptr && manager->IsTracked(this);
 }
 
 bool TButton::LeaveIfOutside(const TPoint* point) {

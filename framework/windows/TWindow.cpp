@@ -472,3 +472,11 @@ void WindowSetVisible(TWindow* window, bool visible) {
 TText* FindTextWindow(TWindow* root, str name) {
     return root ? TText::Cast(root->FindChild(name, -1)) : nullptr;
 }
+
+void SetTextWindowLabel(TWindow* root, str name, str text) {
+    if (TText* window = FindTextWindow(root, name)) window->SetLabel(text);
+}
+
+void SetChildVisible(TWindow* root, str name, bool visible) {
+    if (TWindow* child = root ? root->FindChild(name, -1) : nullptr) WindowSetVisible(child, visible);
+}

@@ -236,5 +236,10 @@ int32_t ResolveWindowPosition(int32_t position, int32_t size, int32_t parentSize
 // The text window of that name anywhere below root (or root itself); null
 // when absent or not a text window.
 TText* FindTextWindow(TWindow* root, str name);
+// The label of that text window below root; nothing when there is none.
+void SetTextWindowLabel(TWindow* root, str name, str text);
+// Shows or hides the child of that name anywhere below root; nothing when
+// there is none.
+void SetChildVisible(TWindow* root, str name, bool visible);
 
 #endif  // VELM_FRAMEWORK_WINDOWS_TWINDOW_H

@@ -149,6 +149,8 @@ public:
     void AddWindowType(str name, TWindowCreateFunction create);
     // The function's window, or null when it answers its own address.
     static TWindow* CreateFromFunction(TWindowCreateFunction create);
+    // Whether the window is in the tracked list.
+    bool IsTracked(const TWindow* window) const;
 
 private:
     TWindowManager(const TWindowManager&) = delete;
@@ -157,7 +159,6 @@ private:
     void DispatchMouse(const TEvent* event);
     // OnMouseLeave to every tracked window (from a copy); the list is emptied.
     void LeaveAllTracked();
-    bool IsTracked(const TWindow* window) const;
 
     std::shared_ptr<TTexture> mBackgroundTarget;  // never filled
     TWindow* mScreen;

@@ -122,6 +122,10 @@ TEST_F(TMapTravelTest, AmbientLoops) {
     Run("function SetAmbient(name) gAmbient = name end");
     Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('canoe')");
     EXPECT_EQ("sfx/remote_loop.ogg", Eval("gAmbient"));
+    // A failing SetAmbient leaves the leg under way.
+    Run("function SetAmbient(name) error('no sound') end");
+    Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('raft')");
+    EXPECT_TRUE(StillTravelling());
 }
 
 // Zero or negative weeks: the journey has no length; the traveller stands

@@ -3,23 +3,15 @@ state pictures (red, green, blue, yellow), a 4 x 4 hit mask whose left half
 is dark, a 100 x 50 and a 3 x 3 picture and a 2 x 1 picture whose left pixel
 is red and right pixel blue."""
 import os
-import struct
 import sys
-import zlib
 
-
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+import make_cursor  # noqa: E402  (the project's PNG writer)
 
 
 def write_png(path, rows):
-    height, width = len(rows), len(rows[0])
-    raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-                  chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+        out.write(make_cursor.encode_png(rows))
 
 
 def solid(width, height, pixel):
