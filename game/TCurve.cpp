@@ -96,10 +96,10 @@ TVec2 TCurve::Evaluate(float u, TVec2* direction) {
 }
 
 bool IsHeadingMirrored(const TVec2& d, bool returnLeg) {
-    const float pi = std::acos(-1.0f);
-    float y = d.y < -1 ? -1 : (d.y > 1 ? 1 : d.y);
-    float heading = std::acos(y);
-    if (d.x > 0) heading = -heading;
-    if (returnLeg) heading = -heading;
-    return heading < 0 || heading >= pi;
+    // heading = +-acos(y) lies in [-pi, pi], so the rule needs no float
+    // compared at its boundary: acos(y) > 0 exactly when y < 1, and
+    // acos(y) >= pi exactly when y <= -1. A negated heading is mirrored
+    // whenever it is not 0; a plain one only when it reaches pi.
+    bool negated = (d.x > 0) != returnLeg;
+    return negated ? d.y < 1 : d.y <= -1;
 }

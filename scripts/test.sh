@@ -67,7 +67,35 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
-# A Wine process can fail to start under heavy parallel load; a test that
-# fails twice is a failure.
-(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --repeat until-pass:2) || status=1
+# A Wine process can fail to start under heavy parallel load, so a failed test
+# gets one more try on its own. A test that passes only then is flaky, not
+# passing: its name is printed in the summary below so it gets mended. Tests
+# labelled "no_repeat" (whole-process end-to-end checks) get no second try.
+flaky=
+(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600)
+if [ $? -ne 0 ]; then
+  failed_log=$BUILD_ROOT/$wintests/Testing/Temporary/LastTestsFailed.log
+  first=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
+  norepeat=$(cd "$BUILD_ROOT/$wintests" && ctest -N -L no_repeat 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
+  echo "=== second try of the failed Windows tests ==="
+  (cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --rerun-failed -LE no_repeat)
+  again=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
+  for t in $first; do
+    if printf '%s\n' $norepeat | grep -qxF "$t"; then
+      echo "FAILED (no second try): $t"; status=1
+    elif printf '%s\n' $again | grep -qxF "$t"; then
+      echo "FAILED twice: $t"; status=1
+    else
+      flaky="$flaky $t"
+    fi
+  done
+fi
+echo "=== summary ==="
+if [ -n "$flaky" ]; then
+  echo "flaky Windows tests (failed, then passed on the second try; mend them):"
+  for t in $flaky; do echo "  $t"; done
+else
+  echo "no Windows test needed a second try"
+fi
+[ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
 exit $status

@@ -98,6 +98,18 @@ TEST_F(TMapTravelTest, MirrorTable) {
         {{0, -1}, false, true},  // up
         {{1, 0}, true, false},   // right on a return leg
         {{-1, 0}, true, true},   // left on a return leg
+        {{0, -1}, true, true},   // up on a return leg: heading -pi
+        {{0, 1}, true, false},   // down on a return leg: heading 0
+        {{0.6f, -0.8f}, false, true},   // up and right
+        {{-0.6f, -0.8f}, false, false}, // up and left
+        {{0.6f, 0.8f}, false, true},    // down and right
+        {{-0.6f, 0.8f}, false, false},  // down and left
+        {{0.6f, 0.8f}, true, false},    // down and right on a return leg
+        {{-0.6f, -0.8f}, true, true},   // up and left on a return leg
+        {{1e-6f, 1}, false, false},     // straight down, a hair to the right: heading 0
+        {{1e-6f, -1}, false, true},     // straight up, a hair to the right
+        {{0, -1.0000002f}, false, true},  // beyond -1 counts as -1
+        {{0, 1.0000002f}, true, false},   // beyond 1 counts as 1
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mirrored, IsHeadingMirrored(c.d, c.returnLeg)) << c.d.x << "," << c.d.y << " " << c.returnLeg;
