@@ -34,18 +34,6 @@ const TMoneyFormat kMoneyFormats[] = {
 
 const char kBuiltInDate[] = "%d, %d";  // after "<month> "
 
-str MoneyText(uint32_t amount) {
-    const uint32_t groups[] = {amount / kBillion, amount % kBillion / kMillion,
-                               amount % kMillion / kThousand, amount % kThousand};
-    int first = 0;
-    while (first < 3 && groups[first] == 0) ++first;
-    const int count = 4 - first;
-    const TMoneyFormat& format = kMoneyFormats[count - 1];
-    str out;
-    if (FormatNumbers(GetGameString(format.label).CStr(), groups + first, count, out)) return out;
-    FormatNumbers(format.builtIn, groups + first, count, out);
-    return out;
-}
 
 // Every '%' doubled, so the text stands for itself inside a format.
 str EscapePercent(const str& text) {
@@ -111,11 +99,24 @@ bool FormatNumbers(const char* format, const uint32_t* numbers, int count, str& 
     return true;
 }
 
+str FormatUnsignedDollars(uint32_t amount) {
+    const uint32_t groups[] = {amount / kBillion, amount % kBillion / kMillion,
+                               amount % kMillion / kThousand, amount % kThousand};
+    int first = 0;
+    while (first < 3 && groups[first] == 0) ++first;
+    const int count = 4 - first;
+    const TMoneyFormat& format = kMoneyFormats[count - 1];
+    str out;
+    if (FormatNumbers(GetGameString(format.label).CStr(), groups + first, count, out)) return out;
+    FormatNumbers(format.builtIn, groups + first, count, out);
+    return out;
+}
+
 str FormatDollars(int32_t amount) {
-    if (amount >= 0) return MoneyText(static_cast<uint32_t>(amount));
+    if (amount >= 0) return FormatUnsignedDollars(static_cast<uint32_t>(amount));
     // Negated as unsigned: INT32_MIN becomes 2147483648.
     const uint32_t magnitude = 0u - static_cast<uint32_t>(amount);
-    return str("-") + MoneyText(magnitude);
+    return str("-") + FormatUnsignedDollars(magnitude);
 }
 
 str FormatScore(int32_t amount) { return GetGameString("formatScore", FormatDollars(amount)); }

@@ -23,6 +23,9 @@ bool FormatNumbers(const char* format, const uint32_t* numbers, int count, str& 
 // labels "formatBillions", "formatMillions", "formatThousands" and
 // "formatHundreds".
 str FormatDollars(int32_t amount);
+// The money text of an unsigned amount, never with a minus sign (the groups
+// as above up to 4,294,967,295).
+str FormatUnsignedDollars(uint32_t amount);
 // The text of label "formatScore" with the money text of amount.
 str FormatScore(int32_t amount);
 

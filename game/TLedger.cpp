@@ -53,7 +53,8 @@ TLedger::TLedger()
 TLedger::~TLedger() { RemoveLedger(this); }
 
 str TLedger::MoneyText(uint32_t amount) {
-    const str text = FormatDollars(static_cast<int32_t>(amount));
+    // Money held is unsigned: 2^31 and more show as the sums they are.
+    const str text = FormatUnsignedDollars(amount);
     return amount >= kLargeMoney ? str(kLargeMoneyTag) + text : text;
 }
 

@@ -419,11 +419,25 @@ void TPort::DrawRecord(TPortSprite& record) {
     }
 
     if (record.htile && image && image->GetWidth() > 0) {
-        const float width = float(image->GetWidth());
-        float x = position.x;
-        while (x > width / 2) x -= width;
-        for (; x < float(GetWidth()) + width / 2; x += width) {
-            own.transform.m[2][0] = x;
+        // Copies lie whole image widths apart from the sprite's position. The
+        // walk starts at the first copy that can be visible, found by a
+        // remainder rather than by stepping from the position: a far or
+        // infinite x must not take a step per image width (or never end).
+        const double width = double(image->GetWidth());
+        const double end = double(GetWidth()) + width / 2;
+        double x = double(position.x);
+        if (!std::isfinite(x)) x = end;  // no copy of an infinite strip shows
+        else if (x > width / 2) {
+            // Down by whole widths until at most half a width.
+            const double r = std::fmod(x - width / 2, width);
+            x = r == 0 ? width / 2 : width / 2 + r - width;
+        } else if (x < -width) {
+            // Up by whole widths to the first copy at or right of -width.
+            const double r = std::fmod(x + width, width);
+            x = r == 0 ? -width : r;
+        }
+        for (; x < end; x += width) {
+            own.transform.m[2][0] = float(x);
             record.sprite->Draw(DefaultParams(), -1);
         }
         // The sprite keeps its own position for the next frame and hit tests.

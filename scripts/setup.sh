@@ -27,9 +27,37 @@ pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth cl
 pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
 # libgnutls30: WinINet's secure connections under Wine.
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libgnutls30:i386"
+# Nothing to do when this script, the installed packages and the built
+# dependencies are as they were at the last complete run: a warm start of the
+# game or the tests skips the checks below.
+stamp=$BUILD_ROOT/.setup-stamp
+stamp_key() {
+  local m
+  { sha256sum "$top/scripts/setup.sh"; stat -c %Y /var/lib/dpkg/status 2>/dev/null
+    for m in libpng16.a libjpeg.a libogg.a libvorbisfile.a; do
+      [ -f "$DEPS/lib/$m" ] && [ -f "$DEPS64/lib/$m" ] && echo "$m"
+    done; } | sha256sum | cut -d' ' -f1
+}
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(stamp_key)" ]; then
+  log "up to date (packages and dependencies as at the last run)"
+  exit 0
+fi
 need=()
-for p in $pkgs_host $pkgs_cross $pkgs_i386; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
+# One query for every package (arch-qualified names answer with their own).
+declare -A have=()
+while read -r name status; do
+  [ "$status" = installed ] && have[$name]=1
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Status}\n' 2>/dev/null)
+native_arch=$(dpkg --print-architecture)
+for p in $pkgs_host $pkgs_cross; do
+  case $p in
+    *:*) [ -n "${have[$p]:-}" ] || need+=("$p") ;;
+    *) [ -n "${have[$p]:-}" ] || [ -n "${have[$p:$native_arch]:-}" ] || need+=("$p") ;;
+  esac
+done
+for p in $pkgs_i386; do  # 32-bit packages: a bare name is the i386 one
+  q=$p; case $p in *:*) ;; *) q=$p:i386 ;; esac
+  [ -n "${have[$q]:-}" ] || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
   log "installing: ${need[*]}"
@@ -120,3 +148,4 @@ for arch in 32 64; do
   build $arch libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
 done
 log "dependencies ready in $DEPS and $DEPS64"
+mkdir -p "$BUILD_ROOT" && stamp_key > "$stamp"

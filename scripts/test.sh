@@ -58,7 +58,7 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
   export DISPLAY=:$n
 fi
-export WINE_TEST_ROOT=$BUILD_ROOT/wine
+export WINE_TEST_ROOT=$BUILD_ROOT/wine-tests
 cleanup() {
   for arch in 32 64; do
     (here=$top/cmake; VELM_WINE_ARCH=$arch; . "$top/cmake/wine-env.sh"; wineserver -k; wineserver -w) </dev/null >/dev/null 2>&1

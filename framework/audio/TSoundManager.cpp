@@ -1,5 +1,7 @@
 #include "framework/audio/TSoundManager.h"
 
+#include "framework/core/TraceLog.h"
+
 #include <vector>
 
 #include "framework/audio/SoundServices.h"
@@ -86,6 +88,9 @@ bool TSoundManager::Init() {
     Unlock();
     int32_t failure = 0;
     if (!OpenDevice(&failure)) {
+        // The player and the log reader learn why the game is silent.
+        TraceLog("Sound device could not be opened (error 0x%08X): the game runs without sound",
+                 static_cast<unsigned>(failure));
         if (failure == kSoundOutOfVideoMemory) ReportSoundOutOfVideoMemory();
         return false;
     }

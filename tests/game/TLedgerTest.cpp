@@ -96,6 +96,10 @@ TEST_F(TLedgerTest, TheMoneyCounterRunsInSevenSteps) {
 TEST_F(TLedgerTest, LargeAmountsAndLongDistancesStayExact) {
     EXPECT_STREQ("$999,999,999", TLedger::MoneyText(999999999).CStr());
     EXPECT_STREQ(" <font size='25'>$1,000,000,000", TLedger::MoneyText(1000000000).CStr());
+    // Sums of 2^31 and more are money held, never a debt.
+    EXPECT_STREQ(" <font size='25'>$2,147,483,648", TLedger::MoneyText(2147483648u).CStr());
+    EXPECT_STREQ(" <font size='25'>$3,000,000,000", TLedger::MoneyText(3000000000u).CStr());
+    EXPECT_STREQ(" <font size='25'>$4,294,967,295", TLedger::MoneyText(4294967295u).CStr());
     TLedger* ledger = Make("ledger");
     // From the top of the range down to 0: the distance does not fit in 32
     // signed bits and the counter still lands on the target.

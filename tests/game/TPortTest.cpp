@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/core/TRandom15.h"
 #include "framework/graphics/TAnimatedSprite.h"
 #include "framework/graphics/TLuaParticleSystem.h"
@@ -309,6 +311,54 @@ TEST_F(TPortTest, SpriteRecords) {
     Run("kesAddSprite{ image = 'none' } kesAddSprite{ image = '.LOGO', logo = {} }");
     EXPECT_EQ(textureHost.loaded["temp/error"], Record(port, 2).sprite->GetImage());
     EXPECT_FALSE(Record(port, 3).sprite);
+}
+
+// A tiled strip at any x covers the 640-pixel window with copies one image
+// width (40) apart, starting at the first copy that can show; far and
+// infinite positions take no more work than near ones.
+TEST_F(TPortTest, TiledStripsStartAtTheFirstVisibleCopy) {
+    TPort* port = Make();
+    const struct {
+        const char* x;
+        int copies;     // -1: any count that covers the window
+        float first;    // centre of the first copy; checked when copies >= 0
+    } strips[] = {
+        {"90", 17, 10},
+        {"20", 16, 20},
+        {"-60", 17, -20},   // the copy at -60 would lie wholly left of the window
+        {"-40", 18, -40},
+        {"1e30", -1, 0},
+        {"-1e30", -1, 0},
+        {"90 + 40 * 1000000", -1, 0},
+        {"1/0", 0, 0},
+        {"-1/0", 0, 0},
+    };
+    int n = 0;
+    for (const auto& strip : strips) {
+        const std::string image = "strip" + std::to_string(n++);
+        textureHost.sizes[image] = TPoint(40, 20);
+        Run("kesAddSprite{ image = '" + image + "', y = 0, htile = true, x = " + strip.x + " }");
+        RendererLog().Reset();
+        port->Draw();
+        std::vector<float> centres;
+        for (const auto& quad : RendererLog().quads) {
+            if (quad.texture != textureHost.loaded[image]) continue;
+            float lo = quad.v[0].x, hi = quad.v[0].x;
+            for (const auto& v : quad.v) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+            centres.push_back((lo + hi) / 2);
+        }
+        if (strip.copies >= 0) {
+            ASSERT_EQ(size_t(strip.copies), centres.size()) << strip.x;
+            if (!centres.empty()) EXPECT_NEAR(strip.first, centres.front(), 0.01) << strip.x;
+        } else {
+            ASSERT_FALSE(centres.empty()) << strip.x;
+            EXPECT_LE(centres.size(), 18u) << strip.x;
+            EXPECT_GE(centres.front(), -40.0f) << strip.x;
+            EXPECT_LE(centres.front(), 20.0f) << strip.x;
+            EXPECT_GE(centres.back() + 20, 640.0f) << strip.x;
+        }
+        for (size_t i = 1; i < centres.size(); ++i) EXPECT_NEAR(40, centres[i] - centres[i - 1], 0.01) << strip.x;
+    }
 }
 
 // A record on a path with bounce: out to the end and back, mirrored on the

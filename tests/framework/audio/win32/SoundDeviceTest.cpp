@@ -76,8 +76,15 @@ TEST(SoundDevice, FailedSetUpRunsSilentAndReportsOnlyOutOfVideoMemory) {
         SCOPED_TRACE(c.name);
         FakeSound fake;
         fake.*(c.step) = c.result;
+        LogCapture log;
         SoundWorld world;
         EXPECT_FALSE(world.initResult);
+        // The trace log says why the game is silent, with the device's error.
+        char expected[96];
+        snprintf(expected, sizeof(expected),
+                 "Sound device could not be opened (error 0x%08X): the game runs without sound",
+                 static_cast<unsigned>(c.result));
+        EXPECT_EQ(std::vector<std::string>{expected}, log.Lines());
         EXPECT_EQ(nullptr, world.manager->GetDevice());
         EXPECT_EQ(c.reports, world.outOfVideoMemoryReports);
         // A device made before the failure is given back.
