@@ -2,6 +2,8 @@
 // and the delivery of messages and commands to the coroutine.
 #include "framework/windows/TWindowScript.h"
 
+#include <algorithm>
+
 #include "framework/script/LuaBinding.h"
 #include "framework/script/ScriptMessages.h"
 #include "framework/script/TLuaMessageWrapper.h"
@@ -69,6 +71,11 @@ void TWindowScript::PopWindow() {
 void TWindowScript::ResetWindowStack(TWindow* window) {
     mWindowStack.clear();
     mWindowStack.push_back(window);
+}
+
+void TWindowScript::ForgetWindow(TWindow* window) {
+    mWindowStack.erase(std::remove(mWindowStack.begin(), mWindowStack.end(), window),
+                       mWindowStack.end());
 }
 
 TWindow* TWindowScript::GetCurrentWindow() const {

@@ -85,6 +85,9 @@ public:
     void PushWindow(TWindow* window);
     void PopWindow();
     void ResetWindowStack(TWindow* window);
+    // Takes a window that is being deleted off the stack, wherever it stands
+    // (the current window too).
+    void ForgetWindow(TWindow* window);
     // The last window of the stack; null when the stack is empty.
     TWindow* GetCurrentWindow() const;
     size_t GetWindowStackSize() const { return mWindowStack.size(); }

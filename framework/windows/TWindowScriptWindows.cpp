@@ -120,6 +120,15 @@ void TWindowScript::DestroyWindow(str name) {
     TWindowManager* manager = TWindowManager::Instance();
     TWindow* window = FindUnderCurrent(name);
     if (manager == nullptr || window == nullptr || window->GetParent() == nullptr) return;
+    // A modal window on the stack is closed by popping it: deleted while
+    // stacked it would still take the events.
+    for (TWindow* w = manager->GetTopModal(); w; w = w->GetParent()) {
+        if (w == window) {
+            WindowTrace("DestroyWindow(%s): a modal window on the stack is popped, not destroyed",
+                        name.CStr());
+            return;
+        }
+    }
     window->GetParent()->RemoveChild(window);
     manager->DeleteWindowLater(window);
 }
