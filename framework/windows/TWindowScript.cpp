@@ -143,6 +143,9 @@ void TWindowScript::PushMessageValue(TMessage* message) {
         wrapper->PushScriptValue();
         delete wrapper;
     } else {
+        // The script keeps the message as long as it likes, longer than the
+        // window it was aimed at may live.
+        message->SetTarget(nullptr);
         PushMessage(GetState(), message);
     }
 }

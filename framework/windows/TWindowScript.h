@@ -140,7 +140,8 @@ public:
 private:
     // Pushes the script value of a message (never null) and hands the
     // message over: a TLuaMessageWrapper's own script value (the wrapper
-    // destroyed), else a new message userdata that owns it.
+    // destroyed), else a new message userdata that owns it, without its
+    // target.
     void PushMessageValue(TMessage* message);
     // Appends the value at the top (popped) to the queue table through the
     // global that carries it.
