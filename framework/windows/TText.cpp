@@ -93,7 +93,7 @@ void TText::Init(TWindowStyle* style) {
     if (TLuaTable* font = style->GetTable("font")) {
         if (font->IsTable()) {
             face = font->GetString(1.0, str(kDefaultFace));
-            size = static_cast<int32_t>(font->GetNumber(2.0, kDefaultSize));
+            size = TruncateToInt32(font->GetNumber(2.0, kDefaultSize));
             if (TLuaTable* c = font->GetTable(3.0)) {
                 colour = TVec4(static_cast<float>(c->GetNumber(1.0, colour.x)),
                                static_cast<float>(c->GetNumber(2.0, colour.y)),

@@ -50,6 +50,13 @@ TEST_F(TTextTest, FontDefaultsToTheBuiltInGreenFace) {
          TVec4(0, 1, 0, 1)},
         {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 25.7, {1, 0.5}}}", kTestFace,
          25, TVec4(1, 0.5f, 0, 1)},
+        // Absurd sizes clamp to the int range; a NaN counts as 0.
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 1e12}}", kTestFace,
+         INT32_MAX, TVec4(0, 1, 0, 1)},
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', -1e20}}", kTestFace,
+         INT32_MIN, TVec4(0, 1, 0, 1)},
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 0/0}}", kTestFace, 12,
+         TVec4(0, 1, 0, 1)},
     };
     for (const Case& c : cases) {
         TText* text = MakeText(c.description);
