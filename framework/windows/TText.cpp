@@ -46,14 +46,17 @@ bool IsNumberText(str text) {
 }
 
 // One coordinate of the rotation origin: shifted by the align bits outside
-// the centred band, then resolved against the parent like a position.
+// the centred band (held in the int range), then resolved against the
+// parent like a position.
 int32_t ResolveOrigin(int32_t position, int32_t extent, const TWindow* parent, int32_t parentExtent,
                       bool centreBit, bool farBit) {
     if (position < kPlainPositionLimit || position > kCentredPositionLimit) {
+        int64_t shifted = position;
         if (centreBit)
-            position -= extent / 2;
+            shifted -= extent / 2;
         else if (farBit)
-            position -= extent;
+            shifted -= extent;
+        position = TruncateToInt32(static_cast<double>(shifted));
     }
     return parent ? ResolveWindowPosition(position, extent, parentExtent) : position;
 }
