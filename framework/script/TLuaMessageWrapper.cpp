@@ -8,10 +8,12 @@ TLuaMessage::~TLuaMessage() {}
 
 TLuaMessageWrapper::TLuaMessageWrapper(lua_State* L)
     : TMessage(0, str(), nullptr), mLuaMessage(L) {
+    // No target: the window a boxed message once went to may be gone by
+    // the time the script posts it again (scripts cannot read a target;
+    // PostMessageToParent sets its own).
     if (TMessage* message = GetWrappedMessage()) {
         mKind = message->GetKind();
         mName = message->GetName();
-        mTarget = message->GetTarget();
     }
 }
 

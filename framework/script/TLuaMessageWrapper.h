@@ -1,7 +1,8 @@
 // TLuaMessageWrapper: a window-system message made from a script's message
-// value. It copies kind, name and target from the message that the value
-// boxes (none when the value is no message userdata) and keeps the script's
-// own value alive, so that the same value can be handed back to the script.
+// value. It copies kind and name from the message that the value boxes
+// (none when the value is no message userdata), never its target, and
+// keeps the script's own value alive, so that the same value can be handed
+// back to the script.
 #ifndef VELM_FRAMEWORK_SCRIPT_TLUAMESSAGEWRAPPER_H
 #define VELM_FRAMEWORK_SCRIPT_TLUAMESSAGEWRAPPER_H
 

@@ -195,7 +195,12 @@ void TButton::SetMask(const std::shared_ptr<TTexture>& texture) {
 
 // --- pointer -------------------------------------------------------------------------
 
+// A hovered or pressed button follows the pointer even when the window
+// manager has already dropped it from its list: a dialog pushed over it
+// empties the list before telling each window that the pointer left, and
+// the button must still go back to its normal picture then.
 bool TButton::IsTracking() const {
+    if (GetVisualState() != kNormal) return true;
     TWindowManager* manager = TWindowManager::Instance();
     return manager != nullptr && manager->IsTracked(this);
 }
@@ -255,10 +260,14 @@ bool TButton::OnMouseUp(TPoint* point) {
         else if (GetType() == kToggle)
             FlipToggleState();
     }
-    if (IsShown() && onTop)
+    if (IsShown() && onTop) {
         SetVisualState(kHover);
-    else
+    } else {
         OnMouseLeave();
+        // A dialog the press opened may have sent the button back to normal
+        // already: the picture still has to follow a flipped toggle.
+        SetVisualState(kNormal);
+    }
     return true;
 }
 

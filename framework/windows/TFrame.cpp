@@ -1,9 +1,11 @@
 #include "framework/windows/TFrame.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "framework/windows/GetTexture.h"
 #include "framework/windows/TWindowHost.h"
+#include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowStyle.h"
 
 VELM_CLASS_IMPL_AS(TFrame, TAnimationWindow, "TFrame", &TFrame::Create)
@@ -25,6 +27,27 @@ void ReplaceViewport(TWindowHost* host, const TRect& rect) {
 void ReplaceClip(TWindowHost* host, const TRect& rect) {
     host->PopClipRect();
     host->PushClipRect(rect);
+}
+
+// Centres of the tiles along an edge: from first, step apart, while at
+// most last; only the tiles that reach into [from, to) are visited, so a
+// window far wider than the screen costs no more than the screen. The
+// centres are computed, not summed, so they stay exact however far out.
+// A step of 0 never advances: one tile.
+template <class Draw>
+void WalkTiles(float first, float last, float step, float from, float to, Draw draw) {
+    if (!(first <= last)) return;
+    if (!(step > 0)) {
+        draw(first);
+        return;
+    }
+    const double half = step / 2.0;
+    // Tile k covers [first + k step - half, first + k step + half].
+    const double lowest = std::max(0.0, std::ceil((from - half - first) / step));
+    const double highest =
+        std::min(std::floor((static_cast<double>(last) - first) / step),
+                 std::floor((to + half - first) / step));
+    for (double k = lowest; k <= highest; ++k) draw(static_cast<float>(first + k * step));
 }
 }  // namespace
 
@@ -79,24 +102,37 @@ void TFrame::Draw() {
     const float l = static_cast<float>(left);
     const float t = static_cast<float>(top);
 
+    // What can show of the edges, in drawing coordinates: their clip, cut
+    // to the screen.
+    TRect visible(area.left, area.top, area.right - left, area.bottom - top);
+    TWindowManager* manager = TWindowManager::Instance();
+    if (TWindow* screen = manager ? manager->GetScreen() : nullptr) {
+        TRect screenRect;
+        screen->GetScreenRect(&screenRect);
+        visible = TRect::Intersect(visible, screenRect);
+    }
+    const float visibleLeft = static_cast<float>(visible.left - area.left);
+    const float visibleRight = static_cast<float>(visible.right - area.left);
+    const float visibleTop = static_cast<float>(visible.top - area.top);
+    const float visibleBottom = static_cast<float>(visible.bottom - area.top);
+
     if (mTop) {
         const float step = static_cast<float>(topSize.x);
         ReplaceClip(host, TRect(area.left, area.top, area.right - left, area.bottom));
-        // A zero-width image would never advance: it draws once.
-        for (float x = x0 + step / 2; x <= x0 + width + step / 2; x += step) {
-            host->DrawTexture(mTop, x, y0 - t / 2, mAlpha);
-            host->DrawTexture(mTop, x, y0 + height + t / 2, mAlpha);
-            if (step <= 0) break;
-        }
+        WalkTiles(x0 + step / 2, x0 + width + step / 2, step, visibleLeft, visibleRight,
+                  [&](float x) {
+                      host->DrawTexture(mTop, x, y0 - t / 2, mAlpha);
+                      host->DrawTexture(mTop, x, y0 + height + t / 2, mAlpha);
+                  });
     }
     if (mLeft) {
         const float step = static_cast<float>(leftSize.y);
         ReplaceClip(host, TRect(area.left, area.top, area.right, area.bottom - top));
-        for (float y = y0 + step / 2; y <= y0 + height + step / 2; y += step) {
-            host->DrawTexture(mLeft, x0 - l / 2, y, mAlpha);
-            host->DrawTexture(mLeft, x0 + width + l / 2, y, mAlpha);
-            if (step <= 0) break;
-        }
+        WalkTiles(y0 + step / 2, y0 + height + step / 2, step, visibleTop, visibleBottom,
+                  [&](float y) {
+                      host->DrawTexture(mLeft, x0 - l / 2, y, mAlpha);
+                      host->DrawTexture(mLeft, x0 + width + l / 2, y, mAlpha);
+                  });
     }
     ReplaceClip(host, area);
     if (mCorner) {

@@ -10,8 +10,9 @@ namespace {
 // A quarter turn, as the float the picture is turned by.
 const float kQuarterTurn = 1.5707964f;
 
-// v + 0.5 truncated toward zero.
-int32_t HalfUp(float v) { return static_cast<int32_t>(v + 0.5f); }
+// v + 0.5 truncated toward zero, clamped into int32 (a huge scale gives
+// the largest size, not an undefined one).
+int32_t HalfUp(float v) { return TruncateToInt32(static_cast<double>(v + 0.5f)); }
 
 }  // namespace
 

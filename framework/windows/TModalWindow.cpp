@@ -17,6 +17,9 @@ TModalWindow::TModalWindow() : mTasks(new TTaskList()), mFocusWindow(nullptr) {
 
 TModalWindow::~TModalWindow() {
     if (TWindowManager* manager = TWindowManager::Instance()) {
+        // Off the modal stack while still a modal window: the children
+        // deleted next must not find a half-destroyed modal there.
+        manager->ForgetWindow(this);
         manager->PostMessage(new TMessage(kModalClosed, GetIdText(), nullptr));
     }
     delete mTasks;

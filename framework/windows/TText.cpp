@@ -46,14 +46,17 @@ bool IsNumberText(str text) {
 }
 
 // One coordinate of the rotation origin: shifted by the align bits outside
-// the centred band, then resolved against the parent like a position.
+// the centred band (held in the int range), then resolved against the
+// parent like a position.
 int32_t ResolveOrigin(int32_t position, int32_t extent, const TWindow* parent, int32_t parentExtent,
                       bool centreBit, bool farBit) {
     if (position < kPlainPositionLimit || position > kCentredPositionLimit) {
+        int64_t shifted = position;
         if (centreBit)
-            position -= extent / 2;
+            shifted -= extent / 2;
         else if (farBit)
-            position -= extent;
+            shifted -= extent;
+        position = TruncateToInt32(static_cast<double>(shifted));
     }
     return parent ? ResolveWindowPosition(position, extent, parentExtent) : position;
 }
@@ -93,7 +96,7 @@ void TText::Init(TWindowStyle* style) {
     if (TLuaTable* font = style->GetTable("font")) {
         if (font->IsTable()) {
             face = font->GetString(1.0, str(kDefaultFace));
-            size = static_cast<int32_t>(font->GetNumber(2.0, kDefaultSize));
+            size = TruncateToInt32(font->GetNumber(2.0, kDefaultSize));
             if (TLuaTable* c = font->GetTable(3.0)) {
                 colour = TVec4(static_cast<float>(c->GetNumber(1.0, colour.x)),
                                static_cast<float>(c->GetNumber(2.0, colour.y)),

@@ -20,6 +20,15 @@ uint32_t gNextWindowId = 0;
 const char kUpMessage[] = "mouse:up";
 const char kRawKeyPrefix[] = "raw:";
 
+// The far edge of an extent starting at start: the sum, held at the int32
+// range's end rather than wrapping (a window sized by absurd layout numbers).
+int32_t FarEdge(int32_t start, int32_t extent) {
+    const int64_t edge = static_cast<int64_t>(start) + extent;
+    if (edge > INT32_MAX) return INT32_MAX;
+    if (edge < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(edge);
+}
+
 bool IsMouseEvent(int32_t type) {
     return (type >= kEventLeftDown && type <= kEventMouseMove) || type == kEventMouseHover;
 }
@@ -159,13 +168,13 @@ void TWindow::ParentToClient(TPoint* point) const {
 void TWindow::SetPosition(int x, int y) {
     const int32_t width = GetWidth();
     const int32_t height = GetHeight();
-    mRect = TRect(x, y, x + width, y + height);
+    mRect = TRect(x, y, FarEdge(x, width), FarEdge(y, height));
     MarkFrameDirty();
 }
 
 void TWindow::SetSize(int width, int height) {
-    mRect.right = mRect.left + width;
-    mRect.bottom = mRect.top + height;
+    mRect.right = FarEdge(mRect.left, width);
+    mRect.bottom = FarEdge(mRect.top, height);
     MarkFrameDirty();
     RenewOpaqueRegistration(true);
 }

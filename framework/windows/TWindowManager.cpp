@@ -333,9 +333,26 @@ void TWindowManager::ForgetWindow(TWindow* window) {
     for (TMessage* message : mPosted) {
         if (message->GetTarget() == window) message->SetTarget(nullptr);
     }
+    if (mScript) mScript->ForgetWindow(window);
+    // A modal window deleted while stacked (its parent's children cleared
+    // under it) leaves the stack now: nothing may reach it afterwards. Its
+    // own destructor gets here first, so no modal left on the stack is
+    // half destroyed when the loop below calls into it.
+    TModalWindow* top = GetTopModal();
+    mModalStack.remove_if([window](const TModalWindow* modal) { return modal == window; });
+    if (GetTopModal() != top) {
+        // As after a pop: the exposed modal window is the script's current
+        // window, runs again and is drawn from the next frame.
+        TModalWindow* exposed = GetTopModal();
+        if (mScript) mScript->ResetWindowStack(exposed);
+        if (exposed) exposed->GetClock().Resume();
+        SetDirty();
+        mDrawAborted = true;
+    }
     for (TModalWindow* modal : mModalStack) {
         if (modal->GetFocusWindow() == window) modal->SetFocusWindow(nullptr);
     }
+    if (mScreen == window) mScreen = nullptr;
 }
 
 // --- messages -------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // and the delivery of messages and commands to the coroutine.
 #include "framework/windows/TWindowScript.h"
 
+#include <algorithm>
+
 #include "framework/script/LuaBinding.h"
 #include "framework/script/ScriptMessages.h"
 #include "framework/script/TLuaMessageWrapper.h"
@@ -71,6 +73,11 @@ void TWindowScript::ResetWindowStack(TWindow* window) {
     mWindowStack.push_back(window);
 }
 
+void TWindowScript::ForgetWindow(TWindow* window) {
+    mWindowStack.erase(std::remove(mWindowStack.begin(), mWindowStack.end(), window),
+                       mWindowStack.end());
+}
+
 TWindow* TWindowScript::GetCurrentWindow() const {
     return mWindowStack.empty() ? nullptr : mWindowStack.back();
 }
@@ -136,6 +143,9 @@ void TWindowScript::PushMessageValue(TMessage* message) {
         wrapper->PushScriptValue();
         delete wrapper;
     } else {
+        // The script keeps the message as long as it likes, longer than the
+        // window it was aimed at may live.
+        message->SetTarget(nullptr);
         PushMessage(GetState(), message);
     }
 }

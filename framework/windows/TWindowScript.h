@@ -85,6 +85,9 @@ public:
     void PushWindow(TWindow* window);
     void PopWindow();
     void ResetWindowStack(TWindow* window);
+    // Takes a window that is being deleted off the stack, wherever it stands
+    // (the current window too).
+    void ForgetWindow(TWindow* window);
     // The last window of the stack; null when the stack is empty.
     TWindow* GetCurrentWindow() const;
     size_t GetWindowStackSize() const { return mWindowStack.size(); }
@@ -137,7 +140,8 @@ public:
 private:
     // Pushes the script value of a message (never null) and hands the
     // message over: a TLuaMessageWrapper's own script value (the wrapper
-    // destroyed), else a new message userdata that owns it.
+    // destroyed), else a new message userdata that owns it, without its
+    // target.
     void PushMessageValue(TMessage* message);
     // Appends the value at the top (popped) to the queue table through the
     // global that carries it.

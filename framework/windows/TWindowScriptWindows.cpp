@@ -30,15 +30,6 @@ namespace {
 const char kNotFoundSuffix[] = "_is_not_found";
 const char kNotLabelledSuffix[] = "_is_not_a_TText_window_or_TButton";
 
-// A script number truncated toward zero into int32 (NaN gives 0, values
-// beyond the range the nearest end).
-int32_t TruncateToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 TModalWindow* TWindowScript::GetTopModal() const {
@@ -120,6 +111,15 @@ void TWindowScript::DestroyWindow(str name) {
     TWindowManager* manager = TWindowManager::Instance();
     TWindow* window = FindUnderCurrent(name);
     if (manager == nullptr || window == nullptr || window->GetParent() == nullptr) return;
+    // A modal window on the stack is closed by popping it: deleted while
+    // stacked it would still take the events.
+    for (TWindow* w = manager->GetTopModal(); w; w = w->GetParent()) {
+        if (w == window) {
+            WindowTrace("DestroyWindow(%s): a modal window on the stack is popped, not destroyed",
+                        name.CStr());
+            return;
+        }
+    }
     window->GetParent()->RemoveChild(window);
     manager->DeleteWindowLater(window);
 }
@@ -215,8 +215,8 @@ void TWindowScript::FillRect(TLuaTable* rect, TLuaTable* colour) {
     TWindowManager* manager = TWindowManager::Instance();
     TWindow* screen = manager ? manager->GetScreen() : nullptr;
     if (screen == nullptr || rect == nullptr || colour == nullptr) return;
-    const TRect wanted(TruncateToInt(rect->GetNumber(1.0, 0)), TruncateToInt(rect->GetNumber(2.0, 0)),
-                       TruncateToInt(rect->GetNumber(3.0, 0)), TruncateToInt(rect->GetNumber(4.0, 0)));
+    const TRect wanted(TruncateToInt32(rect->GetNumber(1.0, 0)), TruncateToInt32(rect->GetNumber(2.0, 0)),
+                       TruncateToInt32(rect->GetNumber(3.0, 0)), TruncateToInt32(rect->GetNumber(4.0, 0)));
     const TRect area = TRect::Intersect(wanted, screen->GetRect());
     if (area.IsEmpty()) return;
     const TVec4 fill(static_cast<float>(colour->GetNumber(1.0, 0)),

@@ -70,13 +70,15 @@ double TWindowStyle::GetNumber(str key, double defaultValue) {
     return Lookup(key) ? lua_tonumber(L, -1) : defaultValue;
 }
 
-int32_t TWindowStyle::GetInt(str key, int32_t defaultValue) {
-    const double value = GetNumber(key, static_cast<double>(defaultValue));
-    // Truncated toward zero; values beyond int32 are clamped, not undefined.
+int32_t TruncateToInt32(double value) {
     if (!(value == value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;
     if (value <= -2147483648.0) return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+int32_t TWindowStyle::GetInt(str key, int32_t defaultValue) {
+    return TruncateToInt32(GetNumber(key, static_cast<double>(defaultValue)));
 }
 
 str TWindowStyle::GetString(str key, str defaultValue) {

@@ -17,6 +17,11 @@
 // The script global holding the current default style.
 extern const char kDefaultStyleGlobal[];  // "gCurrentDefaultStyle"
 
+// A number truncated toward zero into int32: NaN gives 0, values beyond the
+// range (infinities too) the nearest end. Every size and position the
+// window code takes from a script number goes through it.
+int32_t TruncateToInt32(double value);
+
 class TWindowStyle {
 public:
     // Takes the description at the top of the stack (it is popped); any
@@ -27,7 +32,7 @@ public:
 
     // lua_tonumber of the value (non-numbers 0).
     double GetNumber(str key, double defaultValue);
-    // GetNumber truncated toward zero.
+    // GetNumber truncated toward zero (TruncateToInt32).
     int32_t GetInt(str key, int32_t defaultValue);
     // Numbers become text; other non-strings "".
     str GetString(str key, str defaultValue);

@@ -267,7 +267,7 @@ TEST_F(TLuaTableTest, MessageClassIdentities) {
     EXPECT_TRUE(wrapper->IsKindOf(TMessage::ClassId()));
     EXPECT_EQ(8, wrapper->GetKind());
     EXPECT_STREQ("LuaAction:ok", wrapper->GetName().CStr());
-    EXPECT_EQ(target, wrapper->GetTarget());
+    EXPECT_EQ(nullptr, wrapper->GetTarget());  // the boxed target may be gone
     EXPECT_EQ(message, wrapper->GetWrappedMessage());
     wrapper->PushScriptValue();
     EXPECT_TRUE(lua_rawequal(L, -1, -2));  // the script's own value comes back

@@ -33,6 +33,16 @@ public:
     }
 };
 
+// Opens a dialog over the button's, as a command that shows a dialog does.
+class OpenAction : public TButton::Action {
+public:
+    void Execute(TButton*) override {
+        ProbeModal* opened = new ProbeModal("opened");
+        opened->SetSize(100, 100);
+        TWindowManager::Instance()->PushModal(opened);
+    }
+};
+
 class TButtonTest : public WidgetTest {
 protected:
     void SetUp() override {
@@ -366,6 +376,50 @@ TEST_F(TButtonTest, RadioButtonsSwitchOffTheirGroupOnly) {
     y->SetToggleState(true);
     EXPECT_TRUE(x->GetToggleState());
     EXPECT_TRUE(y->GetToggleState());
+}
+
+// A button whose click opens a dialog (at once from its action, or later,
+// as a script does after the click) is drawn normal under the dialog and
+// after it closes, follows the pointer again, and a toggle shows its new
+// state.
+TEST_F(TButtonTest, AButtonThatOpenedADialogIsNormalWhenTheDialogCloses) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        bool openedByTheAction;
+        const char* shown;  // under the dialog and after it
+        bool on;
+    } cases[] = {
+        {"push button, dialog from the action", "name = 'a'", true, "0", false},
+        {"push button, dialog after the click", "name = 'b'", false, "0", false},
+        {"toggle, dialog from the action", "name = 'c', type = 1", true, "1", true},
+    };
+    for (const Case& c : cases) {
+        TButton* button = MakeButton(c.keys);
+        if (c.openedByTheAction) button->SetAction(new OpenAction());
+        Move(5, 5);
+        Down(5, 5);
+        Up(5, 5);
+        if (!c.openedByTheAction) {
+            EXPECT_EQ("2", Shown(button)) << c.what;  // hovered until the dialog comes
+            PushDialog("opened", 0, 0, 100, 100);
+        }
+        ASSERT_STREQ("opened", manager->GetTopModal()->GetName().CStr()) << c.what;
+        EXPECT_EQ(c.shown, Shown(button)) << c.what;
+        EXPECT_EQ(TButton::kNormal, button->GetVisualState()) << c.what;
+        EXPECT_EQ(c.on, button->GetToggleState()) << c.what;
+        manager->PopModal("opened");
+        Pump(kEventIdle);
+        EXPECT_EQ(c.shown, Shown(button)) << c.what;
+        EXPECT_TRUE(manager->GetTrackedWindows().empty()) << c.what;
+        // The pointer passing over it again finds it as before.
+        Move(6, 6);
+        EXPECT_EQ(c.on ? "3" : "2", Shown(button)) << c.what;
+        Move(150, 80);
+        EXPECT_EQ(c.shown, Shown(button)) << c.what;
+        dialog->RemoveChild(button);
+        delete button;
+    }
 }
 
 TEST_F(TButtonTest, DeletingATrackedButtonLeavesFirst) {

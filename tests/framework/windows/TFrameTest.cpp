@@ -144,6 +144,44 @@ TEST_F(TFrameTest, FrameAtTheScreensEdgeStaysOnItsWindow) {
     EXPECT_EQ(DrawsOf("corner")[2], "draw corner 104,57 alpha 1");
 }
 
+// A window far wider or taller than the screen draws only the edge images
+// that reach the screen, and they sit where the walk from the window's
+// corner puts them however far the window reaches.
+TEST_F(TFrameTest, HugeWindowDrawsOnlyTheEdgeImagesOnTheScreen) {
+    struct Case {
+        int x, y, width, height;
+        size_t tops, lefts;  // per edge
+    } cases[] = {
+        // The window's corner at (8, 8), the area's at the screen's: columns
+        // centred at 12, 20, ... up to 484, the last touching the screen's
+        // right edge; rows likewise from 12 to 356.
+        {8, 8, 1000000, 1000000, 60, 45},
+        {8, 8, 500000000, 400000000, 60, 45},
+        {8, 8, 2000000000, 2000000000, 60, 45},
+        // Starting 4000 left of the screen: the columns before the one
+        // touching its left edge (centred at -4) are skipped; 40 high: 6 rows.
+        {-4000, 8, 500000000, 40, 62, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.x) + " " + std::to_string(c.width);
+        TFrame* frame = Make(c.x, c.y, c.width, c.height, "{ top = 'top', left = 'left' }");
+        Draw(frame);
+        const std::vector<std::string> tops = DrawsOf("top");
+        const std::vector<std::string> lefts = DrawsOf("left");
+        EXPECT_EQ(2 * c.tops, tops.size()) << what;
+        EXPECT_EQ(2 * c.lefts, lefts.size()) << what;
+        screen->RemoveChild(frame);
+        delete frame;
+    }
+    // The columns of a frame reaching in from the left stay on the grid
+    // that starts at its corner (-4000 + 4 + 8k).
+    TFrame* frame = Make(-4000, 8, 500000000, 40, "{ top = 'top' }");
+    Draw(frame);
+    ASSERT_FALSE(DrawsOf("top").empty());
+    EXPECT_EQ("draw top -4,4 alpha 1", DrawsOf("top").front());
+    EXPECT_EQ("draw top 4,4 alpha 1", DrawsOf("top").at(2));
+}
+
 TEST_F(TFrameTest, MissingImageShowsTheErrorPictureEmptyNameKeepsTheImage) {
     TFrame* frame = Make(200, 100, 8, 8, "{ corner = 'nothing/here' }");
     EXPECT_EQ(host.requests, (std::vector<std::string>{"plain nothing/here 0", "plain temp/error 0"}));

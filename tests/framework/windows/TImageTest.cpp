@@ -31,6 +31,13 @@ TEST_F(TImageTest, SizeComesFromTheTextureTimesTheScale) {
         {"{image = 'art/square', w = 200, h = 100}", 64, 64, true},
         {"{image = 'art/missing', w = 200, h = 100}", 200, 100, false},
         {"{w = 30, h = 20}", 30, 20, false},
+        // Absurd scales clamp to the largest size (a NaN to none), and a
+        // placed window ends at the largest coordinate.
+        {"{image = 'art/wide', scale = 1e12}", INT32_MAX, INT32_MAX, true},
+        {"{image = 'art/wide', scale = 1e20, rotate = true}", INT32_MAX, INT32_MAX, true},
+        {"{image = 'art/wide', scale = 1e12, x = 10, y = 20}", INT32_MAX - 10, INT32_MAX - 20,
+         true},
+        {"{image = 'art/wide', scale = 0/0}", 0, 0, true},
     };
     for (const Case& c : cases) {
         TImage* image = MakeImage(c.description);

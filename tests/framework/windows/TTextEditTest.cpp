@@ -218,6 +218,26 @@ TEST_F(TTextEditTest, TheCaretAnimationRunsOnTheLayersClock) {
     clock.Advance(450);
     Pump(kEventIdle);  // the dialog's tasks run: the 200 ms refresh is due
     EXPECT_EQ("ab<cursor>", Shown(edit));
+    // Covered by another dialog the layer's clock stands: the caret keeps
+    // its look through what would be two blinks, though the field has the
+    // focus again.
+    PushDialog("cover", 0, 0, 100, 100);
+    manager->SetFocus(edit);
+    for (int i = 0; i < 8; ++i) {
+        clock.Advance(200);
+        Pump(kEventIdle);
+        EXPECT_EQ("ab<cursor>", Shown(edit)) << i;
+    }
+    // Uncovered, it blinks again: hidden in the first half of a blink.
+    manager->PopModal("cover");
+    manager->SetFocus(edit);
+    bool hidden = false;
+    for (int i = 0; i < 8 && !hidden; ++i) {
+        clock.Advance(100);
+        Pump(kEventIdle);
+        hidden = Shown(edit) == "ab";
+    }
+    EXPECT_TRUE(hidden);
 }
 
 TEST_F(TTextEditTest, TypedMarkUpStaysTextUnlessIgnored) {

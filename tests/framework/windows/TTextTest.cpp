@@ -2,6 +2,7 @@
 // the string table, the size error line, labels and redraws, scrolling by a
 // start line, and links that press the button they name.
 #include "framework/core/files/TStringTable.h"
+#include "framework/graphics/TQvMiniVecDraw.h"
 #include "framework/graphics/TTextBlock.h"
 #include "framework/windows/TButton.h"
 #include "framework/windows/TText.h"
@@ -50,6 +51,13 @@ TEST_F(TTextTest, FontDefaultsToTheBuiltInGreenFace) {
          TVec4(0, 1, 0, 1)},
         {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 25.7, {1, 0.5}}}", kTestFace,
          25, TVec4(1, 0.5f, 0, 1)},
+        // Absurd sizes clamp to the int range; a NaN counts as 0.
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 1e12}}", kTestFace,
+         INT32_MAX, TVec4(0, 1, 0, 1)},
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', -1e20}}", kTestFace,
+         INT32_MIN, TVec4(0, 1, 0, 1)},
+        {"{w = 200, h = 40, label = 'a', font = {'fonts/test.mvec', 0/0}}", kTestFace, 12,
+         TVec4(0, 1, 0, 1)},
     };
     for (const Case& c : cases) {
         TText* text = MakeText(c.description);
@@ -166,12 +174,104 @@ TEST_F(TTextTest, ScrollingToTheEndStartsHalfALinePastTheMaximum) {
     EXPECT_FLOAT_EQ(3.25f, text->GetTextBlock()->GetScroll());
 }
 
-TEST_F(TTextTest, DrawingHandsTheBoxLineScalePaddingAndAlphaToTheLayout) {
-    TText* text = MakeText("{w = 100, h = 40, padding = 3, label = 'a'}");
+// Text windows drawn through a real vector drawer: what reaches the
+// renderer, compared with the window's layout (or one made alike) drawn
+// with the arguments the window must hand it.
+class TTextDrawTest : public TTextTest {
+protected:
+    void SetUp() override {
+        TTextTest::SetUp();
+        textHost.drawer = &drawer;
+        drawer.SetLineOffsets(TVecLineOffsets{0, 0, 0});
+    }
+    // The segments drawn by draw, as text.
+    template <class F>
+    std::vector<std::string> Drawn(F draw) {
+        textHost.segments.clear();
+        draw();
+        std::vector<std::string> out;
+        char line[128];
+        for (const textfix::Segment& s : textHost.segments) {
+            snprintf(line, sizeof(line), "%g,%g %g,%g #%08x", s.x1, s.y1, s.x2, s.y2,
+                     static_cast<unsigned>(s.colour));
+            out.push_back(line);
+        }
+        return out;
+    }
+    std::vector<std::string> DrawnByWindow(TText* text) {
+        return Drawn([text] { text->Draw(); });
+    }
+    std::vector<std::string> DrawnByLayout(TTextBlock* layout, const TRect& box, float lineScale,
+                                           int32_t padding, float alpha) {
+        return Drawn([=] { layout->Draw(box, lineScale, padding, alpha, nullptr); });
+    }
+
+    TQvMiniVecDraw drawer;
+};
+
+TEST_F(TTextDrawTest, DrawingHandsTheBoxLineScalePaddingAndAlphaToTheLayout) {
+    // Four lines of 10 in a box 40 high with 3 between lines: three fit.
+    TText* text = MakeText(
+        "{w = 100, h = 40, padding = 3, font = {'fonts/test.mvec', 10},"
+        " label = 'ab<br>cd<br>ef<br>gh'}");
     EXPECT_EQ(3, text->GetPadding());
+    text->SetAlpha(0.5f);
     host.calls.clear();
-    text->Draw();
+    const std::vector<std::string> drawn = DrawnByWindow(text);
     EXPECT_EQ((std::vector<std::string>{"Begin2d", "End2d"}), host.calls);
+    ASSERT_FALSE(drawn.empty());
+    TTextBlock* layout = text->GetTextBlock();
+    EXPECT_EQ(DrawnByLayout(layout, TRect(0, 0, 100, 40), 1.0f, 3, 0.5f), drawn);
+    // Each argument shows in what is drawn: another box, line scale,
+    // padding or alpha would have drawn something else.
+    EXPECT_NE(DrawnByLayout(layout, TRect(0, 0, 100, 360), 1.0f, 3, 0.5f), drawn);
+    EXPECT_NE(DrawnByLayout(layout, TRect(5, 5, 105, 45), 1.0f, 3, 0.5f), drawn);
+    EXPECT_NE(DrawnByLayout(layout, TRect(0, 0, 100, 40), 1.25f, 3, 0.5f), drawn);
+    EXPECT_NE(DrawnByLayout(layout, TRect(0, 0, 100, 40), 1.0f, 0, 0.5f), drawn);
+    EXPECT_NE(DrawnByLayout(layout, TRect(0, 0, 100, 40), 1.0f, 3, 1.0f), drawn);
+}
+
+// "rotation" turns the text about an origin read like a position: the
+// "rotationAlign" bits shift it by the window's extent (never inside the
+// centred band), then it resolves against the parent (480 x 360).
+TEST_F(TTextDrawTest, RotationKeysTurnTheTextAboutTheResolvedOrigin) {
+    const int kCenter = 80000, kMax = 160000;
+    struct Case {
+        std::string keys;
+        float degrees;  // 0: not turned
+        int32_t originX, originY;
+    } cases[] = {
+        {"rotation = 90", 90, 0, 0},
+        {"rotation = 30, rotationOriginX = 10, rotationOriginY = 20", 30, 10, 20},
+        {"rotation = 90, rotationOriginX = 50, rotationOriginY = 20, rotationAlign = 1", 90, 0, 20},
+        {"rotation = 90, rotationOriginX = 150, rotationOriginY = 70, rotationAlign = 10", 90, 50,
+         30},
+        {"rotation = 90, rotationOriginY = 70, rotationAlign = 4", 90, 0, 50},
+        {"rotation = 90, rotationOriginX = " + std::to_string(kCenter) + ", rotationAlign = 1",
+         90, 190, 0},
+        {"rotation = 90, rotationOriginX = -10, rotationOriginY = " + std::to_string(kMax - 30),
+         90, 470, 330},
+        {"rotation = -45, rotationOriginX = -2147483648, rotationAlign = 1", -45,
+         480 + INT32_MIN, 0},
+        {"rotation = 0, rotationOriginX = 10, rotationOriginY = 20", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string description =
+            "{w = 100, h = 40, font = {'fonts/test.mvec', 20}, label = 'ab', " + c.keys + "}";
+        TText* text = MakeText(description);
+        const std::vector<std::string> drawn = DrawnByWindow(text);
+        ASSERT_FALSE(drawn.empty()) << description;
+        TTextBlock* expected = TTextBlock::Create("ab", 100, 40, 0, kTestFace, 20, TVec4(0, 1, 0, 1));
+        if (c.degrees != 0) expected->SetRotation(c.degrees, c.originX, c.originY);
+        EXPECT_EQ(DrawnByLayout(expected, TRect(0, 0, 100, 40), 1.0f, 0, 1.0f), drawn)
+            << description;
+        // Another origin draws otherwise.
+        expected->SetRotation(c.degrees == 0 ? 90 : c.degrees, c.originX == 0 ? 1 : c.originX / 2,
+                              c.originY);
+        EXPECT_NE(DrawnByLayout(expected, TRect(0, 0, 100, 40), 1.0f, 0, 1.0f), drawn)
+            << description;
+        TTextBlock::Delete(expected);
+    }
 }
 
 class TTextLinkTest : public TTextTest {

@@ -108,9 +108,31 @@ TEST_F(TWindowAlignTest, WithoutParentOnlyPlainValuesAndAlignShift) {
     EXPECT_EQ(RectText(loose.GetRect()), RectText(TRect(60, 60, 100, 100)));
 }
 
+// Numbers at the ends of the int range work out in wider arithmetic and land
+// clamped, never wrapped.
 TEST_F(TWindowAlignTest, HugeValuesDoNotOverflow) {
-    const TRect rect = AlignIn(480, 360, "{ x = 2147483647, y = -2147483648, w = 2147483647, h = 10 }");
-    (void)rect;  // UBSan checks the arithmetic; any placement will do
+    struct Case {
+        const char* what;
+        std::string description;
+        TRect expected;  // in a 480 x 360 parent
+    } cases[] = {
+        // x from the far edge with a relative width: d = x + 480 - kMax =
+        // 2147324127, the position 2d clamps to the largest and the extent
+        // w + 480 - 2d - kMax = -2147324127 leaves the right edge at 159520;
+        // y = INT32_MIN without align counts from the bottom.
+        {"largest x and w, smallest y", Desc(INT32_MAX, INT32_MIN, INT32_MAX, 10),
+         TRect(INT32_MAX, 360 + INT32_MIN, 159520, 370 + INT32_MIN)},
+        // Centring shifts the smallest x further down: clamped to INT32_MIN.
+        {"smallest x, centred", Desc(INT32_MIN, 0, 100, 10, 1),
+         TRect(INT32_MIN, 0, INT32_MIN + 100, 10)},
+        // An extent below the far-edge band stays as it is.
+        {"smallest w", Desc(10, 0, INT32_MIN, 10), TRect(10, 0, 10 + INT32_MIN, 10)},
+        // A centred relative height: h + 360 - kMax = 2147324007 from the top.
+        {"largest h, centred", Desc(0, kCenter, 10, INT32_MAX), TRect(0, 0, 10, 2147324007)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RectText(c.expected), RectText(AlignIn(480, 360, c.description))) << c.what;
+    }
 }
 
 }  // namespace

@@ -247,6 +247,36 @@ TEST_F(TWindowManagerTest, DeletedFocusAndFocusWindowsAreForgotten) {
     EXPECT_EQ(dialog->GetFocusWindow(), nullptr);
 }
 
+// Dialogs deleted while still on the modal stack (their parent's children
+// cleared under them) leave the stack when they go: the exposed modal is the
+// top again and takes the next events, and the script forgets them.
+TEST_F(TWindowManagerTest, ModalsDeletedWhileStackedLeaveTheStack) {
+    UseScript();
+    ProbeModal* outer = PushDialog("outer", 0, 0, 100, 100);
+    ProbeModal* inner = PushDialog("inner", 0, 0, 50, 50);
+    ProbeWindow* field = AddProbe(inner, "field", 0, 0, 10, 10);
+    inner->SetFocusWindow(field);
+    ScriptDoubleLog().stackCalls.clear();
+    screen->DeleteChildren();
+    Pump(kEventActivate);
+    EXPECT_TRUE(Logged("outer deleted"));
+    EXPECT_TRUE(Logged("inner deleted"));
+    EXPECT_EQ(manager->GetModalStack(), (std::list<TModalWindow*>{screen}));
+    EXPECT_EQ(manager->GetTopModal(), screen);
+    EXPECT_EQ(manager->GetFocus(), nullptr);
+    const std::vector<std::string> forgotten = ScriptDoubleLog().stackCalls;
+    for (const char* name : {"field", "inner", "outer"}) {
+        EXPECT_NE(std::find(forgotten.begin(), forgotten.end(), std::string("forget ") + name),
+                  forgotten.end())
+            << name;
+    }
+    (void)outer;
+    // The screen takes the input again.
+    ProbeJournal().clear();
+    Pump(kEventKeyDown, 0, 0, 'A');
+    EXPECT_EQ(Entries("screen key"), (std::vector<std::string>{"screen key 65"}));
+}
+
 TEST_F(TWindowManagerTest, ShutdownWithDialogPendingDeletionAnimationAndListenerIsClean) {
     UseScript();
     ProbeModal* dialog = PushDialog("dialog", 0, 0, 100, 100);

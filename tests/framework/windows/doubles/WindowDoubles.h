@@ -20,7 +20,8 @@ struct TScriptDoubleLog {
         bool hadCommand;
     };
     std::vector<Delivered> delivered;  // messages handed to the script (then deleted)
-    std::vector<std::string> stackCalls;  // "push <name>", "pop", "reset <name|null>"
+    std::vector<std::string> stackCalls;  // "push <name>", "pop", "reset <name|null>",
+                                          // "forget <name>"
     std::map<std::string, TWindowCreateFunction> types;
     std::vector<std::string> ran;  // "file <name>" / "text <code>"
     bool useStringTable = false;

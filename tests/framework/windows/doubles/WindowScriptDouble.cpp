@@ -43,6 +43,10 @@ void TWindowScript::ResetWindowStack(TWindow* window) {
     ScriptDoubleLog().stackCalls.push_back("reset " + NameOf(window));
 }
 
+void TWindowScript::ForgetWindow(TWindow* window) {
+    ScriptDoubleLog().stackCalls.push_back("forget " + NameOf(window));
+}
+
 bool TWindowScript::SetUseStringTable(bool on) {
     const bool previous = ScriptDoubleLog().useStringTable;
     ScriptDoubleLog().useStringTable = on;

@@ -1,5 +1,6 @@
 // The window script host: construction, window types and creation, the
 // window stack, and the delivery of messages and commands to the coroutine.
+#include <algorithm>
 #include <string>
 
 #include "framework/script/ScriptMessages.h"
@@ -182,6 +183,35 @@ TEST_F(TWindowScriptTest, MessagesQueuedWhileBusyComeBackNewestFirst) {
     EXPECT_EQ("three two one", Eval("table.concat(gSeen, ' ')"));
     EXPECT_EQ("true", Eval("gDone"));
     EXPECT_EQ(TWindowScript::kWaitWaiting, script->GetWaitState());
+}
+
+// A button press the script keeps and posts again after the window it went
+// to is gone reaches the script again, never the deleted window.
+TEST_F(TWindowScriptTest, AMessagePostedAgainAfterItsWindowWentIsDeliveredUntargeted) {
+    StartMain(
+        "gSeen = {} "
+        "while true do "
+        "  local m = WaitForMessage() "
+        "  if m then gKept = m table.insert(gSeen, m.type .. ':' .. m.name) end "
+        "end");
+    ProbeWindow* panel = new ProbeWindow("panel");
+    panel->SetSize(50, 50);
+    screen->AddChild(panel, true);
+    ProbeJournal().clear();
+    manager->PostMessage(new TMessage(kButtonPress, "ok", panel));
+    Turn();
+    const std::string press = std::to_string(kButtonPress) + ":ok";
+    EXPECT_EQ(press, Eval("table.concat(gSeen, ' ')"));
+    const std::string toPanel = "panel message " + std::to_string(kButtonPress) + " ok";
+    EXPECT_EQ(1, std::count(ProbeJournal().begin(), ProbeJournal().end(), toPanel));
+
+    screen->RemoveChild(panel);
+    manager->DeleteWindowLater(panel);
+    Turn();
+    ASSERT_EQ(1, std::count(ProbeJournal().begin(), ProbeJournal().end(), "panel deleted"));
+    Run("PostMessage(gKept)");
+    Turn();
+    EXPECT_EQ(press + " " + press, Eval("table.concat(gSeen, ' ')"));
 }
 
 TEST_F(TWindowScriptTest, WaitingCoroutineIsResumedWithTheMessageAndTheCommand) {

@@ -328,6 +328,59 @@ TEST_F(WindowScriptFunctionsTest, DestroyWindowRemovesAndDeletesAtTheNextEvent) 
     EXPECT_EQ(std::vector<std::string>{"victim deleted"}, ProbeJournal());
 }
 
+// A modal window on the stack is closed by popping it, never destroyed: the
+// stack would keep the deleted window. Named from itself as the current
+// window or from the screen below it, it stays, and closes the ordinary way.
+TEST_F(WindowScriptFunctionsTest, DestroyWindowRefusesAModalWindowOnTheStack) {
+    for (const bool fromScreen : {false, true}) {
+        SCOPED_TRACE(fromScreen ? "named from the screen" : "named from the dialog itself");
+        Run("PushModal('dlg.lua')");
+        TModalWindow* dialog = manager->GetTopModal();
+        ASSERT_NE(screen, dialog);
+        if (fromScreen) script->ResetWindowStack(screen);
+        host.traces.clear();
+        Run("DestroyWindow('dlg.lua')");
+        EXPECT_EQ(dialog, manager->GetTopModal());
+        EXPECT_EQ(screen, dialog->GetParent());
+        EXPECT_FALSE(manager->IsDeletionPending(dialog));
+        EXPECT_TRUE(Traced("DestroyWindow(dlg.lua)"));
+        Pump(kEventMouseMove, 5, 5);
+        Turn();
+        EXPECT_EQ(dialog, manager->GetTopModal());
+        Run("DoPopModal('dlg.lua')");
+        Turn();
+        EXPECT_EQ(screen, manager->GetTopModal());
+        EXPECT_EQ(screen, script->GetCurrentWindow());
+    }
+}
+
+// Windows deleted under the script leave its current-window stack: a
+// destroyed current window hands over to the one below it, and dialogs
+// deleted while stacked leave the modal stack with the screen current.
+TEST_F(WindowScriptFunctionsTest, DeletedWindowsLeaveTheCurrentWindowAndModalStacks) {
+    Run("PushModal('outer')");
+    TModalWindow* outer = manager->GetTopModal();
+    ProbeWindow* panel = Place(outer, new ProbeWindow("panel"), "panel");
+    script->PushWindow(panel);
+    Run("DestroyWindow('panel')");
+    Turn();
+    EXPECT_EQ(outer, script->GetCurrentWindow());
+    EXPECT_EQ(1u, script->GetWindowStackSize());
+
+    Run("PushModal('inner')");
+    TModalWindow* inner = manager->GetTopModal();
+    script->PushWindow(Place(inner, new ProbeWindow("field"), "field"));
+    screen->DeleteChildren();
+    Turn();
+    EXPECT_EQ(std::list<TModalWindow*>{screen}, manager->GetModalStack());
+    EXPECT_EQ(screen, script->GetCurrentWindow());
+    EXPECT_EQ(1u, script->GetWindowStackSize());
+    // The script carries on from the screen.
+    Run("PushModal('again')");
+    EXPECT_EQ(screen, manager->GetTopModal()->GetParent());
+    EXPECT_EQ("again", std::string(manager->GetTopModal()->GetName().CStr()));
+}
+
 TEST_F(WindowScriptFunctionsTest, StartMovieKeepsOneMovieAndStopMovieDestroysIt) {
     EXPECT_EQ("false", Eval("StartMovie('', true, true)"));
     EXPECT_TRUE(MovieDoubleLog().calls.empty());
