@@ -53,8 +53,12 @@ not, the programs stay clear of it (found by the campaigns):
     same expression is waiting for its operand, as in
     '(n and 1) or (false and false)': the older code generator sends the
     waiting jump on with the one of the constant, so the expression gives n
-    (nil) instead of false. The chunks of the engine must stay those of the
-    older compiler, so the truth values of expressions come from variables.
+    (nil) instead of false. Likewise `not` twice over an `and` or `or`
+    ('not (not (none and no))' gives nil): the older compiler keeps the
+    value of the inner test on its jump. The chunks of the engine must stay
+    those of the older compiler, so the truth values of expressions come
+    from variables and `not` takes a variable or a comparison;
+  - '- 0' (see num_expr) and index chains of 100 or 101 tables.
 """
 import random
 import sys
@@ -110,7 +114,7 @@ end
 NAMES = ["alpha", "beta", "gamma", "delta", "eps", "zeta", "eta", "theta", "iota", "kappa",
          "lam", "mu", "nu", "xi", "omi", "pi2", "rho", "sigma", "tau", "ups"]
 
-SUBJECT_CHARS = "abcab ABC12390.,;-_()[]%xyz\n\t"
+SUBJECT_CHARS = "abcab ABC12390.,;-_()[]%xyz\n\t\0"
 
 
 def lua_string(s):
@@ -341,6 +345,10 @@ class Program:
             L.append('out(%s, pcall(setmetatable, a, {}))' % lab)
         else:
             L.append('print(%s, getmetatable(a) == mt)' % lab)
+            L.append('setmetatable(b, nil)')
+            L.append('print(%s, getmetatable(b) == mt, rawget(b, "v"))' % lab)
+            L.append('status(%s, pcall(function() return b + 1 end))' % lab)
+        L.append('status(%s, pcall(function() return a < 1 end))' % lab)
         # Class-like chains: methods found through __index tables.
         depth = r.randint(1, 5)
         L.append('local base = {kind = "base"}')
@@ -361,6 +369,16 @@ class Program:
         r = self.r
         lab = self.label('chain')
         L = ['local log = {}', 'local root = {x = "root-x", [1] = "root-1"}', 'local cur = root']
+        if self.chance(0.2):
+            # around the limit of 100 handler steps of one lookup
+            # (the older interpreter allows one step more: 101 further
+            # tables for a lookup and 100 for an assignment, the peer 99)
+            n = self.pick([r.randint(90, 99), r.randint(102, 110)])
+            L += ['for i = 1, %d do cur = setmetatable({}, {__index = cur, __newindex = cur}) end' % n,
+                  'out(%s, pcall(function() return cur.x end))' % lab,
+                  'out(%s, pcall(function() return cur.nothing end))' % lab,
+                  'out(%s, pcall(function() cur.fresh = 1 return rawget(root, "fresh") end))' % lab]
+            return L
         depth = r.randint(1, 12)
         for d in range(depth):
             if self.chance(0.3):
@@ -453,7 +471,7 @@ class Program:
                  'table': 'if y > 100 then error({code = y}) end',
                  'number': 'if y > 100 then error(y) end', 'nil': 'if y > 100 then error(nil) end'}[fail]
         L = ['local co = coroutine.create(function(a, b)',
-             '  local x = coroutine.yield(a + b)',
+             '  local x = coroutine.yield(a + b, a, b, "three")',
              '  local y, z = coroutine.yield(x * 2)',
              '  ' + raiser,
              '  return y + (z or 0), "done"',
@@ -503,7 +521,7 @@ class Program:
         if kind == 3:
             return '.', ncap
         if kind == 4:
-            return '%' + self.pick('adlsuwxpcADLSUWXP'), ncap
+            return '%' + self.pick('adlsuwxpczADLSUWXPZ'), ncap
         if kind == 5:
             inner = ''.join(self.pick(['a', 'b', 'x', '1', '%d', '%a', '_', ' ', 'a-c', 'A-Z', '%s', '.', ']'])
                             for _ in range(r.randint(1, 3)))
@@ -628,7 +646,8 @@ class Program:
         r = self.r
         lab = self.label('conv')
         texts = ['12', ' 12 ', '1e3', '-4.5', '.5', '5.', '1e', 'abc', '', ' ', '+7', '3.25e-2',
-                 '1 2', '0012', '-0.0', '99999999999', '7e+2', '- 1', '1..2', '\t8\n']
+                 '1 2', '0012', '-0.0', '99999999999', '7e+2', '- 1', '1..2', '\t8\n', '1e400', '-1e400',
+                 '12a', '1e-400', '.', 'e5', '5e']
         L = []
         for t in r.sample(texts, r.randint(3, 8)):
             L.append('print(%s, show(tonumber(%s)))' % (lab, lua_string(t)))
@@ -662,6 +681,8 @@ class Program:
             L.append('print(%s, show(%s .. %s))' % (
                 lab, lua_number(self.number()), self.pick([lua_number(self.number()), '""', '"x"'])))
         L.append('print(%s, "10" < "9", 10 < 9, "10" == 10, "abc" < "abd", "" < "a")' % lab)
+        L.append('print(%s, "a\\0b" < "a\\0c", "a\\0" < "a", "a" < "a\\0", "a\\0b" <= "a\\0b", '
+                 'string.len("a\\0b"))' % lab)
         L.append('print(%s, show(string.rep(5, 2)), string.len(12345), show(string.sub(98765, 2, 3)))' % lab)
         L.append('out(%s, pcall(function() return "abc" + 1 end))' % lab)
         L.append('out(%s, pcall(function() return {} .. "x" end))' % lab)
@@ -803,7 +824,13 @@ class Program:
             return '(%s %s %s)' % (self.num_expr(vars_, depth - 1), self.pick('+-*/'),
                                    self.num_expr(vars_, depth - 1))
         if kind == 4:
-            return '(- %s)' % self.num_expr(vars_, depth - 1)
+            inner = self.num_expr(vars_, depth - 1)
+            if inner == '0':
+                # '- 0' is +0 in the older compiler (the constant 0 is found
+                # first) and -0 in the peer, which then shows 0 as -0 in the
+                # rest of the function
+                inner = '1'
+            return '(- %s)' % inner
         if kind == 5:
             return '(%s and %s or %s)' % (self.bool_expr(vars_, depth - 1), self.num_expr(vars_, depth - 1),
                                           self.num_expr(vars_, depth - 1))
@@ -821,7 +848,11 @@ class Program:
             return '(%s %s %s)' % (self.num_expr(vars_, depth - 1), self.pick(['<', '<=', '>', '>=', '==', '~=']),
                                    self.num_expr(vars_, depth - 1))
         if kind == 3:
-            return '(not %s)' % self.bool_expr(vars_, depth - 1)
+            # `not` over a leaf or a comparison only (see the module's notes)
+            if self.chance(0.5):
+                return '(not %s)' % self.pick(['yes', 'no', 'none'])
+            return '(not (%s %s %s))' % (self.num_expr(vars_, depth - 1), self.pick(['<', '<=', '==', '~=']),
+                                         self.num_expr(vars_, depth - 1))
         return '(%s %s %s)' % (self.bool_expr(vars_, depth - 1), self.pick(['and', 'or']),
                                self.bool_expr(vars_, depth - 1))
 
