@@ -926,10 +926,108 @@ class Program:
         L.append('print(%s, show(string.format("%%s=%%d", "k", 3) .. string.rep("ab", 3, nil)))' % lab)
         return L
 
+    def sec_constructors(self):
+        """Table constructors of every size (lists are stored in groups)."""
+        r = self.r
+        lab = self.label('cons')
+        n = r.randint(0, 120)
+        items = []
+        for i in range(n):
+            kind = r.randint(0, 9)
+            if kind == 0:
+                items.append('%s = %d' % (self.pick(NAMES), i))
+            elif kind == 1:
+                items.append('[%s] = %d' % (self.pick(['"k%d"' % i, str(-i), '%d.5' % i, 'true']), i))
+            else:
+                items.append(str(r.randint(-99, 99)))
+        tail = self.pick(['', 'three()', 'three(), 0', '(three())'])
+        if tail:
+            items.append(tail)
+        sep = self.pick([', ', '; '])
+        L = ['local function three() return 7, 8, 9 end',
+             'local t = {%s}' % sep.join(items),
+             'local sum, count = 0, 0',
+             'for i = 1, table.getn(t) do sum = sum + t[i] count = count + 1 end',
+             'print(%s, table.getn(t), sum, count)' % lab,
+             'print(%s, dump(t))' % lab,
+             'local nested = {{1, {2, {3}}}, x = {y = {z = "deep"}}}',
+             'print(%s, nested[1][2][2][1], nested.x.y.z, table.getn(nested))' % lab]
+        return L
+
+    def sec_traverse(self):
+        """Traversal with next while the visited entries change."""
+        r = self.r
+        lab = self.label('trav')
+        n = r.randint(0, 60)
+        L = ['local t = {}',
+             'for i = 1, %d do t["k" .. i] = i t[i * %d] = i end' % (n, r.randint(1, 3)),
+             'local sum, visits = 0, 0',
+             'for k, v in pairs(t) do',
+             '  visits = visits + 1 sum = sum + v',
+             '  if type(k) == "string" then t[k] = v * 2 %s end' % self.pick(['', 'else t[k] = nil']),
+             'end',
+             'print(%s, visits, sum)' % lab,
+             'local after = 0',
+             'for k, v in pairs(t) do after = after + v end',
+             'print(%s, after, next({}), rawequal(t, t), rawequal(t, {}))' % lab]
+        for _ in range(r.randint(0, 3)):
+            L.append('t["k" .. %d] = nil' % r.randint(1, n + 1))
+            L.append('t.extra%d = %d' % (r.randint(0, 3), r.randint(0, 9)))
+        L.append('print(%s, dump(t))' % lab)
+        return L
+
+    def sec_calls(self):
+        """Calls: missing and extra arguments, multiple results, methods."""
+        r = self.r
+        lab = self.label('call')
+        L = ['local function many(a, b, c, d, e) return e, d, c, b, a end',
+             'local function three() return 1, 2, 3 end',
+             'local function none() end',
+             'print(%s, many(1, 2, 3, 4, 5, 6), (many(1, 2)))' % lab,
+             'print(%s, three(), three())' % lab,
+             'do local t = {three(), three()} print(%s, t[1], t[4], table.getn(t)) end' % lab,
+             'local a, b, c, d = three()',
+             'print(%s, a, b, c, d, none())' % lab,
+             'local x, y = none(), 5',
+             'print(%s, x, y, (three()))' % lab,
+             'local obj = {n = %d}' % r.randint(0, 9),
+             'function obj:add(k) self.n = self.n + k return self end',
+             'function obj.get(self) return self.n end',
+             'print(%s, obj:add(1):add(%d):get(), obj.get(obj))' % (lab, r.randint(0, 9)),
+             'local s = %s' % lua_string(self.subject(10)),
+             'print(%s, show(s:sub(2, 4)), s:len(), show(s:rep(2)), show(("x"):rep(3, nil)))' % lab,
+             'print(%s, unpack({1, 2, 3, 4, 5}))' % lab,
+             'local function sum(t) local s = 0 for i = 1, table.getn(t) do s = s + t[i] end return s end',
+             'print(%s, sum({three(), three(), three()}))' % lab]
+        return L
+
+    def sec_concat(self):
+        """Concatenation of many operands and long strings."""
+        r = self.r
+        lab = self.label('cat')
+        parts = []
+        for _ in range(r.randint(2, 60)):
+            parts.append(self.pick([lua_string(self.subject(6)), str(r.randint(-99, 99)),
+                                    lua_number(self.number()), 'w']))
+        n = r.randint(0, 5000)
+        L = ['local w = "w"',
+             'local s = %s' % ' .. '.join(parts),
+             'print(%s, show(s), string.len(s))' % lab,
+             'local long = string.rep(%s, %d)' % (lua_string(self.subject(5) or 'ab'), n),
+             'print(%s, string.len(long), show(string.sub(long, -7)), show(string.sub(long, 1, 5)))' % lab,
+             'local big = {}',
+             'for i = 1, %d do big[i] = tostring(i) end' % r.randint(0, 400),
+             'local joined = table.concat(big, ",")',
+             'print(%s, string.len(joined), show(string.sub(joined, -20)))' % lab,
+             'print(%s, show(string.format("%%s|%%5s|%%-5s|%%.3s", long, "ab", "cd", "efghij")))' % lab
+             if n < 100 else 'print(%s, string.len(string.format("%%s", long)))' % lab]
+        return L
+
     SECTIONS = ['sec_table_fill', 'sec_table_fill', 'sec_globals', 'sec_metamethods', 'sec_index_chain',
                 'sec_env', 'sec_closures', 'sec_coroutines', 'sec_patterns', 'sec_patterns', 'sec_format',
                 'sec_convert', 'sec_coercion', 'sec_errors', 'sec_tablelib', 'sec_recursion',
-                'sec_expressions', 'sec_control', 'sec_strings']
+                'sec_expressions', 'sec_control', 'sec_strings', 'sec_constructors', 'sec_traverse',
+                'sec_calls', 'sec_concat']
 
     def build(self, count=None):
         r = self.r
