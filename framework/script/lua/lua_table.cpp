@@ -274,10 +274,14 @@ TObject *placeKey(lua_State *L, Table *t, const TObject *key) {
   setobj2t(gkey(target), key);
   if (findFreeNode(t)) return gval(target);
   // That took the last free node. A non-nil value keeps the new key through
-  // the rebuild; the caller overwrites it.
+  // the rebuild (a nil one would count as free and be dropped); afterwards
+  // the slot is emptied again, since callers tell a new key by its nil slot
+  // (the __newindex handler answers for a nil slot, present key or not).
   setbvalue(gval(target), 0);
   regrow(L, t, nullptr);
-  return const_cast<TObject *>(luaH_get(t, key));
+  TObject *slot = const_cast<TObject *>(luaH_get(t, key));
+  setnilvalue(slot);
+  return slot;
 }
 
 // Traversal position of a key: 0 before the first entry, then array slots,

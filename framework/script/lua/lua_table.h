@@ -25,6 +25,8 @@ const TObject *luaH_getstr(Table *t, TString *key);
 const TObject *luaH_getwstr(Table *t, TString *key);
 const TObject *luaH_get(Table *t, const TObject *key);
 // Slot for writing key (created when absent; clears the absent-event cache).
+// The slot of a key that was absent holds nil, however the table had to grow
+// for it, so the assignment path can leave it to the __newindex handler.
 // Raises "table index is nil" / "table index is NaN".
 TObject *luaH_set(lua_State *L, Table *t, const TObject *key);
 // New table with narray array slots and 2^lnhash nodes (0: the dummy node);

@@ -174,4 +174,103 @@ TEST_F(TableTest, TraversalOrderOfTheHashPartIsStable) {
   }
 }
 
+
+// Assignment to a key the table does not hold goes to the __newindex handler,
+// whatever state the hash part is in: in particular when the new key takes
+// the last free node and the table is rebuilt around it. The table is filled
+// raw with `level` keys (optionally followed by one more raw write), then one
+// new key is assigned through the handler; the handler must see it and the
+// table must not hold it, not even as a leftover false.
+TEST_F(TableTest, NewIndexHandlerSeesEveryAbsentKeyAtEveryFillLevel) {
+  ASSERT_EQ(Run("log = {} "
+                "function record(t, k, v) log[table.getn(log) + 1] = tostring(k) .. '=' .. tostring(v) end "
+                // Builds a table of `level` raw keys of the given kind whose
+                // __newindex is a function (record) or a table (returned too).
+                "function build(level, kind, handler) "
+                "  local t, target = {}, {} "
+                "  for i = 1, level do "
+                "    if kind == 'string' then rawset(t, 'k' .. i, i) else rawset(t, -i, i) end "
+                "  end "
+                "  if handler == 'function' then setmetatable(t, {__newindex = record}) "
+                "  else setmetatable(t, {__newindex = target}) end "
+                "  return t, target "
+                "end "
+                "function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end"),
+            "");
+  struct Shape {
+    const char *kind;     // keys already in the table
+    const char *newKey;   // the key assigned through the handler
+    const char *rawKey;   // the key of the preceding raw write, if any
+  } shapes[] = {{"string", "'fresh'", "'raw'"}, {"number", "-1000.5", "-2000.5"}};
+  const char *handlers[] = {"function", "table"};
+  for (const Shape &shape : shapes) {
+    for (const char *handler : handlers) {
+      for (bool rawFirst : {false, true}) {
+        for (int level = 0; level <= 64; ++level) {
+          SCOPED_TRACE(std::string(shape.kind) + " keys, " + handler + " handler, level " +
+                       std::to_string(level) + (rawFirst ? ", raw write first" : ""));
+          std::string script = "log = {} t, target = build(" + std::to_string(level) + ", '" +
+                               shape.kind + "', '" + handler + "') ";
+          if (rawFirst) script += "rawset(t, " + std::string(shape.rawKey) + ", 'r') ";
+          script += "t[" + std::string(shape.newKey) + "] = 'v'";
+          ASSERT_EQ(Run(script), "");
+          const std::string key = shape.newKey;
+          EXPECT_EQ(Eval("rawget(t, " + key + ")"), "nil");
+          EXPECT_EQ(Eval("count(t)"), std::to_string(level + (rawFirst ? 1 : 0)));
+          if (std::string(handler) == "function") {
+            EXPECT_EQ(Eval("table.getn(log), log[1]"),
+                      std::string("1, ") + (shape.kind == std::string("string") ? "fresh" : "-1000.5") +
+                          "=v");
+          } else {
+            EXPECT_EQ(Eval("rawget(target, " + key + "), count(target)"), "v, 1");
+          }
+        }
+      }
+    }
+  }
+}
+
+// The same through the other ways a script or the program assigns: globals of
+// a function whose environment is a guarded proxy, the program's
+// lua_settable, and a key that was present but is nil again.
+TEST_F(TableTest, NewIndexHandlerSeesNewGlobalsAndProgramAssignments) {
+  // A guard counting new globals; the real globals stay in a table of their
+  // own. The chunk assigns 100 globals by name.
+  std::string assignments;
+  for (int i = 1; i <= 100; ++i) assignments += "g" + std::to_string(i) + " = " + std::to_string(i) + " ";
+  ASSERT_EQ(Run("store, seen = {}, 0 "
+                "env = setmetatable({}, {__index = store, "
+                "  __newindex = function(t, k, v) seen = seen + 1 rawset(store, k, v) end}) "
+                "local f = loadstring('" + assignments + "') setfenv(f, env) f()"),
+            "");
+  EXPECT_EQ(Eval("seen, store.g1, store.g100, rawget(_G, 'g50')"), "100, 1, 100, nil");
+
+  // A proxy forwarding every write to the table behind it.
+  ASSERT_EQ(Run("backing, proxy = {}, {} setmetatable(proxy, {__newindex = backing, __index = backing}) "
+                "for i = 1, 64 do proxy['p' .. i] = i end"),
+            "");
+  EXPECT_EQ(Eval("next(proxy), backing.p1, backing.p64, proxy.p33"), "nil, 1, 64, 33");
+
+  // lua_settable from the program, filling a table key by key.
+  lua_settop(L, 0);
+  ASSERT_EQ(Run("calls = 0 api = setmetatable({}, {__newindex = function(t, k, v) calls = calls + 1 end})"),
+            "");
+  lua_pushstring(L, "api");
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  for (int i = 1; i <= 40; ++i) {
+    std::string name = "a" + std::to_string(i);
+    lua_pushstring(L, name.c_str());
+    lua_pushnumber(L, i);
+    lua_settable(L, 1);
+  }
+  lua_settop(L, 0);
+  EXPECT_EQ(Eval("calls, next(api)"), "40, nil");
+
+  // A key written raw, then cleared: absent again, so the handler answers.
+  ASSERT_EQ(Run("cleared = 0 c = setmetatable({}, {__newindex = function() cleared = cleared + 1 end}) "
+                "for i = 1, 8 do rawset(c, 'c' .. i, i) end c.c3 = nil c.c3 = 'again'"),
+            "");
+  EXPECT_EQ(Eval("cleared, rawget(c, 'c3')"), "1, nil");
+}
+
 }  // namespace
