@@ -10,9 +10,11 @@ of the ratios. Instruction counts repeat from run to run, unlike times.
     bench/lua_speed.py --bench build/native/bench/lua_bench [--peer lua5.1]
                        [--jobs 4] [--save FILE] [--compare FILE] [SCRIPT...]
 
---save writes the engine's figures (and outputs' digests) as JSON;
+--save writes the figures (instructions and outputs' digests) as JSON;
 --compare reads such a file and adds a column with the engine's instructions
-against the saved ones, and flags a script whose output changed.
+against the saved ones, and flags a script whose output changed;
+--peer-from takes the peer's figures from such a file instead of running it
+again (the peer does not change between runs).
 Exits non-zero when an output differs from the peer's or a run fails.
 """
 import argparse
@@ -44,12 +46,19 @@ def callgrind(command, cwd):
         return int(m.group(1)), proc.stdout
 
 
-def measure(bench, peer, script):
+def measure(bench, peer, known, script):
     cwd = os.path.dirname(script)
     name = os.path.basename(script)
     engine = callgrind([os.path.abspath(bench), name], cwd)
-    other = callgrind([peer, name], cwd) if peer else None
+    if name in known:
+        other = (known[name]["ir"], known[name]["output"])
+    else:
+        other = callgrind([peer, name], cwd) if peer else None
     return name, engine, other
+
+
+def digest(out):
+    return out if isinstance(out, str) else hashlib.sha256(out).hexdigest()
 
 
 def main():
@@ -59,6 +68,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--save", help="write the engine's figures to this JSON file")
     ap.add_argument("--compare", help="JSON file of earlier engine figures")
+    ap.add_argument("--peer-from", help="JSON file of saved peer figures")
     ap.add_argument("scripts", nargs="*")
     args = ap.parse_args()
 
@@ -69,10 +79,14 @@ def main():
     earlier = {}
     if args.compare:
         with open(args.compare) as f:
-            earlier = json.load(f)
+            earlier = json.load(f)["engine"]
+    known = {}
+    if args.peer_from:
+        with open(args.peer_from) as f:
+            known = json.load(f)["peer"]
 
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda s: measure(args.bench, args.peer, s), scripts))
+        results = list(pool.map(lambda s: measure(args.bench, args.peer, known, s), scripts))
 
     head = "%-18s %14s" % ("script", "engine Ir")
     if args.peer:
@@ -83,23 +97,24 @@ def main():
     failures = 0
     ratios = []
     changes = []
-    saved = {}
+    saved = {"engine": {}, "peer": {}}
     for name, (ir, out), other in results:
-        digest = hashlib.sha256(out).hexdigest()
-        saved[name] = {"ir": ir, "output": digest}
+        mine = digest(out)
+        saved["engine"][name] = {"ir": ir, "output": mine}
         line = "%-18s %14d" % (name, ir)
         if other:
             pir, pout = other
+            saved["peer"][name] = {"ir": pir, "output": digest(pout)}
             ratio = ir / pir
             ratios.append(ratio)
-            same = pout == out
+            same = digest(pout) == mine
             failures += not same
             line += " %14d %7.3f %6s" % (pir, ratio, "same" if same else "DIFF")
         if name in earlier:
             before = earlier[name]
             change = ir / before["ir"]
             changes.append(change)
-            kept = before["output"] == digest
+            kept = before["output"] == mine
             failures += not kept
             line += " %14d %7.3f %9s" % (before["ir"], change, "kept" if kept else "CHANGED")
         print(line)

@@ -197,6 +197,48 @@ inline bool hasopenupvals(lua_State *L, StkId base) {
   return head != nullptr && static_cast<const UpVal *>(head)->v >= base;
 }
 
+// Makes the frame of the script closure at func, called wanting nresults,
+// when the call needs none of the slow cases: fixed parameters, room on the
+// stack and for one more call record, no call hook, no stack stress. Gives
+// false when luaD_precall must make the frame instead. The frame is the one
+// luaD_precall makes: registers above the arguments nil.
+inline bool enterquick(lua_State *L, StkId func, int nresults) {
+  const Proto *code = toL(clvalue(func))->p;
+  if (code->is_vararg || L->stack_last - L->top <= code->maxstacksize || L->ci + 1 >= L->end_ci ||
+      ((L->hookmask & LUA_MASKCALL) | (luaE_stressmode & LUA_STRESS_STACK)) != 0)
+    return false;
+  CallInfo *record = ++L->ci;
+  record->state = CI_HASFRAME | CI_SAVEDPC;
+  record->nresults = nresults;
+  record->tailcalls = 0;
+  record->savedpc = code->code;
+  const StkId base = func + 1;
+  record->base = L->base = base;
+  const StkId top = base + code->maxstacksize;
+  record->top = top;
+  for (StkId slot = L->top; slot < top; ++slot) setnilvalue(slot);
+  L->top = top;
+  return true;
+}
+
+// luaD_poscall without return hooks: the results from first up to the top
+// replace the function, as many as the caller wants, and the caller's
+// record becomes current. True when the caller wanted a fixed count.
+inline bool returnquick(lua_State *L, StkId first) {
+  CallInfo *const done = L->ci;
+  const int wanted = done->nresults;
+  StkId to = done->base - 1;
+  CallInfo *const caller = done - 1;
+  L->ci = caller;
+  L->base = caller->base;
+  const StkId top = L->top;
+  int missing = wanted;  // LUA_MULTRET never counts down to zero
+  for (; missing != 0 && first < top; --missing) *to++ = *first++;
+  for (; missing > 0; --missing) setnilvalue(to++);
+  L->top = to;
+  return wanted != LUA_MULTRET;
+}
+
 }  // namespace
 
 // Each handler ends by fetching the next instruction and jumping straight to
@@ -390,6 +432,11 @@ op_call: {
   const int wanted = GETARG_C(w) - 1;
   if (args != 0) L->top = ra + args;  // else the call before set the top
   f.publish(L);
+  if (ttisfunction(ra) && !clvalue(ra)->isC && enterquick(L, ra, wanted)) {
+    ++nexeccalls;
+    f.enter(L);
+    VM_DISPATCH();
+  }
   const int how = luaD_precall(L, ra, wanted);
   if (how == PCRLUA) {
     ++nexeccalls;
@@ -430,7 +477,7 @@ op_return: {
   }
   f.publish(L);
   if (--nexeccalls == 0) return ra;  // the caller completes this return
-  if (luaD_poscall(L, ra)) L->top = L->ci->top;
+  if ((L->hookmask & LUA_MASKRET) ? luaD_poscall(L, ra) != 0 : returnquick(L, ra)) L->top = L->ci->top;
   f.enter(L);
   VM_DISPATCH();
 }
