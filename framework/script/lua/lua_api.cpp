@@ -13,6 +13,7 @@
 #include "framework/script/lua/lua_do.h"
 #include "framework/script/lua/lua_func.h"
 #include "framework/script/lua/lua_gc.h"
+#include "framework/script/lua/lua_libquery.h"
 #include "framework/script/lua/lua_mem.h"
 #include "framework/script/lua/lua_object.h"
 #include "framework/script/lua/lua_state.h"
@@ -450,6 +451,16 @@ int lua_setmetatable(lua_State *L, int objindex) {
   }
   --L->top;
   return done;
+}
+
+int luaA_getmetafield(lua_State *L, int obj, LuaMetaField field) {
+  const TObject *v = valueAt(L, obj);
+  Table *mt = v ? luaT_getmetatable(L, v) : nullptr;
+  if (mt == nullptr) return 0;
+  const TObject *found = luaH_getstr(mt, G(L)->metafieldname[field]);
+  if (ttisnil(found)) return 0;
+  pushObject(L, found);
+  return 1;
 }
 
 void lua_gettypemetatable(lua_State *L, int tag) {

@@ -424,6 +424,11 @@ LUALIB_API char *luaL_prepbuffer(luaL_Buffer *B) {
 }
 
 LUALIB_API void luaL_addlstring(luaL_Buffer *B, const char *s, size_t l) {
+  if (l <= freebytes(B)) {  // the common case: it fits at once
+    if (l != 0) memcpy(B->p, s, l);
+    B->p += l;
+    return;
+  }
   while (l > 0) {
     if (freebytes(B) == 0) luaL_prepbuffer(B);
     const size_t chunk = l < freebytes(B) ? l : freebytes(B);

@@ -11,6 +11,7 @@
 
 #include "framework/script/lua/lauxlib.h"
 #include "framework/script/lua/lualib.h"
+#include "framework/script/lua/lua_libquery.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ int luaB_getmetatable(lua_State *L) {
     return 1;
   }
   // A "__metatable" field stands in for the metatable itself.
-  luaL_getmetafield(L, 1, "__metatable");
+  luaA_getmetafield(L, 1, LUA_METAFIELD_METATABLE);
   return 1;
 }
 
@@ -221,7 +222,7 @@ int luaB_setmetatable(lua_State *L) {
   const int newtype = lua_type(L, 2);
   checktablearg(L);
   luaL_argcheck(L, newtype == LUA_TTABLE || newtype == LUA_TNIL, 2, "nil or table expected");
-  if (luaL_getmetafield(L, 1, "__metatable") != 0)
+  if (luaA_getmetafield(L, 1, LUA_METAFIELD_METATABLE) != 0)
     return luaL_error(L, "cannot change a protected metatable");
   lua_settop(L, 2);
   lua_setmetatable(L, 1);
@@ -364,7 +365,11 @@ int luaB_type(lua_State *L) {
 
 int luaB_tostring(lua_State *L) {
   const int type = valuetype(L);
-  if (luaL_callmeta(L, 1, "__tostring")) return 1;
+  if (luaA_getmetafield(L, 1, LUA_METAFIELD_TOSTRING) != 0) {
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+  }
   if (type == LUA_TSTRING) {
     lua_settop(L, 1);
   } else if (type == LUA_TNUMBER) {

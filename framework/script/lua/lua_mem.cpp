@@ -11,6 +11,7 @@
 constexpr int kLeastVectorSize = 4;
 
 void *luaM_defaultalloc(void *, void *block, size_t, size_t nsize, int, int) {
+  if (block == nullptr) return nsize != 0 ? malloc(nsize) : nullptr;
   if (nsize != 0) return realloc(block, nsize);
   free(block);
   return nullptr;

@@ -171,7 +171,36 @@ int luaO_wstr2d(const lua_WChar *s, lua_Number *result) {
   return 1;
 }
 
+namespace {
+
+// Whole numbers of magnitude below 10^14 are what the fourteen-digit format
+// writes as plain digits; they are most of the numbers scripts turn into
+// text, and the general format is slow for them.
+constexpr lua_Number kPlainWholeLimit = 1e14;
+
+// The digits of whole number n (|n| < kPlainWholeLimit, not -0) into buff.
+int wholetext(char *buff, int64_t n) {
+  char digits[20];
+  int count = 0;
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int length = 0;
+  if (n < 0) buff[length++] = '-';
+  while (count > 0) buff[length++] = digits[--count];
+  buff[length] = '\0';
+  return length;
+}
+
+}  // namespace
+
 int lua_number2str(char *buff, lua_Number n) {
+  if (n > -kPlainWholeLimit && n < kPlainWholeLimit) {
+    const int64_t whole = static_cast<int64_t>(n);
+    if (static_cast<lua_Number>(whole) == n && (whole != 0 || !signbit(n))) return wholetext(buff, whole);
+  }
   if (n != n) return snprintf(buff, LUA_NUMBERBUFFSIZE, "%s", signbit(n) ? "-nan" : "nan");
   if (isinf(n)) return snprintf(buff, LUA_NUMBERBUFFSIZE, "%s", n < 0 ? "-inf" : "inf");
   return snprintf(buff, LUA_NUMBERBUFFSIZE, LUA_NUMBER_FMT, n);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "framework/script/lua/lua_libquery.h"
 #include "framework/script/lua/lua_object.h"
 #include "framework/script/lua/lua_tm.h"
 #include "framework/script/lua/lua_zio.h"
@@ -69,6 +70,7 @@ struct global_State {
   Node dummynode[1] = {{kNilValue, kNilValue, nullptr}};  // hash part of every table without one
   TString* tmname[TM_N] = {};                             // event names, fixed strings
   TObject typemt[NUM_TAGS] = {};                          // per-type metatables; tag 0 stays nil
+  TString* metafieldname[LUA_METAFIELD_COUNT] = {};       // names of LuaMetaField, fixed strings
 };
 
 static_assert(LUA_TNIL == 0, "zero-filled values of global_State must read as nil");

@@ -50,7 +50,9 @@ lu_hash luaS_hash(const char *str, size_t len) {
 lu_hash luaS_hashw(const lua_WChar *str, size_t len) { return hashchars(str, len); }
 
 // Allocates and links a new string object of tag tt with the given
-// characters (bytes = character bytes without terminator).
+// characters (bytes = character bytes without terminator), followed by a
+// terminator of Unit.
+template <typename Unit>
 static TString *newobject(lua_State *L, const void *chars, size_t l, size_t bytes,
                           size_t blocksize, int tt, lu_hash h) {
   TString *ts = cast(TString *, luaM_malloc(L, blocksize));
@@ -61,7 +63,8 @@ static TString *newobject(lua_State *L, const void *chars, size_t l, size_t byte
   ts->reserved = 0;
   char *dst = reinterpret_cast<char *>(ts + 1);
   if (bytes) memcpy(dst, chars, bytes);
-  memset(dst + bytes, 0, blocksize - sizeof(TString) - bytes);  // terminator
+  const Unit terminator = 0;
+  memcpy(dst + bytes, &terminator, sizeof terminator);
   stringtable *tb = &G(L)->strt;
   int h1 = lmod(h, tb->size);
   ts->next = tb->hash[h1];
@@ -79,7 +82,7 @@ TString *luaS_newlstr(lua_State *L, const char *str, size_t l) {
     if (ts->tt == LUA_TSTRING && ts->len == l && (l == 0 || memcmp(str, getstr(ts), l) == 0))
       return ts;
   }
-  return newobject(L, str, l, l, sizestring(l), LUA_TSTRING, h);
+  return newobject<char>(L, str, l, l, sizestring(l), LUA_TSTRING, h);
 }
 
 TString *luaS_newlwstr(lua_State *L, const lua_WChar *str, size_t l) {
@@ -90,7 +93,7 @@ TString *luaS_newlwstr(lua_State *L, const lua_WChar *str, size_t l) {
     if (ts->tt == LUA_TWSTRING && ts->len == l && (l == 0 || memcmp(str, getwstr(ts), bytes) == 0))
       return ts;
   }
-  return newobject(L, str, l, bytes, sizewstring(l), LUA_TWSTRING, h);
+  return newobject<lua_WChar>(L, str, l, bytes, sizewstring(l), LUA_TWSTRING, h);
 }
 
 static Udata *newudata(lua_State *L, size_t storedlen) {

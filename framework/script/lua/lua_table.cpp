@@ -364,8 +364,6 @@ const TObject *luaH_getnumnode(Table *t, int key) {
   return orNil(findNumberNode(t, static_cast<lua_Number>(key)));
 }
 
-const TObject *luaH_getstr(Table *t, TString *key) { return findInterned(t, key, LUA_TSTRING); }
-
 const TObject *luaH_getwstr(Table *t, TString *key) {
   return findInterned(t, key, LUA_TWSTRING);
 }

@@ -21,7 +21,17 @@ inline const TObject *luaH_getnum(Table *t, int key) {
   return luaH_getnumnode(t, key);
 }
 TObject *luaH_setnum(lua_State *L, Table *t, int key);
-const TObject *luaH_getstr(Table *t, TString *key);
+// Value under an interned string key (the shared nil when absent). Inline:
+// every global read and every field and method access starts here. Strings
+// hash well, so the home node is the hash's low bits.
+inline const TObject *luaH_getstr(Table *t, TString *key) {
+  const Node *n = t->node + (key->hash & static_cast<lu_hash>(sizenode(t) - 1));
+  do {
+    if (gkey(n)->value.gc == key && ttisstring(gkey(n))) return gval(n);
+    n = n->next;
+  } while (n != nullptr);
+  return &luaO_nilobject;
+}
 const TObject *luaH_getwstr(Table *t, TString *key);
 const TObject *luaH_get(Table *t, const TObject *key);
 // Slot for writing key (created when absent; clears the absent-event cache).

@@ -18,6 +18,9 @@ constexpr const char *kEventNames[TM_N] = {
     "__index", "__newindex", "__gc", "__mode", "__eq", "__add", "__sub", "__mul",
     "__div", "__pow", "__unm", "__lt", "__le", "__concat", "__call"};
 
+// Names of the metatable fields of LuaMetaField, indexed by it.
+constexpr const char *kMetaFieldNames[LUA_METAFIELD_COUNT] = {"__metatable", "__tostring"};
+
 // The metatable slot of a table or full userdata; null for other values.
 inline Table *const *ownmetatable(const TObject *o) {
   if (ttistable(o)) return &hvalue(o)->metatable;
@@ -33,6 +36,11 @@ void luaT_init(lua_State *L) {
     TString *name = luaS_new(L, kEventNames[e]);
     luaS_fix(name);
     globals->tmname[e] = name;
+  }
+  for (int f = 0; f < LUA_METAFIELD_COUNT; f++) {
+    TString *name = luaS_new(L, kMetaFieldNames[f]);
+    luaS_fix(name);
+    globals->metafieldname[f] = name;
   }
 }
 

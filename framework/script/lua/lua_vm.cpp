@@ -54,6 +54,10 @@ inline lua_Number bitwise(lua_Number l, lua_Number r, Calc calc) {
 struct Frame {
   LClosure *closure;
   TObject *konst;
+  // The address constant 0 would have as register MAXSTACK: a register-or-
+  // constant field then only picks one of two bases. Kept as a number, as
+  // it may lie outside any object; only fields from MAXSTACK on add to it.
+  uintptr_t kbias;
   StkId base;
   const Instruction *pc;
 
@@ -61,11 +65,15 @@ struct Frame {
   void enter(lua_State *L) {
     closure = toL(clvalue(L->ci->base - 1));
     konst = closure->p->k;
+    kbias = reinterpret_cast<uintptr_t>(konst) - MAXSTACK * sizeof(TObject);
     base = L->base;
     pc = L->ci->savedpc;
   }
   StkId reg(int n) const { return base + n; }
-  TObject *rk(int field) const { return field < MAXSTACK ? base + field : konst + (field - MAXSTACK); }
+  TObject *rk(int field) const {
+    const uintptr_t from = field < MAXSTACK ? reinterpret_cast<uintptr_t>(base) : kbias;
+    return reinterpret_cast<TObject *>(from + static_cast<uintptr_t>(field) * sizeof(TObject));
+  }
   // Makes the position visible to messages and hooks (before anything that
   // may raise an error or call out).
   void publish(lua_State *L) const { L->ci->savedpc = pc; }
@@ -182,305 +190,386 @@ void Frame::index(lua_State *L, StkId ra, Instruction w) {
   *reg(GETARG_A(w)) = *v;
 }
 
+// Upvalues of the frame at base still open on the stack (the open list is
+// sorted by slot, highest first, so its head answers).
+inline bool hasopenupvals(lua_State *L, StkId base) {
+  const GCObject *head = L->openupval;
+  return head != nullptr && static_cast<const UpVal *>(head)->v >= base;
+}
+
+// Makes the frame of the script closure at func, called wanting nresults,
+// when the call needs none of the slow cases: fixed parameters, room on the
+// stack and for one more call record, no call hook, no stack stress. Gives
+// false when luaD_precall must make the frame instead. The frame is the one
+// luaD_precall makes: registers above the arguments nil.
+inline bool enterquick(lua_State *L, StkId func, int nresults) {
+  const Proto *code = toL(clvalue(func))->p;
+  if (code->is_vararg || L->stack_last - L->top <= code->maxstacksize || L->ci + 1 >= L->end_ci ||
+      ((L->hookmask & LUA_MASKCALL) | (luaE_stressmode & LUA_STRESS_STACK)) != 0)
+    return false;
+  CallInfo *record = ++L->ci;
+  record->state = CI_HASFRAME | CI_SAVEDPC;
+  record->nresults = nresults;
+  record->tailcalls = 0;
+  record->savedpc = code->code;
+  const StkId base = func + 1;
+  record->base = L->base = base;
+  const StkId top = base + code->maxstacksize;
+  record->top = top;
+  for (StkId slot = L->top; slot < top; ++slot) setnilvalue(slot);
+  L->top = top;
+  return true;
+}
+
+// luaD_poscall without return hooks: the results from first up to the top
+// replace the function, as many as the caller wants, and the caller's
+// record becomes current. True when the caller wanted a fixed count.
+inline bool returnquick(lua_State *L, StkId first) {
+  CallInfo *const done = L->ci;
+  const int wanted = done->nresults;
+  StkId to = done->base - 1;
+  CallInfo *const caller = done - 1;
+  L->ci = caller;
+  L->base = caller->base;
+  const StkId top = L->top;
+  int missing = wanted;  // LUA_MULTRET never counts down to zero
+  for (; missing != 0 && first < top; --missing) *to++ = *first++;
+  for (; missing > 0; --missing) setnilvalue(to++);
+  L->top = to;
+  return wanted != LUA_MULTRET;
+}
+
 }  // namespace
 
+// Each handler ends by fetching the next instruction and jumping straight to
+// its handler through a table of label addresses (a GNU C extension that the
+// engine's compilers share), so no handler returns to a common switch. The
+// step hooks, when set, run between the fetch and the jump.
+#define VM_DISPATCH()                           \
+  do {                                          \
+    w = *f.pc++;                                \
+    if (L->hookmask & kStepHooks) goto hooked;  \
+    ra = f.reg(GETARG_A(w));                    \
+    goto *kHandlers[GET_OPCODE(w)];             \
+  } while (0)
+
 StkId luaV_execute(lua_State *L, int nexeccalls) {
+  // One entry per value of the 6-bit opcode field; those past the last
+  // opcode are malformed code.
+  static const void *const kHandlers[1 << SIZE_OP] = {
+      &&op_move,     &&op_loadk,    &&op_loadbool, &&op_loadnil,  &&op_getupval, &&op_getglobal,
+      &&op_gettable, &&op_setglobal, &&op_setupval, &&op_settable, &&op_newtable, &&op_self,
+      &&op_add,      &&op_sub,      &&op_mul,      &&op_div,      &&op_band,     &&op_bor,
+      &&op_shl,      &&op_shr,      &&op_pow,      &&op_unm,      &&op_not,      &&op_concat,
+      &&op_jmp,      &&op_eq,       &&op_lt,       &&op_le,       &&op_test,     &&op_call,
+      &&op_tailcall, &&op_return,   &&op_forloop,  &&op_tforloop, &&op_tforprep, &&op_setlist,
+      &&op_setlist,  &&op_close,    &&op_closure,  &&op_bad,      &&op_bad,      &&op_bad,
+      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,
+      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,
+      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,
+      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad};
+  static_assert(NUM_OPCODES == 39, "one handler per opcode in kHandlers");
   Frame f;
   f.enter(L);
-  for (;;) {
-    const Instruction w = *f.pc++;
-    if (L->hookmask & kStepHooks) {
-      stephooks(L, f.pc);
-      f.reload(L);
-    }
-    StkId ra = f.reg(GETARG_A(w));
-    const OpCode op = GET_OPCODE(w);
-    switch (op) {
-      case OP_MOVE:
-        *ra = *f.reg(GETARG_B(w));
-        continue;
-      case OP_LOADK:
-        *ra = f.konst[GETARG_Bx(w)];
-        continue;
-      case OP_LOADBOOL:
-        setbvalue(ra, GETARG_B(w));
-        if (GETARG_C(w) != 0) ++f.pc;
-        continue;
-      case OP_LOADNIL: {
-        // Clears R(B) down to R(A); at least R(B).
-        StkId slot = f.reg(GETARG_B(w));
-        do setnilvalue(slot); while (--slot >= ra);
-        continue;
-      }
-      case OP_GETUPVAL:
-        *ra = *f.closure->upvals[GETARG_B(w)]->v;
-        continue;
-      case OP_SETUPVAL:
-        *f.closure->upvals[GETARG_B(w)]->v = *ra;
-        continue;
-      case OP_GETGLOBAL: {
-        TObject *name = f.konst + GETARG_Bx(w);
-        const TObject *globals = &f.closure->g;
-        const TObject *v = luaH_getstr(hvalue(globals), tsvalue(name));
-        if (ttisnil(v)) {
-          f.publish(L);
-          v = luaV_indexchain(L, globals, name, kInstructionIndexSteps);
-          f.reload(L);
-        }
-        *f.reg(GETARG_A(w)) = *v;
-        continue;
-      }
-      case OP_SETGLOBAL:
-        f.publish(L);
-        luaV_settable(L, &f.closure->g, f.konst + GETARG_Bx(w), ra);
-        f.reload(L);
-        continue;
-      case OP_GETTABLE:
-        f.index<false>(L, ra, w);
-        continue;
-      case OP_SELF:
-        f.index<true>(L, ra, w);
-        continue;
-      case OP_SETTABLE:
-        f.publish(L);
-        luaV_settable(L, ra, f.rk(GETARG_B(w)), f.rk(GETARG_C(w)));
-        f.reload(L);
-        continue;
-      case OP_NEWTABLE:
-        f.publish(L);
-        sethvalue(ra, luaH_new(L, fb2int(GETARG_B(w)), GETARG_C(w)));
-        luaC_checkGC(L);
-        f.reload(L);
-        continue;
-      case OP_ADD:
-        f.arith(L, ra, w, TM_ADD, [](lua_Number x, lua_Number y) { return x + y; });
-        continue;
-      case OP_SUB:
-        f.arith(L, ra, w, TM_SUB, [](lua_Number x, lua_Number y) { return x - y; });
-        continue;
-      case OP_MUL:
-        f.arith(L, ra, w, TM_MUL, [](lua_Number x, lua_Number y) { return x * y; });
-        continue;
-      case OP_DIV:
-        f.arith(L, ra, w, TM_DIV, [](lua_Number x, lua_Number y) { return x / y; });
-        continue;
-      case OP_BAND:
-        f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x & y; });
-        continue;
-      case OP_BOR:
-        f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x | y; });
-        continue;
-      case OP_SHL:
-        f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x << (y & 31); });
-        continue;
-      case OP_SHR:
-        f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x >> (y & 31); });
-        continue;
-      case OP_POW: {
-        // Two numbers: their exclusive or; otherwise the power event.
-        const TObject *l = f.rk(GETARG_B(w)), *r = f.rk(GETARG_C(w));
-        if (ttisnumber(l) && ttisnumber(r)) {
-          setnvalue(ra, bitwise(nvalue(l), nvalue(r), [](lu_int32 x, lu_int32 y) { return x ^ y; }));
-        } else {
-          f.publish(L);
-          luaV_arith(L, ra, l, r, TM_POW);
-          f.reload(L);
-        }
-        continue;
-      }
-      case OP_UNM: {
-        const TObject *operand = f.reg(GETARG_B(w));
-        TObject converted;
-        if (tonumber(operand, &converted)) {
-          setnvalue(ra, -nvalue(operand));
-        } else {
-          setnilvalue(&converted);  // the unary event sees nil as second operand
-          f.publish(L);
-          luaV_arith(L, ra, f.reg(GETARG_B(w)), &converted, TM_UNM);
-          f.reload(L);
-        }
-        continue;
-      }
-      case OP_NOT: {
-        const bool isfalse = l_isfalse(f.reg(GETARG_B(w)));
-        setbvalue(ra, isfalse);
-        continue;
-      }
-      case OP_CONCAT: {
-        const int first = GETARG_B(w), last = GETARG_C(w);
-        f.publish(L);
-        luaV_concat(L, last - first + 1, last);
-        f.reload(L);
-        *f.reg(GETARG_A(w)) = *f.reg(first);
-        luaC_checkGC(L);
-        f.reload(L);
-        continue;
-      }
-      case OP_JMP:
-        f.pc += GETARG_sBx(w);
-        continue;
-      case OP_EQ:
-        f.compare(
-            L, w, [](lua_Number x, lua_Number y) { return x == y; },
-            [](lua_State *S, const TObject *l, const TObject *r) { return equalobj(S, l, r); });
-        continue;
-      case OP_LT:
-        f.compare(
-            L, w, [](lua_Number x, lua_Number y) { return x < y; },
-            [](lua_State *S, const TObject *l, const TObject *r) { return luaV_lessthan(S, l, r) != 0; });
-        continue;
-      case OP_LE:
-        f.compare(
-            L, w, [](lua_Number x, lua_Number y) { return x <= y; },
-            [](lua_State *S, const TObject *l, const TObject *r) { return luaV_lessequal(S, l, r) != 0; });
-        continue;
-      case OP_TEST: {
-        // R(A) := R(B) and jump when the truth of R(B) is C; else skip.
-        StkId tested = f.reg(GETARG_B(w));
-        const bool keep = l_isfalse(tested) != GETARG_C(w);
-        if (keep) *ra = *tested;
-        f.branch(keep);
-        continue;
-      }
-      case OP_CALL: {
-        const int args = GETARG_B(w);
-        const int wanted = GETARG_C(w) - 1;
-        if (args != 0) L->top = ra + args;  // else the call before set the top
-        f.publish(L);
-        const int how = luaD_precall(L, ra, wanted);
-        if (how == PCRLUA) {
-          ++nexeccalls;
-          f.enter(L);
-          continue;
-        }
-        if (how != PCRC) return nullptr;  // the coroutine yielded
-        if (wanted >= 0) L->top = L->ci->top;
-        f.reload(L);
-        continue;
-      }
-      case OP_TAILCALL: {
-        const int args = GETARG_B(w);
-        if (args != 0) L->top = ra + args;
-        f.publish(L);
-        if (L->openupval != nullptr) {
-          const ptrdiff_t at = savestack(L, ra);
-          luaF_close(L, f.base);
-          ra = restorestack(L, at);
-        }
-        const int how = luaD_precall(L, ra, LUA_MULTRET);
-        if (how == PCRLUA) {
-          luaD_replaceframe(L);
-          f.enter(L);
-          continue;
-        }
-        if (how != PCRC) return nullptr;
-        f.reload(L);  // the results are in place; the RETURN after returns them
-        continue;
-      }
-      case OP_RETURN: {
-        const int count = GETARG_B(w);
-        if (count != 0) L->top = ra + count - 1;
-        if (L->openupval != nullptr) {
-          const ptrdiff_t at = savestack(L, ra);
-          luaF_close(L, f.base);
-          ra = restorestack(L, at);
-        }
-        f.publish(L);
-        if (--nexeccalls == 0) return ra;  // the caller completes this return
-        if (luaD_poscall(L, ra)) L->top = L->ci->top;
-        f.enter(L);
-        continue;
-      }
-      case OP_FORLOOP: {
-        // R(A) index, R(A+1) limit, R(A+2) step; limit and step may still
-        // be number text, converted in place.
-        if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) {
-          f.publish(L);
-          const TObject *limit = ra + 1, *step = ra + 2;
-          if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
-          if (!tonumber(limit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
-          if (!tonumber(step, ra + 2)) luaG_runerror(L, "`for' step must be a number");
-        }
-        const lua_Number step = nvalue(ra + 2);
-        const lua_Number next = nvalue(ra) + step;
-        const lua_Number limit = nvalue(ra + 1);
-        if (step > 0 ? next <= limit : next >= limit) {
-          f.pc += GETARG_sBx(w);
-          chgnvalue(ra, next);
-        }
-        continue;
-      }
-      case OP_TFORLOOP: {
-        // R(A) generator, R(A+1) state, R(A+2).. the C + 1 loop variables;
-        // the call happens above them.
-        const int vars = GETARG_C(w) + 1;
-        StkId call = ra + 2 + vars;
-        call[0] = ra[0];
-        call[1] = ra[1];
-        call[2] = ra[2];
-        L->top = call + 3;
-        f.publish(L);
-        luaD_call(L, call, vars);
-        f.reload(L);
-        L->top = L->ci->top;
-        StkId loopvars = f.reg(GETARG_A(w)) + 2;
-        for (int v = vars - 1; v >= 0; --v) loopvars[v] = loopvars[vars + v];
-        f.branch(!ttisnil(loopvars));
-        continue;
-      }
-      case OP_TFORPREP:
-        if (ttistable(ra)) {  // a table alone iterates with next
-          ra[1] = *ra;
-          f.publish(L);
-          *ra = *luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
-        }
-        f.pc += GETARG_sBx(w);
-        continue;
-      case OP_SETLIST:
-      case OP_SETLISTO: {
-        if (!ttistable(ra)) {
-          f.publish(L);
-          badinstruction(L, "list target is not a table");
-        }
-        const int field = GETARG_Bx(w);
-        int count;
-        if (op == OP_SETLIST) {
-          count = (field % LFIELDS_PER_FLUSH) + 1;
-        } else {
-          count = static_cast<int>(L->top - ra) - 1;
-          L->top = L->ci->top;
-        }
-        const int offset = field - field % LFIELDS_PER_FLUSH;
-        f.publish(L);
-        Table *list = hvalue(ra);
-        for (int item = count; item > 0; --item) *luaH_setnum(L, list, offset + item) = ra[item];
-        continue;
-      }
-      case OP_CLOSE:
-        luaF_close(L, ra);
-        continue;
-      case OP_CLOSURE: {
-        Proto *inner = f.closure->p->p[GETARG_Bx(w)];
-        const int nups = inner->nups;
-        f.publish(L);
-        LClosure *made = toL(luaF_newLclosure(L, nups, &f.closure->g));
-        made->p = inner;
-        // One pseudo-instruction per upvalue: GETUPVAL shares an upvalue of
-        // this closure, MOVE captures a register.
-        for (int u = 0; u < nups; ++u) {
-          const Instruction source = *f.pc++;
-          const int from = GETARG_B(source);
-          made->upvals[u] = GET_OPCODE(source) == OP_GETUPVAL ? f.closure->upvals[from]
-                                                              : luaF_findupval(L, f.reg(from));
-        }
-        setclvalue(ra, made);
-        f.publish(L);
-        luaC_checkGC(L);
-        f.reload(L);
-        continue;
-      }
-    }
+  Instruction w;
+  StkId ra;
+  VM_DISPATCH();
+
+hooked:
+  stephooks(L, f.pc);
+  f.reload(L);
+  ra = f.reg(GETARG_A(w));
+  goto *kHandlers[GET_OPCODE(w)];
+
+op_move:
+  *ra = *f.reg(GETARG_B(w));
+  VM_DISPATCH();
+op_loadk:
+  *ra = f.konst[GETARG_Bx(w)];
+  VM_DISPATCH();
+op_loadbool:
+  setbvalue(ra, GETARG_B(w));
+  if (GETARG_C(w) != 0) ++f.pc;
+  VM_DISPATCH();
+op_loadnil: {
+  // Clears R(B) down to R(A); at least R(B).
+  StkId slot = f.reg(GETARG_B(w));
+  do setnilvalue(slot); while (--slot >= ra);
+  VM_DISPATCH();
+}
+op_getupval:
+  *ra = *f.closure->upvals[GETARG_B(w)]->v;
+  VM_DISPATCH();
+op_setupval:
+  *f.closure->upvals[GETARG_B(w)]->v = *ra;
+  VM_DISPATCH();
+op_getglobal: {
+  TObject *name = f.konst + GETARG_Bx(w);
+  const TObject *globals = &f.closure->g;
+  const TObject *v = luaH_getstr(hvalue(globals), tsvalue(name));
+  if (ttisnil(v)) {
     f.publish(L);
-    badinstruction(L, "unknown opcode");
+    v = luaV_indexchain(L, globals, name, kInstructionIndexSteps);
+    f.reload(L);
   }
+  *f.reg(GETARG_A(w)) = *v;
+  VM_DISPATCH();
+}
+op_setglobal:
+  f.publish(L);
+  luaV_settable(L, &f.closure->g, f.konst + GETARG_Bx(w), ra);
+  f.reload(L);
+  VM_DISPATCH();
+op_gettable:
+  f.index<false>(L, ra, w);
+  VM_DISPATCH();
+op_self:
+  f.index<true>(L, ra, w);
+  VM_DISPATCH();
+op_settable:
+  f.publish(L);
+  luaV_settable(L, ra, f.rk(GETARG_B(w)), f.rk(GETARG_C(w)));
+  f.reload(L);
+  VM_DISPATCH();
+op_newtable:
+  f.publish(L);
+  sethvalue(ra, luaH_new(L, fb2int(GETARG_B(w)), GETARG_C(w)));
+  luaC_checkGC(L);
+  f.reload(L);
+  VM_DISPATCH();
+op_add:
+  f.arith(L, ra, w, TM_ADD, [](lua_Number x, lua_Number y) { return x + y; });
+  VM_DISPATCH();
+op_sub:
+  f.arith(L, ra, w, TM_SUB, [](lua_Number x, lua_Number y) { return x - y; });
+  VM_DISPATCH();
+op_mul:
+  f.arith(L, ra, w, TM_MUL, [](lua_Number x, lua_Number y) { return x * y; });
+  VM_DISPATCH();
+op_div:
+  f.arith(L, ra, w, TM_DIV, [](lua_Number x, lua_Number y) { return x / y; });
+  VM_DISPATCH();
+op_band:
+  f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x & y; });
+  VM_DISPATCH();
+op_bor:
+  f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x | y; });
+  VM_DISPATCH();
+op_shl:
+  f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x << (y & 31); });
+  VM_DISPATCH();
+op_shr:
+  f.bits(L, ra, w, [](lu_int32 x, lu_int32 y) { return x >> (y & 31); });
+  VM_DISPATCH();
+op_pow: {
+  // Two numbers: their exclusive or; otherwise the power event.
+  const TObject *l = f.rk(GETARG_B(w)), *r = f.rk(GETARG_C(w));
+  if (ttisnumber(l) && ttisnumber(r)) {
+    setnvalue(ra, bitwise(nvalue(l), nvalue(r), [](lu_int32 x, lu_int32 y) { return x ^ y; }));
+  } else {
+    f.publish(L);
+    luaV_arith(L, ra, l, r, TM_POW);
+    f.reload(L);
+  }
+  VM_DISPATCH();
+}
+op_unm: {
+  const TObject *operand = f.reg(GETARG_B(w));
+  TObject converted;
+  if (tonumber(operand, &converted)) {
+    setnvalue(ra, -nvalue(operand));
+  } else {
+    setnilvalue(&converted);  // the unary event sees nil as second operand
+    f.publish(L);
+    luaV_arith(L, ra, f.reg(GETARG_B(w)), &converted, TM_UNM);
+    f.reload(L);
+  }
+  VM_DISPATCH();
+}
+op_not: {
+  const bool isfalse = l_isfalse(f.reg(GETARG_B(w)));
+  setbvalue(ra, isfalse);
+  VM_DISPATCH();
+}
+op_concat: {
+  const int first = GETARG_B(w), last = GETARG_C(w);
+  f.publish(L);
+  luaV_concat(L, last - first + 1, last);
+  f.reload(L);
+  *f.reg(GETARG_A(w)) = *f.reg(first);
+  luaC_checkGC(L);
+  f.reload(L);
+  VM_DISPATCH();
+}
+op_jmp:
+  f.pc += GETARG_sBx(w);
+  VM_DISPATCH();
+op_eq:
+  f.compare(
+      L, w, [](lua_Number x, lua_Number y) { return x == y; },
+      [](lua_State *S, const TObject *l, const TObject *r) { return equalobj(S, l, r); });
+  VM_DISPATCH();
+op_lt:
+  f.compare(
+      L, w, [](lua_Number x, lua_Number y) { return x < y; },
+      [](lua_State *S, const TObject *l, const TObject *r) { return luaV_lessthan(S, l, r) != 0; });
+  VM_DISPATCH();
+op_le:
+  f.compare(
+      L, w, [](lua_Number x, lua_Number y) { return x <= y; },
+      [](lua_State *S, const TObject *l, const TObject *r) { return luaV_lessequal(S, l, r) != 0; });
+  VM_DISPATCH();
+op_test: {
+  // R(A) := R(B) and jump when the truth of R(B) is C; else skip.
+  StkId tested = f.reg(GETARG_B(w));
+  const bool keep = l_isfalse(tested) != GETARG_C(w);
+  if (keep) *ra = *tested;
+  f.branch(keep);
+  VM_DISPATCH();
+}
+op_call: {
+  const int args = GETARG_B(w);
+  const int wanted = GETARG_C(w) - 1;
+  if (args != 0) L->top = ra + args;  // else the call before set the top
+  f.publish(L);
+  if (ttisfunction(ra) && !clvalue(ra)->isC && enterquick(L, ra, wanted)) {
+    ++nexeccalls;
+    f.enter(L);
+    VM_DISPATCH();
+  }
+  const int how = luaD_precall(L, ra, wanted);
+  if (how == PCRLUA) {
+    ++nexeccalls;
+    f.enter(L);
+    VM_DISPATCH();
+  }
+  if (how != PCRC) return nullptr;  // the coroutine yielded
+  if (wanted >= 0) L->top = L->ci->top;
+  f.reload(L);
+  VM_DISPATCH();
+}
+op_tailcall: {
+  const int args = GETARG_B(w);
+  if (args != 0) L->top = ra + args;
+  f.publish(L);
+  if (hasopenupvals(L, f.base)) {
+    const ptrdiff_t at = savestack(L, ra);
+    luaF_close(L, f.base);
+    ra = restorestack(L, at);
+  }
+  const int how = luaD_precall(L, ra, LUA_MULTRET);
+  if (how == PCRLUA) {
+    luaD_replaceframe(L);
+    f.enter(L);
+    VM_DISPATCH();
+  }
+  if (how != PCRC) return nullptr;
+  f.reload(L);  // the results are in place; the RETURN after returns them
+  VM_DISPATCH();
+}
+op_return: {
+  const int count = GETARG_B(w);
+  if (count != 0) L->top = ra + count - 1;
+  if (hasopenupvals(L, f.base)) {
+    const ptrdiff_t at = savestack(L, ra);
+    luaF_close(L, f.base);
+    ra = restorestack(L, at);
+  }
+  f.publish(L);
+  if (--nexeccalls == 0) return ra;  // the caller completes this return
+  if ((L->hookmask & LUA_MASKRET) ? luaD_poscall(L, ra) != 0 : returnquick(L, ra)) L->top = L->ci->top;
+  f.enter(L);
+  VM_DISPATCH();
+}
+op_forloop: {
+  // R(A) index, R(A+1) limit, R(A+2) step; limit and step may still be
+  // number text, converted in place.
+  if (!ttisnumber(ra) || !ttisnumber(ra + 1) || !ttisnumber(ra + 2)) {
+    f.publish(L);
+    const TObject *limit = ra + 1, *step = ra + 2;
+    if (!ttisnumber(ra)) luaG_runerror(L, "`for' initial value must be a number");
+    if (!tonumber(limit, ra + 1)) luaG_runerror(L, "`for' limit must be a number");
+    if (!tonumber(step, ra + 2)) luaG_runerror(L, "`for' step must be a number");
+  }
+  const lua_Number step = nvalue(ra + 2);
+  const lua_Number next = nvalue(ra) + step;
+  const lua_Number limit = nvalue(ra + 1);
+  if (step > 0 ? next <= limit : next >= limit) {
+    f.pc += GETARG_sBx(w);
+    chgnvalue(ra, next);
+  }
+  VM_DISPATCH();
+}
+op_tforloop: {
+  // R(A) generator, R(A+1) state, R(A+2).. the C + 1 loop variables; the
+  // call happens above them.
+  const int vars = GETARG_C(w) + 1;
+  StkId call = ra + 2 + vars;
+  call[0] = ra[0];
+  call[1] = ra[1];
+  call[2] = ra[2];
+  L->top = call + 3;
+  f.publish(L);
+  luaD_call(L, call, vars);
+  f.reload(L);
+  L->top = L->ci->top;
+  StkId loopvars = f.reg(GETARG_A(w)) + 2;
+  for (int v = vars - 1; v >= 0; --v) loopvars[v] = loopvars[vars + v];
+  f.branch(!ttisnil(loopvars));
+  VM_DISPATCH();
+}
+op_tforprep:
+  if (ttistable(ra)) {  // a table alone iterates with next
+    ra[1] = *ra;
+    f.publish(L);
+    *ra = *luaH_getstr(hvalue(gt(L)), luaS_newliteral(L, "next"));
+  }
+  f.pc += GETARG_sBx(w);
+  VM_DISPATCH();
+op_setlist: {
+  // SETLIST and SETLISTO.
+  if (!ttistable(ra)) {
+    f.publish(L);
+    badinstruction(L, "list target is not a table");
+  }
+  const int field = GETARG_Bx(w);
+  int count;
+  if (GET_OPCODE(w) == OP_SETLIST) {
+    count = (field % LFIELDS_PER_FLUSH) + 1;
+  } else {
+    count = static_cast<int>(L->top - ra) - 1;
+    L->top = L->ci->top;
+  }
+  const int offset = field - field % LFIELDS_PER_FLUSH;
+  f.publish(L);
+  Table *list = hvalue(ra);
+  for (int item = count; item > 0; --item) *luaH_setnum(L, list, offset + item) = ra[item];
+  VM_DISPATCH();
+}
+op_close:
+  luaF_close(L, ra);
+  VM_DISPATCH();
+op_closure: {
+  Proto *inner = f.closure->p->p[GETARG_Bx(w)];
+  const int nups = inner->nups;
+  f.publish(L);
+  LClosure *made = toL(luaF_newLclosure(L, nups, &f.closure->g));
+  made->p = inner;
+  // One pseudo-instruction per upvalue: GETUPVAL shares an upvalue of this
+  // closure, MOVE captures a register.
+  for (int u = 0; u < nups; ++u) {
+    const Instruction source = *f.pc++;
+    const int from = GETARG_B(source);
+    made->upvals[u] = GET_OPCODE(source) == OP_GETUPVAL ? f.closure->upvals[from]
+                                                        : luaF_findupval(L, f.reg(from));
+  }
+  setclvalue(ra, made);
+  f.publish(L);
+  luaC_checkGC(L);
+  f.reload(L);
+  VM_DISPATCH();
+}
+op_bad:
+  f.publish(L);
+  badinstruction(L, "unknown opcode");
 }

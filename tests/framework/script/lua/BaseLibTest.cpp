@@ -181,6 +181,25 @@ TEST_F(BaseLibTest, SetmetatableChecksAndProtection) {
             "[string \"test\"]:1: cannot change a protected metatable");
 }
 
+// The metatables that many values share (the per-type tables, the default
+// one) are read like any other: a field a script puts there counts. One
+// state throughout, so the per-type table of tables is locked last.
+TEST_F(BaseLibTest, SharedMetatablesHoldMetatableAndTostringFields) {
+  const EvalCase cases[] = {
+      {"(function() local t = setmetatable({}, nil) getmetatable(t).__tostring = function() return 'D' end "
+       "return tostring(t) end)()",
+       "D"},
+      {"(function() local m = getmetatable(setmetatable({}, nil)) m.__metatable = false "
+       "return getmetatable(setmetatable({}, nil)) end)()",
+       "false"},
+      {"(function() getmetatable(1).__tostring = function(n) return 'N' .. n end return tostring(5) end)()",
+       "N5"},
+      {"(function() getmetatable({}).__metatable = 'shared' return getmetatable({}) end)()", "shared"},
+      {"setmetatable({}, {})", "error: [string \"test\"]:1: cannot change a protected metatable"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(BaseLibTest, RegistryHoldsPerTypeTablesFromBeforeTheStringLibrary) {
   // A fresh state prepared as the script tasks do: base first, string after.
   lua_State *S = lua_open();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "tests/framework/script/lua/EngineTestUtil.h"
 
@@ -69,6 +71,32 @@ TEST(ValueTest, NumbersFormatWithFourteenDigitsAndFixedSpecialNames) {
   char buff[LUA_NUMBERBUFFSIZE];
   lua_number2str(buff, std::nan(""));
   EXPECT_STREQ(buff, "nan");
+}
+
+// Whole numbers take a path of their own; around its edges (zero and its
+// sign, the fourteen-digit limit, fractions just off a whole number, the
+// int64 range) the text must be the general format's.
+TEST(ValueTest, WholeNumbersFormatAsTheGeneralFormatDoes) {
+  const double cases[] = {0.0, -0.0, 1, -1, 7, 10, -10, 99, 100, 2147483647.0, -2147483648.0,
+                          4294967296.0, 99999999999999.0, -99999999999999.0, 1e14, -1e14,
+                          100000000000001.0, 1e13 + 0.5, 123456.0000001, -0.5, 0.5,
+                          9007199254740993.0, 9.3e18, -9.3e18, 1e300, 12345678901234.0};
+  for (double n : cases) {
+    char mine[LUA_NUMBERBUFFSIZE], general[LUA_NUMBERBUFFSIZE];
+    const int length = lua_number2str(mine, n);
+    std::snprintf(general, sizeof general, "%.14g", n);
+    EXPECT_STREQ(mine, general) << n;
+    EXPECT_EQ(length, static_cast<int>(std::strlen(general))) << n;
+  }
+  // Every power of ten and its neighbours, of both signs.
+  for (double p = 1; p < 1e16; p *= 10) {
+    for (double n : {p - 1, p, p + 1, -(p - 1), -p, -(p + 1)}) {
+      char mine[LUA_NUMBERBUFFSIZE], general[LUA_NUMBERBUFFSIZE];
+      lua_number2str(mine, n);
+      std::snprintf(general, sizeof general, "%.14g", n);
+      EXPECT_STREQ(mine, general) << n;
+    }
+  }
 }
 
 TEST(ValueTest, TableSizeBytesAndLogarithms) {
