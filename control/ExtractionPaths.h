@@ -18,6 +18,11 @@ extern const char kCabinetFileName[];
 // "qv_Velmora2Web.1.0.0.10-<pid>-<n>": the folder of one control.
 std::string ExtractFolderName(uint32_t processId, uint32_t serial);
 
+// The process number of an extraction folder's name made by
+// ExtractFolderName; false for any other name (another stem, missing or
+// non-decimal numbers, a number beyond 32 bits, text after the serial).
+bool ParseExtractFolderName(const std::string& name, uint32_t* processId);
+
 // True for a name stored in the archive that may be unpacked: not empty, no
 // leading backslash or slash, no ':' (drive or stream), no ".." component.
 bool IsSafeArchiveName(const std::string& name);

@@ -12,6 +12,16 @@ const char* const kReservedSwitches[] = {
     "-host=",   "-wnd=",     "-wd=",       "-pq=",      "--axtest",  "--cheat",
     "activex=", "firstpeek=", "publisher=", "cheatmode=", "cheatcode=",
 };
+// The download address goes only through its own checked piece: no other
+// value may carry an address switch or the setting the game falls back on.
+const char* const kDownloadSwitches[] = {"url=", "downloadurl"};
+
+bool HoldsAny(const std::string& lower, const char* const* texts, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (lower.find(texts[i]) != std::string::npos) return true;
+    }
+    return false;
+}
 
 std::string LowerCase(const std::string& text) {
     std::string lower(text);
@@ -31,10 +41,13 @@ std::string Passed(const NarrowString& value) {
 
 bool HoldsReservedSwitch(const std::string& value) {
     const std::string lower = LowerCase(value);
-    for (const char* reserved : kReservedSwitches) {
-        if (lower.find(reserved) != std::string::npos) return true;
-    }
-    return false;
+    return HoldsAny(lower, kReservedSwitches, sizeof kReservedSwitches / sizeof *kReservedSwitches) ||
+           HoldsAny(lower, kDownloadSwitches, sizeof kDownloadSwitches / sizeof *kDownloadSwitches);
+}
+
+bool HoldsControlOnlySwitch(const std::string& value) {
+    return HoldsAny(LowerCase(value), kReservedSwitches,
+                    sizeof kReservedSwitches / sizeof *kReservedSwitches);
 }
 
 bool IsAcceptedDownloadUrl(const std::string& value) {
@@ -64,8 +77,10 @@ std::string BuildGameCommandLine(const TLaunchProperties& properties, uint64_t w
     line += ' ';
     line += windowText;
 
-    std::string url = Passed(properties.downloadUrl);
-    if (!url.empty() && !IsAcceptedDownloadUrl(url)) url.clear();
+    // The address may hold "url=" (a query naming an address); it is one word
+    // after the game's own switch, so the game reads it whole.
+    std::string url = properties.downloadUrl.Get();
+    if (HoldsControlOnlySwitch(url) || !IsAcceptedDownloadUrl(url)) url.clear();
     if (!url.empty()) line += " -url=" + url;
     const std::string options = Passed(properties.options);
     if (!options.empty()) line += " -options=" + options;
@@ -79,7 +94,8 @@ std::string BuildGameCommandLine(const TLaunchProperties& properties, uint64_t w
     if (!properties.tpz.IsEmpty()) {
         line += " -tpz";  // its value is not passed
     } else {
-        line += " -host=" + browserShortPath;
+        const bool quoted = browserShortPath.find_first_of(" \t") != std::string::npos;
+        line += quoted ? " -host=\"" + browserShortPath + "\"" : " -host=" + browserShortPath;
     }
     return line;
 }

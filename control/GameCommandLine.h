@@ -26,6 +26,11 @@ struct TLaunchProperties {
 // the developer may set ("-host=", "-wnd=", "-wd=", "-pq=", "--axtest",
 // "--cheat", "activex=", "firstpeek=", "publisher=", "cheatmode=",
 // "cheatcode="), in any letter case.
+bool HoldsControlOnlySwitch(const std::string& value);
+
+// The test of every value but the download address: a reserved switch above,
+// or "url=" or "downloadurl" (the address reaches the game only through its
+// own checked piece), in any letter case.
 bool HoldsReservedSwitch(const std::string& value);
 
 // True for an address the game may be handed as its download address:
@@ -36,7 +41,9 @@ bool IsAcceptedDownloadUrl(const std::string& value);
 // The command line: "velmtwoweb.exe -wnd=<window in hex>", then " -url=",
 // " -options=", " -anon ", " -hidelogo " with their values, " " and the game
 // data, each when its value is not empty and passes the checks, then " -tpz"
-// when TPZ is not empty, else " -host=" and the browser's short path.
+// when TPZ is not empty, else " -host=" and the browser's short path. A path
+// that holds a blank (no short form could be had) goes in double quotes, as
+// the game reads a quoted value whole.
 std::string BuildGameCommandLine(const TLaunchProperties& properties, uint64_t window,
                                  const std::string& browserShortPath);
 

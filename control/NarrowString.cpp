@@ -6,8 +6,10 @@ NarrowString::NarrowString(const char16_t* text) {
     while (text[length] != u'\0') {
         if (++length >= kNarrowStringMaxUnits) return;  // too long: absent
     }
-    mText.resize(length);
+    mText.reserve(length);
     for (size_t i = 0; i < length; ++i) {
-        mText[i] = static_cast<char>(static_cast<unsigned char>(text[i] & 0xFFu));
+        const char byte = static_cast<char>(static_cast<unsigned char>(text[i] & 0xFFu));
+        if (byte == '\0') break;  // the narrowed text ends here
+        mText += byte;
     }
 }

@@ -17,6 +17,21 @@ const char kAnonSetting[] = "hiscoreanon";
 const char kLocalSetting[] = "hiscorelocal";
 const char kDownloadUrlSetting[] = "downloadurl";
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first "url=" that is a switch of its own: at the start of a word,
+// either bare or as "-url=". Inside another word ("downloadurl=",
+// "?url=" in an address) it is part of that word's value.
+const char* FindUrlSwitch(const char* line) {
+    for (const char* at = std::strstr(line, kUrlSwitch); at != nullptr;
+         at = std::strstr(at + 1, kUrlSwitch)) {
+        const char* start = at;
+        if (start > line && start[-1] == '-') --start;
+        if (start == line || IsBlank(start[-1])) return at;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TGameCommandLine ReadGameCommandLine(const char* commandLine) {
@@ -30,7 +45,7 @@ TGameCommandLine ReadGameCommandLine(const char* commandLine) {
     }
     result.tpz = std::strstr(line, kTpzSwitch) != nullptr;
     result.okr = std::strstr(line, kOkrSwitch) != nullptr;
-    if (const char* url = std::strstr(line, kUrlSwitch)) {
+    if (const char* url = FindUrlSwitch(line)) {
         const char* start = url + sizeof kUrlSwitch - 1;
         const size_t length = std::strcspn(start, " \t");
         result.downloadUrl = str(std::string(start, length).c_str());

@@ -2,6 +2,9 @@
 // '1' for anonymous or '2' for local-only high scores), "-tpz", "-okr" and
 // "url=" (the download address, up to a blank or tab). Each is found by a
 // case-sensitive search anywhere in the line; nothing is removed from it.
+// "url=" counts only where it starts a word, bare or as the browser
+// control's "-url=": inside another word ("downloadurl=" of the options, an
+// address's "?url=") it belongs to that word.
 #ifndef VELM_GAME_GAMECOMMANDLINE_H
 #define VELM_GAME_GAMECOMMANDLINE_H
 

@@ -215,6 +215,9 @@ void CQuorvaneVelmorControl::PostQuitToGame() {
 }
 
 void CQuorvaneVelmorControl::DestroyControlWindow() {
+    // Without our window no game can be shown: a launcher that has not
+    // started it yet starts none.
+    mLauncher->stopRequested = true;
     if (mWindow != nullptr && IsWindow(mWindow)) DestroyWindow(mWindow);
     mWindow = nullptr;
 }
@@ -318,10 +321,15 @@ void CQuorvaneVelmorControl::WaitForLauncher() {
 }
 
 void CQuorvaneVelmorControl::FinalRelease() {
-    PostQuitToGame();
-    WaitForLauncher();
+    // As a deactivation does, whatever the page did before: the launcher is
+    // told to stop, the game to quit, and our window goes (taking a game
+    // that is only now making its window with it) before any wait, so a game
+    // not yet shown ends by itself instead of after the forced-end timeout.
+    mLauncher->stopRequested = true;
     if (mInPlaceActive) InPlaceDeactivate();
+    PostQuitToGame();
     DestroyControlWindow();
+    WaitForLauncher();
     if (mViewSink != nullptr) mViewSink->Release();
     mViewSink = nullptr;
     if (mAdviseHolder != nullptr) mAdviseHolder->Release();

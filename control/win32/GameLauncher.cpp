@@ -31,13 +31,15 @@ struct TLaunchJob {
     HMODULE module;  // pinned for the thread's lifetime
 };
 
+// The browser's program in its short form; its full path when no short form
+// can be had (the command line then quotes it).
 std::string BrowserShortPath() {
     char path[MAX_PATH + 1];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH + 1);
+    const DWORD length = gSystem.getModuleFileName(nullptr, path, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return std::string();
     char shortPath[MAX_PATH + 1];
-    const DWORD shortLength = GetShortPathNameA(path, shortPath, MAX_PATH + 1);
-    if (shortLength == 0 || shortLength > MAX_PATH) return std::string(path);
+    const DWORD shortLength = gSystem.getShortPathName(path, shortPath, MAX_PATH + 1);
+    if (shortLength == 0 || shortLength > MAX_PATH) return std::string(path, length);
     return std::string(shortPath, shortLength);
 }
 
@@ -59,8 +61,12 @@ bool WriteCabinet(HMODULE module, const std::string& path) {
     return ok && written == size;
 }
 
-// Starts the game; the process handle on success (the thread handle is closed).
-HANDLE StartGame(const std::string& folder, const std::string& commandLine) {
+// Starts the game; the process handle on success (the thread handle is
+// closed). The process is created suspended and recorded in the state before
+// it runs, so a release at any moment finds it; it runs only when the control
+// still wants it.
+HANDLE StartGame(const std::string& folder, const std::string& commandLine,
+                 TLauncherState& state) {
     const std::string program = folder + kGameProgramName;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
@@ -72,13 +78,18 @@ HANDLE StartGame(const std::string& folder, const std::string& commandLine) {
     const DWORD major = gSystem.getVersion() & 0xFFu;
     BOOL created;
     if (major < 6) {
-        created = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0,
-                                 nullptr, folder.c_str(), &startup, &info);
+        created = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                 CREATE_SUSPENDED, nullptr, folder.c_str(), &startup, &info);
     } else {
         created = CreateProcessAsUserA(nullptr, program.c_str(), line.data(), nullptr, nullptr,
-                                       FALSE, 0, nullptr, folder.c_str(), &startup, &info);
+                                       FALSE, CREATE_SUSPENDED, nullptr, folder.c_str(), &startup,
+                                       &info);
     }
     if (!created) return nullptr;
+    if (gSystem.afterGameCreated != nullptr) gSystem.afterGameCreated(gSystem.context);
+    // A stop that came while the process was made: it never runs.
+    if (state.stopRequested) state.TerminateGame();
+    if (state.SetProcess(info.hProcess)) ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     return info.hProcess;
 }
@@ -100,7 +111,10 @@ void RunLauncher(TLaunchJob* job) {
     char temp[MAX_PATH + 1];
     const DWORD tempLength = gSystem.getTempPath(MAX_PATH + 1, temp);
     std::string folder;
-    if (tempLength != 0 && tempLength <= MAX_PATH) folder = CreateExtractFolder(temp);
+    if (tempLength != 0 && tempLength <= MAX_PATH) {
+        RemoveStaleExtractFolders(temp);
+        folder = CreateExtractFolder(temp);
+    }
 
     if (!folder.empty()) {
         std::string cabinet;
@@ -113,10 +127,9 @@ void RunLauncher(TLaunchJob* job) {
         }
         if (gSystem.beforeGameStart != nullptr) gSystem.beforeGameStart(gSystem.context);
         HANDLE process = nullptr;
-        if (IsWindow(job->window)) {
-            process = StartGame(folder, commandLine);
+        if (!state.stopRequested && IsWindow(job->window)) {
+            process = StartGame(folder, commandLine, state);
             state.gameProcessStarted = process != nullptr;
-            if (process != nullptr) state.SetProcess(process);
         }
         if (IsWindow(job->window)) InvalidateRect(job->window, nullptr, TRUE);
         if (process != nullptr) {
@@ -156,8 +169,11 @@ TLauncherState::TLauncherState()
     : launcherStarted(false),
       gameProcessStarted(false),
       launcherFinished(false),
+      stopRequested(false),
       mFinished(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
-      mProcess(nullptr) {
+      mProcess(nullptr),
+      mTerminateRequested(false),
+      mTerminated(false) {
     InitializeCriticalSection(&mLock);
 }
 
@@ -172,14 +188,17 @@ void TLauncherState::MarkFinished() {
     if (mFinished != nullptr) SetEvent(mFinished);
 }
 
-void TLauncherState::SetProcess(HANDLE process) {
+bool TLauncherState::SetProcess(HANDLE process) {
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     EnterCriticalSection(&mLock);
     if (mProcess != nullptr) CloseHandle(mProcess);
     mProcess = copy;
+    const bool mayRun = !mTerminateRequested;
+    if (!mayRun && TerminateProcess(process, 1)) mTerminated = true;
     LeaveCriticalSection(&mLock);
+    return mayRun;
 }
 
 void TLauncherState::ClearProcess() {
@@ -191,7 +210,9 @@ void TLauncherState::ClearProcess() {
 
 bool TLauncherState::TerminateGame() {
     EnterCriticalSection(&mLock);
+    mTerminateRequested = true;
     const bool ended = mProcess != nullptr && TerminateProcess(mProcess, 1);
+    if (ended) mTerminated = true;
     LeaveCriticalSection(&mLock);
     return ended;
 }
@@ -202,9 +223,12 @@ TLauncherSystem RealLauncherSystem() {
     TLauncherSystem system;
     system.getVersion = &GetVersion;
     system.getTempPath = &GetTempPathA;
+    system.getModuleFileName = &GetModuleFileNameA;
+    system.getShortPathName = &GetShortPathNameA;
     system.quitTimeoutMs = kDefaultQuitTimeoutMs;
     system.cleanupTimeoutMs = kDefaultCleanupTimeoutMs;
     system.beforeGameStart = nullptr;
+    system.afterGameCreated = nullptr;
     system.context = nullptr;
     return system;
 }
@@ -269,28 +293,77 @@ void CreateDirectoryPath(const char* path) {
     }
 }
 
+namespace {
+// One attempt at deleting the folder (no trailing backslash) and all it holds.
+bool DeleteFolderTree(const std::string& path) {
+    std::vector<char> source(path.begin(), path.end());
+    source.push_back('\0');
+    source.push_back('\0');  // the list ends in two NULs
+    SHFILEOPSTRUCTA operation;
+    std::memset(&operation, 0, sizeof operation);
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.data();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // 0x414
+    return SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted &&
+           GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+uint64_t FileTimeValue(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// True when the process that made a folder at folderTime no longer runs:
+// there is no such process, it has ended, or the number now belongs to a
+// process started after the folder was made. A process that cannot be asked
+// counts as running.
+bool IsFolderOwnerGone(DWORD processId, const FILETIME& folderTime) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    bool gone = false;
+    DWORD code = 0;
+    FILETIME created, exited, kernel, user;
+    if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE) {
+        gone = true;
+    } else if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        gone = FileTimeValue(created) > FileTimeValue(folderTime);
+    }
+    CloseHandle(process);
+    return gone;
+}
+}  // namespace
+
 bool RemoveExtractFolder(const std::string& folder) {
     std::string path = folder;
     if (!path.empty() && path.back() == '\\') path.pop_back();
     if (path.empty()) return false;
-    std::vector<char> source(path.begin(), path.end());
-    source.push_back('\0');
-    source.push_back('\0');  // the list ends in two NULs
     // Bounded by the clock: one attempt can itself take a while.
     const DWORD start = GetTickCount();
     for (;;) {
-        SHFILEOPSTRUCTA operation;
-        std::memset(&operation, 0, sizeof operation);
-        operation.wFunc = FO_DELETE;
-        operation.pFrom = source.data();
-        operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;  // 0x414
-        if (SHFileOperationA(&operation) == 0 && !operation.fAnyOperationsAborted &&
-            GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            return true;
-        }
+        if (DeleteFolderTree(path)) return true;
         if (GetTickCount() - start >= kRemoveGiveUpMs) return false;
         Sleep(kRemoveRetryMs);
     }
+}
+
+int RemoveStaleExtractFolders(const std::string& temp) {
+    const std::string pattern = temp + kExtractFolderStem + "-*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    const DWORD own = GetCurrentProcessId();
+    int removed = 0;
+    do {
+        uint32_t processId = 0;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+            !ParseExtractFolderName(found.cFileName, &processId) || processId == own ||
+            !IsFolderOwnerGone(processId, found.ftCreationTime)) {
+            continue;
+        }
+        std::string path;
+        if (JoinExtractPath(temp, found.cFileName, &path) && DeleteFolderTree(path)) ++removed;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return removed;
 }
 
 std::string CreateExtractFolder(const std::string& temp) {

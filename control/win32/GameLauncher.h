@@ -17,7 +17,9 @@
 // What the control and its launcher share. The control holds one reference,
 // the launcher thread another, so neither outlives what it reads. Each flag is
 // written by one thread and read by the other; they only move forward:
-// launcher-started -> game-process-started -> launcher-finished.
+// launcher-started -> game-process-started -> launcher-finished. The control
+// sets stop-requested when it goes (release or deactivation): a launcher that
+// has not started the game yet then starts none.
 class TLauncherState {
 public:
     TLauncherState();
@@ -28,22 +30,30 @@ public:
     std::atomic<bool> launcherStarted;
     std::atomic<bool> gameProcessStarted;
     std::atomic<bool> launcherFinished;
+    std::atomic<bool> stopRequested;
 
     // Signalled together with launcher-finished (manual reset).
     HANDLE GetFinishedEvent() const { return mFinished; }
     void MarkFinished();
 
-    // The game's process while it runs, for ending a game that ignores the
-    // quit; the state keeps its own handle.
-    void SetProcess(HANDLE process);
+    // The game's process, recorded while it is still suspended (before it
+    // can make a window that could be asked to quit); the state keeps its own
+    // handle. False when the game must not run: it was ended at once, because
+    // TerminateGame or a stop came first.
+    bool SetProcess(HANDLE process);
     void ClearProcess();
-    // Ends the game's process if one runs; true when one was ended.
+    // Ends the game's process if one is recorded; true when one was ended. A
+    // process recorded later is ended as it is recorded.
     bool TerminateGame();
+    // True once TerminateGame ended a process (the game did not quit itself).
+    bool WasGameTerminated() const { return mTerminated; }
 
 private:
     HANDLE mFinished;
     CRITICAL_SECTION mLock;
     HANDLE mProcess;
+    bool mTerminateRequested;
+    std::atomic<bool> mTerminated;
 };
 
 // The platform calls a test replaces.
@@ -57,9 +67,15 @@ struct TLauncherSystem {
     // its process, then how long for the launcher's clean-up after that.
     DWORD quitTimeoutMs;
     DWORD cleanupTimeoutMs;
+    // GetModuleFileNameA and GetShortPathNameA: the browser's path for
+    // "-host=".
+    DWORD (WINAPI* getModuleFileName)(HMODULE module, LPSTR buffer, DWORD size);
+    DWORD (WINAPI* getShortPathName)(LPCSTR path, LPSTR buffer, DWORD size);
     // Called by the launcher just before it looks at the window and starts
-    // the game (tests destroy the window here); null for none.
+    // the game (tests destroy the window here), and just after the game's
+    // process was created, still suspended; null for none.
     void (*beforeGameStart)(void* context);
+    void (*afterGameCreated)(void* context);
     void* context;
 };
 
@@ -91,5 +107,13 @@ bool RemoveExtractFolder(const std::string& folder);
 // Finds, creates and answers a fresh extraction folder under temp (ending in
 // a backslash): "<temp>qv_Velmora2Web.1.0.0.10-<pid>-<n>\". Empty on failure.
 std::string CreateExtractFolder(const std::string& temp);
+
+// Removes the extraction folders under temp (ending in a backslash) that
+// processes no longer running left behind (a browser ended mid-game, a file
+// that was held): the process of the folder's name is gone, or was started
+// after the folder was made (its number was used again). One attempt each: a
+// folder whose files are still held stays for a later launch. Answers how
+// many were removed.
+int RemoveStaleExtractFolders(const std::string& temp);
 
 #endif  // VELM_CONTROL_WIN32_GAMELAUNCHER_H

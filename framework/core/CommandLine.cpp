@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "framework/core/Settings.h"
+#include "framework/core/TraceLog.h"
+
 const char kSwitchHostWindow[] = "-wnd=";
 const char kSwitchMultiple[] = "--multiple";
 const char kSwitchCheat[] = "--cheat";
@@ -15,6 +18,9 @@ const char kSwitchOptions[] = "options=";
 
 namespace {
 const char* gProgramCommandLine = nullptr;
+
+// The setting the game falls back on for its download address.
+const char kDownloadUrlKey[] = "downloadurl";
 
 // The cheat code starts this many characters after the start of "--cheat".
 const size_t kCheatCodeOffset = 8;
@@ -113,6 +119,20 @@ bool IsDerivedSettingKey(const str& key) {
     return key == str("cheatmode") || key == str("computerid");
 }
 
+void StoreCommandLineSettings(const char* commandLine) {
+    if (HasSwitch(commandLine, kSwitchCheat)) {
+        SetSetting(SettingKeys::kCheatCode, GetCheatCode(commandLine));
+    }
+    for (const TSettingPair& pair : ParseOptionPairs(commandLine)) {
+        if (IsDerivedSettingKey(pair.key) || pair.key == str(kDownloadUrlKey)) {
+            TraceLog("options=: the setting %s cannot be set from the command line",
+                     pair.key.CStr());
+            continue;
+        }
+        SetSetting(pair.key, pair.value);
+    }
+}
+
 TSwitchArgument GetWorkingFolderSwitch(const char* commandLine, char* out, size_t size) {
     const char* p = FindSwitch(commandLine, kSwitchWorkingFolder);
     if (p == nullptr) return kSwitchAbsent;
@@ -132,7 +152,13 @@ TSwitchArgument GetHostProgramSwitch(const char* commandLine, char* out, size_t 
     const char* p = FindSwitch(commandLine, kSwitchHostProgram);
     if (p == nullptr) return kSwitchAbsent;
     p += strlen(kSwitchHostProgram);
-    const char* end = strchr(p, ' ');
+    const char* end;
+    if (*p == '"') {
+        ++p;
+        end = strchr(p, '"');
+    } else {
+        end = strchr(p, ' ');
+    }
     if (end == nullptr) end = p + strlen(p);
     if (end == p) return kSwitchAbsent;
     return CopyArgument(p, end, out, size);

@@ -67,6 +67,13 @@ std::vector<TSettingPair> ParseOptionPairs(const char* commandLine);
 // set ("cheatmode", "computerid").
 bool IsDerivedSettingKey(const str& key);
 
+// Stores the code of "--cheat" (when given) as the setting "cheatcode" and
+// the "options=" pairs as settings, left to right. A pair may not set a
+// derived key, nor "downloadurl": the game's download address comes from the
+// settings file or its checked "url=" switch, never from a page's options.
+// Each refused pair leaves a line in the trace log.
+void StoreCommandLineSettings(const char* commandLine);
+
 // Result of copying a switch's argument into a caller's fixed buffer.
 enum TSwitchArgument {
     kSwitchAbsent = 0,   // the switch is not in the line
@@ -79,9 +86,10 @@ enum TSwitchArgument {
 // without a quote it ends before the first space.
 TSwitchArgument GetWorkingFolderSwitch(const char* commandLine, char* out, size_t size);
 
-// "-host=": the first word after the switch (up to the first space): the
-// program that opens web addresses when the game is embedded. An empty word
-// counts as absent.
+// "-host=": the program that opens web addresses when the game is embedded:
+// the first word after the switch (up to the first space), or, when it starts
+// with a double quote, the text up to the next double quote (or the end of
+// the line): a browser path with blanks. An empty program counts as absent.
 TSwitchArgument GetHostProgramSwitch(const char* commandLine, char* out, size_t size);
 
 #endif  // VELM_FRAMEWORK_CORE_COMMANDLINE_H

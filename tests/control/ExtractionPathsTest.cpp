@@ -45,3 +45,33 @@ TEST(ExtractionPathsTest, JoinedPathsMustFitWithTheirNul) {
     EXPECT_EQ(path.size(), kMaxPathBytes - 1);
     EXPECT_FALSE(JoinExtractPath(folder, fits + "n", &path));
 }
+
+TEST(ExtractionPathsTest, FolderNamesGiveBackTheirProcess) {
+    struct Case {
+        std::string name;
+        bool parsed;
+        uint32_t processId;
+    };
+    const Case cases[] = {
+        {ExtractFolderName(1234, 7), true, 1234},
+        {ExtractFolderName(0xFFFFFFFFu, 0xFFFFFFFFu), true, 0xFFFFFFFFu},
+        {"qv_Velmora2Web.1.0.0.10-0-0", true, 0},
+        {"qv_Velmora2Web.1.0.0.10", false, 0},          // the stem alone
+        {"qv_Velmora2Web.1.0.0.10-12", false, 0},       // no serial
+        {"qv_Velmora2Web.1.0.0.10-12-", false, 0},
+        {"qv_Velmora2Web.1.0.0.10--3", false, 0},
+        {"qv_Velmora2Web.1.0.0.10-12-3x", false, 0},    // text after the serial
+        {"qv_Velmora2Web.1.0.0.10-4294967296-1", false, 0},  // beyond 32 bits
+        {"qv_Velmora2Web.1.0.0.10-99999999999-1", false, 0},
+        {"qv_Velmora2Web.1.0.0.9-12-3", false, 0},      // another version's folder
+        {"qv_Velmora2Web.1.0.0.10-+12-3", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t processId = 0xDEADu;
+        EXPECT_EQ(ParseExtractFolderName(c.name, &processId), c.parsed) << c.name;
+        if (c.parsed) {
+            EXPECT_EQ(processId, c.processId) << c.name;
+        }
+    }
+}

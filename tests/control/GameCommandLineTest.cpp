@@ -29,6 +29,14 @@ TEST(GameCommandLineTest, AllEmptyIsProgramWindowAndHost) {
               "velmtwoweb.exe -wnd=abcdef01 -host=b");
 }
 
+TEST(GameCommandLineTest, BrowserPathWithBlanksIsQuoted) {
+    // Without a short form the long path goes whole, in quotes.
+    EXPECT_EQ(BuildGameCommandLine(TLaunchProperties(), 0x1a2b, "C:\\Program Files\\My Browser\\b.exe"),
+              "velmtwoweb.exe -wnd=1a2b -host=\"C:\\Program Files\\My Browser\\b.exe\"");
+    EXPECT_EQ(BuildGameCommandLine(TLaunchProperties(), 0x1a2b, "C:\\a\tb.exe"),
+              "velmtwoweb.exe -wnd=1a2b -host=\"C:\\a\tb.exe\"");
+}
+
 TEST(GameCommandLineTest, EachPropertyAddsItsPieceInOrder) {
     struct Case {
         TLaunchProperties properties;
@@ -58,11 +66,36 @@ TEST(GameCommandLineTest, ValuesAreNarrowedBeforeTheyArePassed) {
               "velmtwoweb.exe -wnd=1a2b -options=nAme -tpz");
 }
 
+TEST(GameCommandLineTest, CharactersNarrowingToZeroEndTheirValueOnly) {
+    // U+4E00, U+3000 and U+0100 narrow to 0x00: each value ends there and
+    // the later pieces stay; the line holds no 0x00 the program would stop at.
+    struct Case {
+        TLaunchProperties properties;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {Properties(nullptr, u"player=\u4e00\u90ce", nullptr, nullptr, nullptr, u"1"),
+         "velmtwoweb.exe -wnd=1a2b -options=player= -tpz"},
+        {Properties(nullptr, u"a=1\u3000&b=2", u"2", nullptr, u"-okr", nullptr),
+         std::string("velmtwoweb.exe -wnd=1a2b -options=a=1 -anon 2 -okr -host=") + kBrowser},
+        {Properties(u"http://a.test/\u0100x", nullptr, nullptr, u"\u0100", nullptr, u"1"),
+         "velmtwoweb.exe -wnd=1a2b -url=http://a.test/ -tpz"},
+    };
+    for (const Case& c : cases) {
+        const std::string line = Line(c.properties);
+        EXPECT_EQ(line, c.expected);
+        EXPECT_EQ(line.find('\0'), std::string::npos) << c.expected;
+    }
+}
+
 TEST(GameCommandLineTest, ReservedSwitchesLeaveTheirPieceOff) {
     const char* const reserved[] = {
         "-host=x",  "-wnd=1",     "-wd=C:\\",   "-pq=1",      "--axtest",  "--cheat x",
         "activex=1", "firstpeek=1", "publisher=1", "cheatmode=1", "cheatcode=1",
         "a -HOST=b", "--Cheat",    "CheatCode=7",
+        // The download address has its own checked piece only.
+        "url=javascript:x", "a -url=file:///C:/x", "downloadurl=ftp://x", "x&DownloadURL=y",
+        "DOWNLOADURL",
     };
     for (const char* value : reserved) {
         SCOPED_TRACE(value);
@@ -100,6 +133,8 @@ TEST(GameCommandLineTest, DownloadAddressMustBeHttpWithoutBlanksOrQuotes) {
         {"http://a.test/x y", false},      {"http://a.test/\"x", false},
         {"http://a.test/'x", false},       {"http://a.test/\tx", false},
         {"http://a.test/\x7f", false},     {"", false},
+        // A query naming an address stays part of the one word the game reads.
+        {"http://a.test/go?url=http://b.test/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -109,5 +144,13 @@ TEST(GameCommandLineTest, DownloadAddressMustBeHttpWithoutBlanksOrQuotes) {
             Line(Properties(wide.c_str(), nullptr, nullptr, nullptr, nullptr, u"1"));
         EXPECT_EQ(line, c.accepted ? std::string("velmtwoweb.exe -wnd=1a2b -url=") + c.url + " -tpz"
                                    : std::string("velmtwoweb.exe -wnd=1a2b -tpz"));
+    }
+}
+
+TEST(GameCommandLineTest, DownloadAddressHoldingAControlSwitchIsLeftOff) {
+    for (const char16_t* url : {u"http://a.test/-wnd=5", u"https://a.test/x-host=y",
+                                u"http://a.test/--cheat"}) {
+        EXPECT_EQ(Line(Properties(url, nullptr, nullptr, nullptr, nullptr, u"1")),
+                  "velmtwoweb.exe -wnd=1a2b -tpz");
     }
 }

@@ -15,10 +15,18 @@ TEST(NarrowStringTest, KeepsTheLowByteOfEachUnit) {
         {u"caf\u00e9", "caf\xe9"},
         // Outside the single-byte range only the low byte passes.
         {u"\u0141\u20ac\uffff", std::string("\x41\xac\xff", 3)},
-        {u"a\u0100b", std::string("a\x00" "b", 3)},
+        // A unit whose low byte is 0 ends the narrowed text: it is a C
+        // string, never one with a 0x00 inside.
+        {u"a\u0100b", "a"},
+        {u"player=\u4e00\u90ce", "player="},
+        {u"\u3000tail", ""},
+        {u"x\u01ff\u0200y", "x\xff"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NarrowString(c.text.c_str()).Get(), c.expected);
+        const NarrowString narrow(c.text.c_str());
+        EXPECT_EQ(narrow.Get(), c.expected);
+        EXPECT_EQ(narrow.Get().find('\0'), std::string::npos);
+        EXPECT_EQ(std::char_traits<char>::length(narrow.c_str()), narrow.Get().size());
     }
 }
 

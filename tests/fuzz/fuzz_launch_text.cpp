@@ -1,7 +1,8 @@
 // The browser control's launch texts on any page values and archive names:
-// whatever the page gives, the command line keeps the control's own window
-// and host switches and holds no reserved switch, and a name taken from the
-// archive never leaves the extraction folder.
+// whatever the page gives, the command line (as the started program reads it,
+// up to its first 0x00) keeps the control's own window and host switches and
+// holds no reserved switch, and a name taken from the archive never leaves the
+// extraction folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,15 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     properties.gameData = NarrowString(texts[4].c_str());
     properties.tpz = NarrowString(texts[5].c_str());
     const std::string line = BuildGameCommandLine(properties, 0x1a2b, "C:\\B.EXE");
+    // The process is started with the line as a C string: what it reads ends
+    // at the first 0x00, so there must be none before the end.
+    const std::string read(line.c_str());
+    if (read != line) std::abort();
     const std::string head = "velmtwoweb.exe -wnd=1a2b";
-    if (line.compare(0, head.size(), head) != 0) std::abort();
-    std::string middle = line.substr(head.size());
-    const std::string host = " -host=C:\\B.EXE";
-    if (properties.tpz.IsEmpty()) {
-        if (middle.size() < host.size() || middle.compare(middle.size() - host.size(), host.size(), host) != 0) {
-            std::abort();
-        }
-        middle.resize(middle.size() - host.size());
+    if (read.compare(0, head.size(), head) != 0) std::abort();
+    std::string middle = read.substr(head.size());
+    // The control's own last switch: " -tpz" with TPZ, else the host program.
+    const std::string tail = properties.tpz.IsEmpty() ? " -host=C:\\B.EXE" : " -tpz";
+    if (middle.size() < tail.size() ||
+        middle.compare(middle.size() - tail.size(), tail.size(), tail) != 0) {
+        std::abort();
+    }
+    middle.resize(middle.size() - tail.size());
+    // The address piece comes first, one word; no other piece names an address.
+    const std::string urlPiece = " -url=";
+    if (middle.compare(0, urlPiece.size(), urlPiece) == 0) {
+        const size_t end = middle.find(' ', urlPiece.size());
+        const std::string url = middle.substr(urlPiece.size(), end - urlPiece.size());
+        if (!IsAcceptedDownloadUrl(url) || HoldsControlOnlySwitch(url)) std::abort();
+        middle.erase(0, end == std::string::npos ? middle.size() : end);
     }
     if (HoldsReservedSwitch(middle)) std::abort();
 

@@ -2,6 +2,8 @@
 // gDownloadURL from whole command lines.
 #include "game/GameCommandLine.h"
 
+#include "framework/core/CommandLine.h"
+
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -31,6 +33,12 @@ TEST(GameCommandLineTest, SwitchesTable) {
         {"url= -tpz", "0", "0", "1", "nil", "http://default/"},  // empty address keeps the default
         {"-wnd=1F -url=http://page/full.html -tpz", "0", "0", "1", "nil", "http://page/full.html"},
         {"-url=http://x/y\t-okr", "0", "0", "nil", "1", "http://x/y"},
+        // Only a switch of its own: never the "url=" inside another word.
+        {"-options=downloadurl=javascript:x -tpz", "0", "0", "1", "nil", "http://default/"},
+        {"-options=a=1&downloadurl=file:x -url=http://own/", "0", "0", "nil", "nil", "http://own/"},
+        {"-url=http://a/go?url=http://b/ -tpz", "0", "0", "1", "nil", "http://a/go?url=http://b/"},
+        {"xurl=http://x/ --url=http://y/", "0", "0", "nil", "nil", "http://default/"},
+        {"-tpz\turl=http://tab/", "0", "0", "1", "nil", "http://tab/"},
     };
     for (const LineCase& c : cases) {
         ClearSettings();
@@ -44,6 +52,24 @@ TEST(GameCommandLineTest, SwitchesTable) {
         EXPECT_EQ(c.tpz, host.Eval("gTPZFlag")) << c.line;
         EXPECT_EQ(c.okr, host.Eval("gOKRFlag")) << c.line;
         EXPECT_EQ(c.url, host.Eval("gDownloadURL")) << c.line;
+    }
+    ClearSettings();
+}
+
+// As the program starts: the options pairs go to the settings, then the
+// game reads its switches. A page's options never give the address.
+TEST(GameCommandLineTest, OptionsPairsDoNotGiveTheDownloadAddress) {
+    const char* const lines[] = {
+        "velmtwoweb.exe -wnd=1 -options=downloadurl=javascript:alert(1) -tpz",
+        "velmtwoweb.exe -wnd=1 -options=music=0&downloadurl=file:///C:/x -tpz",
+    };
+    for (const char* line : lines) {
+        ClearSettings();
+        SetSetting("downloadurl", "http://default/");
+        StoreCommandLineSettings(line);
+        RecordingGameHost host;
+        ParseGameCommandLine(line, host.script);
+        EXPECT_EQ("http://default/", host.Eval("gDownloadURL")) << line;
     }
     ClearSettings();
 }

@@ -43,22 +43,6 @@ str ShortProgramFolder(const TWin32App* app) {
     return result;
 }
 
-// "--cheat" and "options=" (the pairs from left to right).
-void StoreCommandLineSettings(const char* commandLine) {
-    if (HasSwitch(commandLine, kSwitchCheat)) {
-        SetSetting(SettingKeys::kCheatCode, GetCheatCode(commandLine));
-    }
-    for (const TSettingPair& pair : ParseOptionPairs(commandLine)) {
-        // The cheat mode and the computer id are derived by the framework;
-        // a page's options must not set them.
-        if (IsDerivedSettingKey(pair.key)) {
-            TraceLog("options=: the setting %s cannot be set from the command line",
-                     pair.key.CStr());
-            continue;
-        }
-        SetSetting(pair.key, pair.value);
-    }
-}
 }  // namespace
 
 TWin32App* CreateApp(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine,

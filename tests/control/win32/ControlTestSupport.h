@@ -40,10 +40,14 @@ inline void PumpFor(DWORD ms) {
 }
 
 // A unique name for files, folders and kernel objects of this test process.
+// Process numbers come back from run to run, so the name also carries the
+// clock at the process's first call: a later run never meets an earlier
+// run's leftovers.
 inline std::string UniqueName(const char* stem) {
     static LONG serial = 0;
+    static const DWORD start = GetTickCount();
     return std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-           std::to_string(InterlockedIncrement(&serial));
+           std::to_string(start) + "-" + std::to_string(InterlockedIncrement(&serial));
 }
 
 inline bool PathExists(const std::string& path) {

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "ControlTestSupport.h"
+#include "control/ExtractionPaths.h"
 
 using controltest::ControlTest;
 using controltest::PathExists;
@@ -24,6 +26,10 @@ const DWORD kStartLimitMs = 20000;
 // A release that ends the game by its quit stays under the 10 s after which
 // the game would be ended by force.
 const DWORD kQuitPathLimitMs = 9000;
+// A release in any order tells the game to quit and takes its window away
+// before it waits: it ends well below the forced-end timeout.
+const DWORD kReleaseOrderLimitMs = 2000;
+const DWORD kGoneWatchMs = 20000;
 
 std::string LogValue(const std::string& log, const std::string& key) {
     std::istringstream lines(log);
@@ -77,6 +83,73 @@ void WaitAtGate(void* context) {
 DWORD gVersion = 6;
 DWORD WINAPI TestGetVersion() { return gVersion; }
 
+// Sets an event once a window no longer exists (bounded): what a page's
+// release must do before it waits.
+struct TGoneWatch {
+    HWND window;
+    HANDLE event;
+};
+
+DWORD WINAPI SetWhenWindowGone(LPVOID argument) {
+    std::unique_ptr<TGoneWatch> watch(static_cast<TGoneWatch*>(argument));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kGoneWatchMs; Sleep(5)) {
+        if (!IsWindow(watch->window)) break;
+    }
+    SetEvent(watch->event);
+    return 0;
+}
+
+HANDLE WatchWindowGone(HWND window, HANDLE event) {
+    return CreateThread(nullptr, 0, SetWhenWindowGone, new TGoneWatch{window, event}, 0, nullptr);
+}
+
+// Ends the control's game from the launcher's seam right after the game's
+// process was created.
+void TerminateAtCreation(void* context) {
+    static_cast<TLauncherState*>(context)->TerminateGame();
+}
+
+// The browser as the seams show it: a long path without a short form.
+const char kBrowserWithBlanks[] = "C:\\Program Files\\Page Browser\\browser.exe";
+
+DWORD WINAPI BrowserWithBlanks(HMODULE, LPSTR buffer, DWORD size) {
+    const DWORD length = static_cast<DWORD>(sizeof kBrowserWithBlanks - 1);
+    if (size <= length) return 0;
+    memcpy(buffer, kBrowserWithBlanks, length + 1);
+    return length;
+}
+
+DWORD WINAPI NoShortPath(LPCSTR, LPSTR, DWORD) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+// An extraction folder under temp, holding a file, of a process that has
+// ended: made while the process existed (suspended, it never runs), so any
+// later process given the same number was started after the folder.
+std::string EndedProcessFolder(const std::string& temp) {
+    char program[MAX_PATH + 1];
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string line = std::string("\"") + program + "\" --gtest_filter=-*";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &info)) {
+        return std::string();
+    }
+    const std::string folder = temp + ExtractFolderName(info.dwProcessId, 3) + "\\";
+    CreateDirectoryPath((folder + "assets\\").c_str());
+    HANDLE file = CreateFileA((folder + "assets\\velmora.qvp").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 30000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return folder;
+}
+
 // One running fixture game inside one control.
 struct TRunningGame {
     IUnknown* control = nullptr;
@@ -101,6 +174,8 @@ protected:
     }
 
     void TearDown() override {
+        RemoveExtractFolder(mTemp);
+        for (const std::string& log : mLogs) DeleteFileA(log.c_str());
         SetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", nullptr);
         SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", nullptr);
         ControlTest::TearDown();
@@ -116,7 +191,7 @@ protected:
     // window exists (and, with TPZ, the ready text ran).
     TRunningGame Start(const TBagValues& parameters, bool waitForWindow = true) {
         TRunningGame game;
-        game.logPath = WorkPath(UniqueName("game") + ".log");
+        game.logPath = NewLogPath();
         SetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", game.logPath.c_str());
         game.control = CreateControl();
         IPersistPropertyBag* persist = Query<IPersistPropertyBag>(game.control, IID_IPersistPropertyBag);
@@ -150,7 +225,15 @@ protected:
         return took;
     }
 
+    // A game log of this test's own, removed after the test.
+    std::string NewLogPath() {
+        const std::string path = WorkPath(UniqueName("game") + ".log");
+        mLogs.push_back(path);
+        return path;
+    }
+
     std::string mTemp;
+    std::vector<std::string> mLogs;
 };
 }  // namespace
 
@@ -198,6 +281,7 @@ TEST_F(GameLauncherTest, GameRunsInAFolderOfItsOwnAndLeavesNothingBehind) {
     const auto state = implementation->GetLauncherState();
     EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(state->launcherFinished);
+    EXPECT_FALSE(state->WasGameTerminated());
     EXPECT_TRUE(LogHas(game.Log(), "quit"));
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -354,5 +438,120 @@ TEST_F(GameLauncherTest, GameEndingAtOnceIsSeenEnded) {
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_TRUE(FolderIsEmpty(mTemp));
     EXPECT_STREQ(Implementation(game.control)->GetStatusText(), "");
+    Release(game);
+}
+
+TEST_F(GameLauncherTest, ReleaseBeforeTheGameStartsStartsNoneAndReturnsAtOnce) {
+    // The page drops the control (no deactivation, no Close) while the
+    // launcher is still on its way to the start.
+    SetSystem(3000);
+    TStartGate gate = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                       CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    TLauncherSystem system = GetLauncherSystem();
+    system.beforeGameStart = &WaitAtGate;
+    system.context = &gate;
+    SetLauncherSystem(system);
+    TRunningGame game = Start({{L"TPZ", L"1"}}, false);
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(gate.reached, 0) == WAIT_OBJECT_0; },
+                          kStartLimitMs));
+    CQuorvaneVelmorControl* implementation = Implementation(game.control);
+    const auto state = implementation->GetLauncherState();
+    HANDLE watch = WatchWindowGone(implementation->GetControlWindow(), gate.go);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_LT(Release(game), kReleaseOrderLimitMs);
+    EXPECT_TRUE(state->launcherFinished);
+    EXPECT_FALSE(state->gameProcessStarted);
+    EXPECT_FALSE(PathExists(game.logPath));  // the game never ran
+    EXPECT_TRUE(FolderIsEmpty(mTemp));
+    WaitForSingleObject(watch, kGoneWatchMs);
+    CloseHandle(watch);
+    CloseHandle(gate.reached);
+    CloseHandle(gate.go);
+}
+
+TEST_F(GameLauncherTest, ReleaseBeforeTheGameHasAWindowLetsItEndByItself) {
+    // The game runs but has no window yet when the page drops the control: it
+    // finds its parent window gone and ends; nothing waits for a forced end.
+    SetSystem(3000);
+    const std::string gateName = UniqueName("velm-fixture-gate");
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, gateName.c_str());
+    ASSERT_NE(gate, nullptr);
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", "late-window");
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_GATE", gateName.c_str());
+    TRunningGame game = Start({{L"TPZ", L"1"}}, false);
+    ASSERT_TRUE(PumpUntil([&] { return LogHas(game.Log(), "waiting-for-gate"); }, kStartLimitMs))
+        << game.Log();
+    const std::string folder = game.Folder();
+    CQuorvaneVelmorControl* implementation = Implementation(game.control);
+    const auto state = implementation->GetLauncherState();
+    HANDLE watch = WatchWindowGone(implementation->GetControlWindow(), gate);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_LT(Release(game), kReleaseOrderLimitMs);
+    EXPECT_TRUE(state->launcherFinished);
+    EXPECT_FALSE(state->WasGameTerminated());
+    EXPECT_TRUE(LogHas(game.Log(), "parent-gone")) << game.Log();
+    EXPECT_TRUE(LogHas(game.Log(), "exit"));
+    EXPECT_FALSE(PathExists(folder));
+    WaitForSingleObject(watch, kGoneWatchMs);
+    CloseHandle(watch);
+    CloseHandle(gate);
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_GATE", nullptr);
+}
+
+TEST_F(GameLauncherTest, GameEndedAsItsProcessIsCreatedNeverRuns) {
+    // The forced end reaches a game whose process exists but is not yet
+    // recorded: it is ended before it runs a single step.
+    IUnknown* control = CreateControl();
+    std::shared_ptr<TLauncherState> state = Implementation(control)->GetLauncherState();
+    TLauncherSystem system = GetLauncherSystem();
+    system.afterGameCreated = &TerminateAtCreation;
+    system.context = state.get();
+    SetLauncherSystem(system);
+    TRunningGame game;
+    game.logPath = NewLogPath();
+    SetEnvironmentVariableA("VELM_FIXTURE_GAME_LOG", game.logPath.c_str());
+    game.control = control;
+    game.container = Activate(control);
+    EXPECT_TRUE(PumpUntil([&] { return state->launcherFinished.load(); }, kStartLimitMs));
+    EXPECT_TRUE(state->WasGameTerminated());
+    EXPECT_FALSE(PathExists(game.logPath));  // not one step of the game ran
+    EXPECT_TRUE(FolderIsEmpty(mTemp));
+    Release(game);
+}
+
+TEST_F(GameLauncherTest, StaleFoldersOfEndedProcessesGoAtTheNextLaunch) {
+    const std::string stale = EndedProcessFolder(mTemp);
+    ASSERT_TRUE(PathExists(stale + "assets\\velmora.qvp")) << stale;
+    const std::string own = mTemp + ExtractFolderName(GetCurrentProcessId(), 999999) + "\\";
+    const std::string foreign = mTemp + "qv_Velmora2Web.1.0.0.10-notanumber\\";
+    for (const std::string& folder : {own, foreign}) {
+        CreateDirectoryPath((folder + "assets\\").c_str());
+        HANDLE file = CreateFileA((folder + "assets\\velmora.qvp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << folder;
+        CloseHandle(file);
+    }
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    EXPECT_FALSE(PathExists(stale));
+    EXPECT_TRUE(PathExists(own + "assets\\velmora.qvp"));      // this process still runs
+    EXPECT_TRUE(PathExists(foreign + "assets\\velmora.qvp"));  // not a name of ours
+    Release(game);
+    EXPECT_TRUE(RemoveExtractFolder(own));
+    EXPECT_TRUE(RemoveExtractFolder(foreign));
+}
+
+TEST_F(GameLauncherTest, BrowserPathWithoutAShortFormGoesQuoted) {
+    TLauncherSystem system = GetLauncherSystem();
+    system.getModuleFileName = &BrowserWithBlanks;
+    system.getShortPathName = &NoShortPath;
+    SetLauncherSystem(system);
+    TRunningGame game = Start({{L"Options", L"music=0"}});
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx",
+             static_cast<unsigned long long>(
+                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
+    EXPECT_EQ(LogValue(game.Log(), "cmdline"), std::string("velmtwoweb.exe -wnd=") + hex +
+                                                   " -options=music=0 -host=\"" + kBrowserWithBlanks +
+                                                   "\"");
     Release(game);
 }

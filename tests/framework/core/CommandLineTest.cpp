@@ -1,5 +1,7 @@
 #include "framework/core/CommandLine.h"
 
+#include "framework/core/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,27 @@ TEST(CommandLineTest, DerivedKeysAreRecognised) {
     EXPECT_FALSE(IsDerivedSettingKey("CheatMode"));
 }
 
+// The pairs become settings; derived keys and the download address are
+// refused and keep what the settings file gave.
+TEST(CommandLineTest, StoredOptionsRefuseDerivedKeysAndTheDownloadAddress) {
+    ClearSettings();
+    SetSetting("downloadurl", "http://file.test/");
+    SetSetting("computerid", "42");
+    StoreCommandLineSettings(
+        "game.exe -options=music=0&downloadurl=javascript:x&computerid=7&cheatmode=1&"
+        "sound=1 --cheat CODE");
+    EXPECT_STREQ("0", GetSetting("music", "?").CStr());
+    EXPECT_STREQ("1", GetSetting("sound", "?").CStr());
+    EXPECT_STREQ("http://file.test/", GetSetting("downloadurl", "?").CStr());
+    EXPECT_STREQ("42", GetSetting("computerid", "?").CStr());
+    EXPECT_STREQ("?", GetSetting("cheatmode", "?").CStr());
+    EXPECT_STREQ("CODE", GetSetting("cheatcode", "?").CStr());
+    ClearSettings();
+    StoreCommandLineSettings("game.exe -tpz");
+    EXPECT_STREQ("?", GetSetting("cheatcode", "?").CStr());
+    ClearSettings();
+}
+
 TEST(CommandLineTest, CheatCodeStartsEightCharactersAfterTheSwitch) {
     struct Case {
         const char* line;
@@ -125,6 +148,13 @@ TEST(CommandLineTest, HostProgramSwitch) {
     char program[12];
     EXPECT_EQ(kSwitchCopied, GetHostProgramSwitch("-wnd=1 -host=rec.exe x", program, sizeof(program)));
     EXPECT_STREQ("rec.exe", program);
+    // A quoted path (a browser without a short path) is read whole.
+    EXPECT_EQ(kSwitchCopied, GetHostProgramSwitch("-host=\"C:\\a b\\c\" -x", program, sizeof(program)));
+    EXPECT_STREQ("C:\\a b\\c", program);
+    EXPECT_EQ(kSwitchCopied, GetHostProgramSwitch("-tpz -host=\"a b", program, sizeof(program)));
+    EXPECT_STREQ("a b", program);
+    EXPECT_EQ(kSwitchAbsent, GetHostProgramSwitch("-host=\"\" x", program, sizeof(program)));
+    EXPECT_EQ(kSwitchTooLong, GetHostProgramSwitch("-host=\"abc defghijkl\"", program, sizeof(program)));
     EXPECT_EQ(kSwitchAbsent, GetHostProgramSwitch("-host= x", program, sizeof(program)));
     EXPECT_EQ(kSwitchAbsent, GetHostProgramSwitch("-wnd=1", program, sizeof(program)));
     EXPECT_EQ(kSwitchTooLong, GetHostProgramSwitch("-host=abcdefghijkl", program, sizeof(program)));

@@ -8,7 +8,11 @@
 //   ignore-quit   WM_QUIT is logged and ignored (the game must be ended)
 //   send-parent   while quitting, SendMessage to the parent window first
 //   exit-at-once  ends right after logging its start
-// Whatever the mode, the program ends by itself after kSelfLimitMs.
+//   late-window   logs "waiting-for-gate" and makes its window only once the
+//                 event VELM_FIXTURE_GAME_GATE names is set (bounded)
+// As the game does, it ends by itself ("parent-gone") when its "-wnd="
+// window no longer exists as it makes its own. Whatever the mode, the
+// program ends by itself after kSelfLimitMs.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 
 namespace {
 const DWORD kSelfLimitMs = 30000;
+const DWORD kGateLimitMs = 20000;
 const UINT_PTR kLimitTimer = 1;
 const char kReadyText[] = "SessionReady(\"<data></data>\")";
 
@@ -75,7 +80,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         return 0;
     }
 
+    if (mode == "late-window") {
+        Log("waiting-for-gate");
+        HANDLE gate = OpenEventA(SYNCHRONIZE, FALSE, Environment("VELM_FIXTURE_GAME_GATE").c_str());
+        if (gate != nullptr) {
+            WaitForSingleObject(gate, kGateLimitMs);
+            CloseHandle(gate);
+        }
+    }
+
     const HWND parent = ParentFromCommandLine(line);
+    if (parent != nullptr && !IsWindow(parent)) {
+        Log("parent-gone");
+        Log("exit");
+        return 4;
+    }
     WNDCLASSA windowClass;
     std::memset(&windowClass, 0, sizeof windowClass);
     windowClass.lpfnWndProc = GameWindowProc;
