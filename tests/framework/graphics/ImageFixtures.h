@@ -88,10 +88,12 @@ inline Bytes MakeRgbaPng(uint32_t w, uint32_t h, F fill) {
     return MakePng(spec);
 }
 
-// A baseline JPEG of w x h (components 1 or 3) whose samples come from
-// sample(x, y, component), at the given quality.
+// A JPEG of w x h (components 1 or 3) whose samples come from
+// sample(x, y, component), at the given quality; baseline, or progressive
+// in the encoder's usual scans.
 template <class F>
-inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sample) {
+inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sample,
+                      bool progressive = false) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -105,6 +107,7 @@ inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sam
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     Bytes row(static_cast<size_t>(w) * components);
     while (c.next_scanline < c.image_height) {
