@@ -31,6 +31,7 @@ struct PngSpec {
     bool greyOrRgbKey = false;          // tRNS for grey / RGB images
     png_color_16 key = {};
     double gamma = 0;                   // gAMA when not 0
+    bool interlaced = false;            // Adam7
 };
 
 inline void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -50,7 +51,8 @@ inline Bytes MakePng(const PngSpec& spec) {
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
         png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.paletteAlpha.empty())
@@ -62,7 +64,10 @@ inline Bytes MakePng(const PngSpec& spec) {
     }
     if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
     png_write_info(png, info);
-    for (const Bytes& row : spec.rows) png_write_row(png, row.data());
+    // An interlaced picture takes its rows once per pass.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (const Bytes& row : spec.rows) png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
