@@ -148,4 +148,36 @@ TEST(VorbisCodebooks, HugeCodebooksAreRefusedWholeAndStreamed) {
     }
 }
 
+// A chained file: each link has a setup header of its own, and the decoder
+// builds the later link's tables when the first read reaches it. A huge
+// codebook in the second link is refused at open like one in the first.
+TEST(VorbisCodebooks, EveryLinkOfAChainedFileIsChecked) {
+    SoundWorld world;
+    struct Case {
+        uint32_t first, second;
+        bool refused;
+    } cases[] = {{16, 64, false}, {16, 1u << 21, true}, {1u << 21, 16, true}};
+    for (const Case& c : cases) {
+        const std::string bytes = crafted::SilentVorbis(c.first, 0.5, 101) + crafted::SilentVorbis(c.second, 0.5, 202);
+        const std::string name = "chained_" + std::to_string(c.first) + "_" + std::to_string(c.second) + ".ogg";
+        RegisterMemoryFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                           static_cast<int32_t>(bytes.size()));
+        for (const bool inMemory : {true, false}) {
+            SCOPED_TRACE(name + (inMemory ? " whole" : " streamed"));
+            std::shared_ptr<TSound> sound = TSound::Get(name.c_str(), inMemory, 0);
+            EXPECT_EQ(c.refused, !sound);
+            if (!sound) continue;
+            // It plays (the whole decode holds the link the decoder's first
+            // read starts in, the last one; the spooler starts from the first).
+            EXPECT_NEAR(1.0, sound->GetData()->GetDuration(), 0.04);
+            TMemSpooler spooler(sound->GetData());
+            std::vector<uint8_t> pcm(8000 * 2, 0xAA);
+            int32_t count = 0;
+            spooler.Read(static_cast<int32_t>(pcm.size()), pcm.data(), &count, false);
+            EXPECT_GT(count, inMemory ? 3900 * 2 : 7900 * 2);
+        }
+        RegisterMemoryFile(name.c_str(), nullptr, 0);
+    }
+}
+
 }  // namespace

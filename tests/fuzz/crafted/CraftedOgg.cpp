@@ -196,12 +196,12 @@ std::string SilentVorbisSetup(uint32_t entries) {
     return "\x05vorbis" + w.Bytes();
 }
 
-std::string SilentVorbis(uint32_t entries, double seconds) {
+std::string SilentVorbis(uint32_t entries, double seconds, uint32_t serial) {
     // An audio packet of one zero byte: mode 0, the floor unused, so silence.
     const size_t packets = size_t(seconds * kRate / double(kSamplesPerPacket)) + 1;
     std::vector<std::string> audio(packets, std::string(1, '\0'));
     return OggStream({IdentificationPacket(), CommentPacket(), SilentVorbisSetup(entries)}, audio,
-                     0x5EED, kSamplesPerPacket);
+                     serial, kSamplesPerPacket);
 }
 
 }  // namespace crafted

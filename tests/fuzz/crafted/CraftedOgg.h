@@ -23,7 +23,8 @@ std::string OggStream(const std::vector<std::string>& headerPackets,
 // codebook has entries entries, all used (codewords of equal length, so
 // entries is a power of two from 2 up to 2^22). Its setup packet holds the
 // codebook in a dozen bytes whatever its size.
-std::string SilentVorbis(uint32_t entries, double seconds = 0.5);
+// serial: the stream's serial number (links of a chained file differ).
+std::string SilentVorbis(uint32_t entries, double seconds = 0.5, uint32_t serial = 0x5EED);
 
 // The setup packet SilentVorbis uses.
 std::string SilentVorbisSetup(uint32_t entries);
