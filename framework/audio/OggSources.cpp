@@ -85,10 +85,10 @@ int FileSourceSeek(void* opaque, ogg_int64_t offset, int whence) {
     TFile* file = static_cast<TFile*>(opaque);
     const int32_t low = static_cast<int32_t>(static_cast<uint32_t>(offset));
     switch (whence) {
-        case SEEK_SET: FileSeek(file, low, kSeekStart); break;
         case SEEK_CUR: FileSeek(file, low, kSeekCurrent); break;
         case SEEK_END: FileSeek(file, low, kSeekEnd); break;
-        default: return -1;
+        // Any other origin is the start.
+        default: FileSeek(file, low, kSeekStart); break;
     }
     return 0;
 }

@@ -32,7 +32,8 @@ int MemorySourceClose(void* source);
 long MemorySourceTell(void* source);
 
 // File source: read answers whole items and steps back over a partial one;
-// seek maps SEEK_SET/CUR/END to the file's start/current/end origins.
+// seek maps SEEK_CUR/END to the file's current/end origins and every other
+// origin (SEEK_SET included) to its start, and always answers 0.
 size_t FileSourceRead(void* destination, size_t size, size_t count, void* file);
 int FileSourceSeek(void* file, ogg_int64_t offset, int whence);
 int FileSourceClose(void* file);

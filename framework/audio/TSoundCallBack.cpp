@@ -22,6 +22,15 @@ TSoundCallBack::~TSoundCallBack() {
 }
 
 void TSoundCallBack::AddInstance(const std::shared_ptr<TSoundInstance>& instance) {
+    // Instances stay in the set until they go; a long-lived callback (the
+    // music's, one instance per track) drops the gone ones here.
+    for (TInstanceSet::iterator it = mInstances->begin(); it != mInstances->end();) {
+        if (it->expired()) {
+            it = mInstances->erase(it);
+        } else {
+            ++it;
+        }
+    }
     mInstances->insert(instance);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/audio/TSoundInstance.h"
 #include "framework/audio/TSoundManager.h"
 #include "framework/audio/TSoundStream.h"
+#include "framework/audio/VorbisCodebooks.h"
 #include "framework/core/TraceLog.h"
 #include "framework/core/files/TFile.h"
 
@@ -66,6 +67,12 @@ bool TSoundData::Open(TFile* file, bool streamFromFile) {
             result = ov_open_callbacks(source, mDecoder, nullptr, 0, MemorySourceCallbacks());
             if (result != 0) FreeMemorySource(source);
         }
+    }
+    // Codebooks whose decoding tables would not fit the reading thread's
+    // stack are refused before the first read builds them.
+    if (result == 0 && !CodebooksFitDecoderStack(mDecoder)) {
+        CloseDecoder();
+        result = -1;
     }
     if (result == 0) {
         vorbis_info* info = ov_info(mDecoder, -1);
@@ -129,8 +136,10 @@ void TSoundData::OnStreamEvent(TSoundStream* stream) {
     if (!instance) return;
     std::shared_ptr<TSound> next = instance->GetQueuedSound();
     instance->SetQueuedSound(std::shared_ptr<TSound>());
+    // The instance keeps its callback (its final end after a switch reports
+    // too), so it stays in the callback's set: a callback destroyed before
+    // that later event finds it there and detaches it.
     if (TSoundCallBack* callback = instance->GetCallback()) {
-        callback->RemoveInstance(instance);
         if (mayCall) callback->OnSoundEvent(instance, next);
     }
     if (!next) mInstances.erase(instance);

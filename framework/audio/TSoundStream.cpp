@@ -190,9 +190,12 @@ void TSoundStream::Pause(bool pause) {
         return;
     }
     // Without a buffer the clock is the playback: time spent paused does not
-    // count. The flag lets Suspend tell an owner's pause from its own.
+    // count. The flag lets Suspend tell an owner's pause from its own; as
+    // with a buffer, a pause made while suspended is the owner's, so
+    // reactivation leaves it standing.
     mPaused = pause;
     if (pause) {
+        mSuspended = false;
         mClock.Pause();
     } else {
         mClock.Resume();

@@ -15,6 +15,10 @@ namespace {
 
 const size_t kJpegInputBufferSize = 4096;
 const long kJpegMemoryLimit = 0x1000000;  // 16 MiB for the decoder's work memory
+// A progressive picture takes every scan through every block of the picture,
+// so the scans bound the work. Encoders write about ten (one per spectral
+// band and refinement of each colour); a file beyond this is refused.
+const int kMaxJpegScans = 500;
 
 // The source manager: the library's record first, so the library's pointer
 // to it is also a pointer to this.
@@ -38,6 +42,14 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 // Warnings and errors are reported by the result alone.
 void JpegSilentMessage(j_common_ptr) {}
+
+// Called as the decoder goes through the file: stops a picture whose scans
+// pass kMaxJpegScans.
+void JpegProgress(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans)
+        ERREXIT(cinfo, JERR_BAD_PROGRESSION);
+}
 
 void SourceInit(j_decompress_ptr cinfo) {
     reinterpret_cast<TJpegSource*>(cinfo->src)->startOfFile = TRUE;
@@ -100,6 +112,7 @@ void SetJpegSource(j_decompress_ptr cinfo, TFile* file) {
 struct TJpegDecode {
     jpeg_decompress_struct cinfo;
     TJpegError error;
+    jpeg_progress_mgr progress;
     TFile* file;
     void* pixels;
     bool created;
@@ -135,6 +148,8 @@ bool LoadJpegImage(const char* name, void** pixels, int* width, int* height, int
     jpeg_CreateDecompress(cinfo, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
     gJpeg.created = true;
     cinfo->mem->max_memory_to_use = kJpegMemoryLimit;
+    gJpeg.progress.progress_monitor = JpegProgress;
+    cinfo->progress = &gJpeg.progress;
     SetJpegSource(cinfo, gJpeg.file);
     jpeg_read_header(cinfo, TRUE);
     cinfo->out_color_space = JCS_RGB;

@@ -14,6 +14,15 @@ namespace {
 
 const int kPngSignatureBytes = 8;
 const double kScreenGamma = 2.2;
+// The text chunks are never read: skipped unread, so a compressed one is
+// never inflated.
+const png_byte kIgnoredChunks[] = "tEXt\0zTXt\0iTXt";
+const int kIgnoredChunkCount = 3;
+// Of the ancillary chunks kept, at most this many are stored, and none may
+// need more memory than this (a colour profile or palette suggestion of a
+// real picture is a few kilobytes).
+const png_uint_32 kMaxStoredChunks = 64;
+const png_alloc_size_t kMaxChunkBytes = 1024 * 1024;
 
 struct TPngDecode {
     TFile* file;
@@ -73,6 +82,10 @@ bool LoadPngImage(const char* name, void** pixels, int* width, int* height, int*
     // A header claiming more than the largest side is refused by libpng
     // itself before any row memory exists.
     png_set_user_limits(gPng.png, kMaxImageSide, kMaxImageSide);
+    png_set_keep_unknown_chunks(gPng.png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
+                                kIgnoredChunkCount);
+    png_set_chunk_cache_max(gPng.png, kMaxStoredChunks);
+    png_set_chunk_malloc_max(gPng.png, kMaxChunkBytes);
     png_set_read_fn(gPng.png, gPng.file, PngRead);
     png_set_sig_bytes(gPng.png, kPngSignatureBytes);
     png_read_info(gPng.png, gPng.info);

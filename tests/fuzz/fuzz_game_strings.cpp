@@ -2,13 +2,28 @@
 // (one a line, up to 16) and, after a NUL byte, the workbook the table
 // loads. Every lookup must end, whatever references the texts make (to
 // themselves, in cycles, doubling), with a text no longer than the longest
-// of the cap and the stored texts.
+// of the cap and the stored texts. A stored text is at most the document the
+// table read: the workbook itself, or the text a "ZXML" workbook inflates to
+// (which may be far longer than the block).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "framework/core/files/TMemoryFile.h"
+#include "framework/core/files/ZxmlBlock.h"
 #include "game/TGameStringTable.h"
+
+namespace {
+// The bytes of the document the table reads from workbook.
+size_t DocumentBytes(const std::string& workbook) {
+    if (!IsZxmlBlock(workbook.data(), workbook.size())) return workbook.size();
+    std::vector<char> text;
+    InflateZxmlBlock(workbook.data(), workbook.size(), text);
+    return text.size();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
@@ -17,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string labels = split == std::string::npos ? input : input.substr(0, split);
     const std::string workbook = split == std::string::npos ? std::string() : input.substr(split + 1);
     RegisterMemoryFile("common:fuzz/strings.xml", workbook.data(), static_cast<int32_t>(workbook.size()));
+    const size_t documentBytes = DocumentBytes(workbook);
+    const size_t longest = documentBytes > size_t(TGameStringTable::kMaxTextLength)
+                               ? documentBytes
+                               : size_t(TGameStringTable::kMaxTextLength);
     {
         TGameStringTable table;
         table.LoadWorkbook("common:fuzz/strings.xml");
@@ -25,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t end = labels.find('\n', at);
             if (end == std::string::npos) end = labels.size();
             const str text = table.GetString(str(labels.substr(at, end - at).c_str()));
-            if (static_cast<size_t>(text.Length()) > workbook.size() + TGameStringTable::kMaxTextLength)
-                __builtin_trap();
+            if (static_cast<size_t>(text.Length()) > longest) __builtin_trap();
             at = end + 1;
         }
     }

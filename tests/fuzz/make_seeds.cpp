@@ -8,6 +8,14 @@
 // repetitive documents and chunk files, each at most kMaxSeed bytes (the
 // targets' -max_len), some of them packed as "ZXML" blocks that stand for
 // far more text.
+//
+// The targets without hand-written seeds start here too: fuzz_image from
+// PNG files of every colour type and depth (with and without transparency,
+// gamma and interlacing) and JPEG files grey and colour, baseline and
+// progressive, all written by libpng's and libjpeg's encoders as the image
+// tests write theirs, plus big and repetitive ones; fuzz_launch_text from
+// the page values the control passes; fuzz_game_text from the game's
+// number formats and quest files.
 #include <zlib.h>
 
 #include <cstdint>
@@ -18,6 +26,8 @@
 
 #include "framework/core/TBlowfish.h"
 #include "framework/core/str.h"
+#include "tests/framework/graphics/ImageFixtures.h"
+#include "tests/fuzz/crafted/CraftedImages.h"
 
 namespace {
 
@@ -124,6 +134,145 @@ std::string Package(int count, size_t nameLength) {
     return out + directory;
 }
 
+std::string Text(const imagefix::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A picture of w x h of the colour type and depth, samples in a pattern
+// (every byte is a valid sample: a palette has an entry for every index).
+imagefix::Bytes PatternPng(int colourType, int depth, uint32_t w, uint32_t h, bool transparent,
+                           bool interlaced, double gamma) {
+    imagefix::PngSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.colourType = colourType;
+    spec.depth = depth;
+    spec.interlaced = interlaced;
+    spec.gamma = gamma;
+    const int channels = colourType == PNG_COLOR_TYPE_RGB         ? 3
+                         : colourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                   : 1;
+    const size_t rowBytes = (size_t(w) * channels * depth + 7) / 8;
+    for (uint32_t y = 0; y < h; ++y) {
+        imagefix::Bytes row(rowBytes);
+        for (size_t i = 0; i < rowBytes; ++i) row[i] = uint8_t(i * 37 + y * 11 + (i * y) / 5);
+        spec.rows.push_back(row);
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < (1 << depth); ++i) {
+            spec.palette.push_back(png_color{uint8_t(i * 3), uint8_t(255 - i), uint8_t(i * 7)});
+            if (transparent) spec.paletteAlpha.push_back(uint8_t(i * 5));
+        }
+    } else if (transparent && (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_RGB)) {
+        spec.greyOrRgbKey = true;
+        spec.key.gray = spec.key.red = spec.key.green = spec.key.blue = 1;
+    }
+    return imagefix::MakePng(spec);
+}
+
+// The chunks of a PNG file again, its image data cut into chunks of
+// pieceBytes.
+std::string RechunkedPng(const imagefix::Bytes& png, size_t pieceBytes) {
+    std::string data, out(png.begin(), png.begin() + 8), tail;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+        const std::string body(png.begin() + at + 8, png.begin() + at + 8 + length);
+        if (type == "IDAT") {
+            data += body;
+        } else if (data.empty()) {
+            out += crafted::PngChunk(type.c_str(), body);
+        } else {
+            tail += crafted::PngChunk(type.c_str(), body);
+        }
+        at += 12 + length;
+    }
+    for (size_t at = 0; at < data.size(); at += pieceBytes) out += crafted::PngChunk("IDAT", data.substr(at, pieceBytes));
+    return out + tail;
+}
+
+bool WriteImageSeeds(const std::filesystem::path& folder) {
+    bool ok = true;
+    struct Kind {
+        const char* name;
+        int colourType;
+        std::vector<int> depths;
+    } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}},
+                 {"rgb", PNG_COLOR_TYPE_RGB, {8, 16}},
+                 {"palette", PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+                 {"greyalpha", PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+                 {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+    for (const Kind& kind : kinds) {
+        for (int depth : kind.depths) {
+            const std::string base = std::string(kind.name) + std::to_string(depth);
+            ok &= Write(folder, (base + ".png").c_str(),
+                        Text(PatternPng(kind.colourType, depth, 33, 17, false, false, 0)));
+            ok &= Write(folder, (base + "_trns_adam7_gamma.png").c_str(),
+                        Text(PatternPng(kind.colourType, depth, 19, 23, true, true, 0.45455)));
+        }
+    }
+    auto sample = [](uint32_t x, uint32_t y, int k) { return int((x * 5 + y * 3 + k * 80 + (x * y) / 7) & 0xFF); };
+    for (const int components : {1, 3}) {
+        const std::string base = components == 1 ? "grey" : "colour";
+        ok &= Write(folder, (base + "_baseline.jpg").c_str(), Text(imagefix::MakeJpeg(45, 29, components, 75, sample)));
+        ok &= Write(folder, (base + "_progressive.jpg").c_str(),
+                    Text(imagefix::MakeJpeg(45, 29, components, 90, sample, true)));
+    }
+    // Big, and repetitive in structure.
+    ok &= Write(folder, "big_rgba.png", Text(PatternPng(PNG_COLOR_TYPE_RGB_ALPHA, 8, 1024, 1024, false, false, 0)));
+    ok &= Write(folder, "big_progressive.jpg", Text(imagefix::MakeJpeg(2048, 1024, 3, 60, sample, true)));
+    ok &= Write(folder, "one_byte_idats.png", RechunkedPng(PatternPng(PNG_COLOR_TYPE_RGB, 8, 64, 64, false, false, 0), 1));
+    {
+        const imagefix::Bytes small = PatternPng(PNG_COLOR_TYPE_PALETTE, 4, 8, 8, true, false, 0);
+        std::string texts(small.begin(), small.begin() + 33);  // signature and header
+        while (texts.size() < (256u << 10)) texts += crafted::PngChunk("tEXt", std::string("Comment\0", 8) + std::to_string(texts.size()));
+        ok &= Write(folder, "many_texts.png", texts + std::string(small.begin() + 33, small.end()));
+    }
+    return ok;
+}
+
+// The six texts of a page, as fuzz_launch_text reads them: UTF-16 units,
+// little-endian, each ended by a zero unit.
+std::string LaunchTexts(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& text : texts) {
+        for (unsigned char c : text) {
+            out.push_back(char(c));
+            out.push_back('\0');
+        }
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+bool WriteLaunchSeeds(const std::filesystem::path& folder) {
+    bool ok = true;
+    ok &= Write(folder, "page.txt", LaunchTexts({"http://example.test/get/velmora.qvp", "music=0&sound=1", "1", "yes", "-okr", ""}));
+    ok &= Write(folder, "tpz.txt", LaunchTexts({"https://a.test/", "o=1", "2", "h", "extra", "1"}));
+    ok &= Write(folder, "archive_name.txt", LaunchTexts({"", "data\\levels\\one.qvp", "", "", "", ""}));
+    ok &= Write(folder, "reserved.txt", LaunchTexts({"x -host=y", "-wnd=1 --cheat x", "activex=1", "--axtest", "CheatCode=7", ""}));
+    ok &= Write(folder, "long.txt", LaunchTexts({Repeat("http://a.test/", 60000), Repeat("a=b&", 60000), "", "", Repeat("-x ", 60000), ""}));
+    ok &= Write(folder, "dots.txt", LaunchTexts({"", Repeat("..\\", 40000) + "x", "", "", "", ""}));
+    return ok;
+}
+
+bool WriteGameTextSeeds(const std::filesystem::path& folder) {
+    bool ok = true;
+    // First byte odd: a number format for (byte >> 1) % 5 numbers.
+    ok &= Write(folder, "billions.txt", std::string("\x09") + "$%%d,%%03d,%%03d,%%03d");
+    ok &= Write(folder, "millions.txt", std::string("\x07") + "$%%d,%%03d,%%03d");
+    ok &= Write(folder, "thousands.txt", std::string("\x05") + "$%%d,%%03d");
+    ok &= Write(folder, "percent.txt", std::string("\x05") + "%d k (100%%)");
+    ok &= Write(folder, "many_percent.txt", std::string("\x09") + Repeat("%%", 200000) + "%d");
+    // First byte even: a quest file of the common folder.
+    const std::string quest = "<?xml version=\"1.0\"?>\n<questfile game=\"'velmora2'\" file=\"'quests/a.lua'\"/>\n";
+    ok &= Write(folder, "quest.keq", std::string(1, '\0') + quest);
+    ok &= Write(folder, "quest_bare_id.keq", std::string(1, '\0') + "<questfile game=\"velmora2\" file=\"'quests/d.lua'\"/>");
+    ok &= Write(folder, "quest_attributes.keq",
+                std::string(1, '\0') + "<questfile game=\"'velmora2'\" " + Repeat("file=\"'q.lua'\" ", 30000) + "/>");
+    ok &= Write(folder, "quest_deep.keq", std::string(1, '\0') + Repeat("<questfile>", 20000));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +335,10 @@ int main(int argc, char** argv) {
     }
     ok &= Write(reply, "tables.xml", tables + "</tables></hiscore>");
     ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", 64u << 10) + "m");
+
+    ok &= WriteImageSeeds(out / "fuzz_image");
+    ok &= WriteLaunchSeeds(out / "fuzz_launch_text");
+    ok &= WriteGameTextSeeds(out / "fuzz_game_text");
 
     if (!ok) std::fprintf(stderr, "make_seeds: could not write every seed below %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -1,19 +1,19 @@
 # Fuzz targets and their libraries (a missing source file is skipped).
-# The file readers, and the high-score replies that the same XML reader
-# reads, take inputs up to 1 MiB (a "ZXML" block of that size stands for up
-# to 64 MiB of text), may take 30 s on one (sanitizers on a busy machine) and
-# start from the generated seeds too.
+# Every target takes inputs up to 1 MiB and 30 s per input (a "ZXML" block
+# of that size stands for up to 64 MiB of text); the file readers, the
+# high-score replies, the pictures and the game's and control's texts start
+# from the generated seeds too.
 velm_fuzz_target(fuzz_package LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_prefs LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_xml LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_stringtable LIBS velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
 velm_fuzz_target(fuzz_lua_chunk LIBS velm_lua)
 velm_fuzz_target(fuzz_lua_source LIBS velm_lua)
-velm_fuzz_target(fuzz_image LIBS velm_graphics)
+velm_fuzz_target(fuzz_image LIBS velm_graphics GENERATED_SEEDS)
 velm_fuzz_target(fuzz_hiscore_reply LIBS velm_web velm_core MAX_LEN 1048576 TIMEOUT 30 GENERATED_SEEDS)
-velm_fuzz_target(fuzz_launch_text LIBS velm_control)
+velm_fuzz_target(fuzz_launch_text LIBS velm_control GENERATED_SEEDS)
 velm_fuzz_target(fuzz_animation LIBS velm_graphics velm_core MAX_LEN 1048576 TIMEOUT 30)
-velm_fuzz_target(fuzz_sound_data LIBS velm_audio velm_core MAX_LEN 262144 TIMEOUT 30)
+velm_fuzz_target(fuzz_sound_data LIBS velm_audio velm_core)
 # The audio tests' generated Ogg files start its corpus.
 if(TARGET fuzz_sound_data)
   set(_seeds ${CMAKE_CURRENT_BINARY_DIR}/fuzz_sound_data.corpus)
@@ -25,8 +25,8 @@ if(TARGET fuzz_sound_data)
   add_custom_target(fuzz_sound_data_seeds DEPENDS ${_seeds}/stamp)
   add_dependencies(fuzz_sound_data fuzz_sound_data_seeds)
 endif()
-velm_fuzz_target(fuzz_vecfont LIBS velm_graphics velm_graphics_no_renderer MAX_LEN 65536)
+velm_fuzz_target(fuzz_vecfont LIBS velm_graphics velm_graphics_no_renderer)
 velm_fuzz_target(fuzz_textlayout LIBS velm_graphics velm_graphics_no_renderer)
 velm_fuzz_target(fuzz_particle_program LIBS velm_graphics velm_core)
-velm_fuzz_target(fuzz_game_text LIBS velm_game)
-velm_fuzz_target(fuzz_game_strings LIBS velm_game MAX_LEN 65536 TIMEOUT 30)
+velm_fuzz_target(fuzz_game_text LIBS velm_game GENERATED_SEEDS)
+velm_fuzz_target(fuzz_game_strings LIBS velm_game)

@@ -84,15 +84,20 @@ TEST_F(FileSourceTest, ReadStepsBackOverAPartialItem) {
     EXPECT_EQ(0u, FileSourceRead(out, 1, 5, mFile));
 }
 
-TEST_F(FileSourceTest, SeekMapsOriginsAndRefusesUnknownOnes) {
+// Any origin other than the current position and the end counts from the
+// start, and every seek answers 0.
+TEST_F(FileSourceTest, SeekMapsOriginsAndTakesUnknownOnesFromTheStart) {
     EXPECT_EQ(0, FileSourceSeek(mFile, 6, SEEK_SET));
     EXPECT_EQ(6, FileSourceTell(mFile));
     EXPECT_EQ(0, FileSourceSeek(mFile, -2, SEEK_CUR));
     EXPECT_EQ(4, FileSourceTell(mFile));
     EXPECT_EQ(0, FileSourceSeek(mFile, -3, SEEK_END));
     EXPECT_EQ(7, FileSourceTell(mFile));
-    EXPECT_EQ(-1, FileSourceSeek(mFile, 1, 9));
-    EXPECT_EQ(7, FileSourceTell(mFile));
+    for (const int unknown : {9, -1, 3}) {
+        FileSourceSeek(mFile, 0, SEEK_END);
+        EXPECT_EQ(0, FileSourceSeek(mFile, 1, unknown)) << unknown;
+        EXPECT_EQ(1, FileSourceTell(mFile)) << unknown;
+    }
 }
 
 TEST_F(FileSourceTest, MemoryCopyHoldsTheWholeFileAndClosesIt) {

@@ -3,8 +3,11 @@
 // manager (no worker) and sets the application clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/audio/TSound.h"
@@ -12,6 +15,7 @@
 #include "framework/audio/TSoundInstance.h"
 #include "framework/audio/TSoundManager.h"
 #include "framework/audio/TSoundStream.h"
+#include "framework/core/AppClock.h"
 #include "tests/framework/audio/AudioTestSupport.h"
 
 namespace {
@@ -75,23 +79,33 @@ TEST(SoundManager, PausedTimeDoesNotCountTowardsTheEnd) {
     EXPECT_LE(ended, 5600u);
 }
 
+// Without a device; the owner pauses the music before the deactivation or
+// while the application is inactive: either way the pause is the owner's
+// and outlasts the reactivation, while the effect resumes.
 TEST(SoundManager, OwnersPauseOutlastsADeactivation) {
-    SoundWorld world;
-    std::shared_ptr<TSound> music = Load("tone_1_5.ogg", 1001);
-    std::shared_ptr<TSound> effect = Load("tone_1_0.ogg", 1000);
-    std::shared_ptr<TSoundInstance> musicPlay = music->Play(true);
-    std::shared_ptr<TSoundInstance> effectPlay = effect->Play(true);
-    TSoundStream* musicStream = musicPlay->GetStream();
-    TSoundStream* effectStream = effectPlay->GetStream();
-    world.manager->PauseChannel(true, 1001);
-    world.manager->SetActive(false);
-    EXPECT_TRUE(musicStream->IsPaused());
-    EXPECT_TRUE(effectStream->IsPaused());
-    world.manager->SetActive(true);
-    EXPECT_TRUE(musicStream->IsPaused());
-    EXPECT_FALSE(effectStream->IsPaused());
-    world.manager->PauseChannel(false, 1001);
-    EXPECT_FALSE(musicStream->IsPaused());
+    for (const bool pauseWhileInactive : {false, true}) {
+        SCOPED_TRACE(pauseWhileInactive ? "paused while inactive" : "paused before");
+        SoundWorld world;
+        std::shared_ptr<TSound> music = Load("tone_1_5.ogg", 1001);
+        std::shared_ptr<TSound> effect = Load("tone_1_0.ogg", 1000);
+        std::shared_ptr<TSoundInstance> musicPlay = music->Play(true);
+        std::shared_ptr<TSoundInstance> effectPlay = effect->Play(true);
+        TSoundStream* musicStream = musicPlay->GetStream();
+        TSoundStream* effectStream = effectPlay->GetStream();
+        if (!pauseWhileInactive) world.manager->PauseChannel(true, 1001);
+        world.manager->SetActive(false);
+        if (pauseWhileInactive) world.manager->PauseChannel(true, 1001);
+        EXPECT_TRUE(musicStream->IsPaused());
+        EXPECT_TRUE(effectStream->IsPaused());
+        world.manager->SetActive(true);
+        EXPECT_TRUE(musicStream->IsPaused());
+        EXPECT_FALSE(effectStream->IsPaused());
+        // The paused music's clock stands still: it does not end.
+        for (int i = 0; i < 40; ++i) world.Step(kStepMs);
+        EXPECT_EQ(musicStream, musicPlay->GetStream());
+        world.manager->PauseChannel(false, 1001);
+        EXPECT_FALSE(musicStream->IsPaused());
+    }
 }
 
 TEST(SoundManager, VolumesAreMasterTimesChannel) {
@@ -280,12 +294,63 @@ TEST(SoundManager, UninitialisedManagerWithWorkerModeGoesAtOnce) {
     EXPECT_TRUE(callback.events.empty());
 }
 
+// Marks the worker thread: armed on the worker's first clock reading, it
+// records the thread's exit when the thread's own objects go.
+struct WorkerExitWitness {
+    static inline std::atomic<bool> armed{false};
+    static inline std::atomic<bool> exited{false};
+    static inline std::thread::id mainThread;
+    static inline TAppClockSource previous = nullptr;
+    bool active = false;
+    ~WorkerExitWitness() {
+        if (active) exited = true;
+    }
+    static uint32_t Read() {
+        if (std::this_thread::get_id() != mainThread) {
+            thread_local WorkerExitWitness witness;
+            witness.active = true;
+            armed = true;
+        }
+        return previous();
+    }
+};
+
 TEST(SoundManager, WorkerEndsWhenTheManagerGoes) {
     SoundWorld world(true, TSoundManager::kWithWorker);
+    WorkerExitWitness::mainThread = std::this_thread::get_id();
+    WorkerExitWitness::previous = SetAppClockSource(&WorkerExitWitness::Read);
     std::shared_ptr<TSound> sound = Load("tone_0_3.ogg");
     sound->Play(true);
+    // The worker reads the clock every turn; wait for its first turn (the
+    // bound only keeps a broken build from hanging).
+    for (int i = 0; i < 30000 && !WorkerExitWitness::armed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(WorkerExitWitness::armed);
+    EXPECT_FALSE(WorkerExitWitness::exited);
     world.DestroyManager();
-    EXPECT_EQ(nullptr, world.manager);
+    // Gone means joined: the worker thread has ended, not merely been told to.
+    EXPECT_TRUE(WorkerExitWitness::exited);
+    SetAppClockSource(WorkerExitWitness::previous);
+}
+
+// A callback attached with a queued sound is told of the switch; destroyed
+// after it, it must not be called at the final end of the queued sound.
+TEST(SoundManager, CallbackDestroyedAfterASwitchIsNotCalledAtTheEnd) {
+    SoundWorld world;
+    std::shared_ptr<TSound> first = Load("tone_0_3.ogg");
+    std::shared_ptr<TSound> queued = Load("tone_0_3.ogg", 7);
+    std::shared_ptr<TSoundInstance> instance = first->Play(false);
+    std::unique_ptr<RecordingCallback> callback(new RecordingCallback);
+    instance->QueueNext(callback.get(), queued);
+    StepUntil(world, *callback, 1, 5000);
+    ASSERT_EQ(1u, callback->events.size());
+    ASSERT_NE(nullptr, instance->GetStream());
+    EXPECT_EQ(queued, instance->GetCurrentSound());
+    callback.reset();
+    EXPECT_EQ(nullptr, instance->GetCallback());
+    for (int i = 0; i < 50 && instance->GetStream() != nullptr; ++i) world.Step(kStepMs);
+    EXPECT_EQ(nullptr, instance->GetStream());
 }
 
 TEST(SoundManager, PlayWithoutAManagerLogsAndGivesNothing) {

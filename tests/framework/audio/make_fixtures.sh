@@ -8,6 +8,10 @@
 #   empty           a stream without a single sample
 #   UPPER.OGG       the 0.3 s tone under a capital extension
 #   not_ogg.ogg     text under an Ogg name
+#   q<level>_<rate>.ogg   0.3 s of tone and noise at every quality level the
+#                   encoder takes (-1 written m1 .. 10), stereo at 44.1 kHz
+#                   and mono at 22.05 and 8 kHz: each level and rate has
+#                   codebooks of its own
 set -eu
 out=$1
 mkdir -p "$out"
@@ -28,4 +32,12 @@ sox -q -r 44100 -n -r 44100 -c 2 -b 16 "$tmp/empty.wav" synth 0.5 sine 440 trim 
 oggenc -Q --serial 7 -o "$out/empty.ogg" "$tmp/empty.wav"
 cp "$out/tone_0_3.ogg" "$out/UPPER.OGG"
 printf 'This is not an Ogg Vorbis stream.\n' > "$out/not_ogg.ogg"
+for rate in 44100 22050 8000; do
+  channels=1
+  [ "$rate" = 44100 ] && channels=2
+  sox -q -r "$rate" -n -r "$rate" -c "$channels" -b 16 "$tmp/q_$rate.wav" synth 0.3 sine 440 synth 0.3 whitenoise mix vol 0.5
+  for q in -1 0 1 2 3 4 5 6 7 8 9 10; do
+    oggenc -Q --serial 7 -q "$q" -o "$out/q$(echo "$q" | sed 's/-/m/')_$rate.ogg" "$tmp/q_$rate.wav"
+  done
+done
 touch "$out/stamp"

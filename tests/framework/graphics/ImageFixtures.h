@@ -31,6 +31,7 @@ struct PngSpec {
     bool greyOrRgbKey = false;          // tRNS for grey / RGB images
     png_color_16 key = {};
     double gamma = 0;                   // gAMA when not 0
+    bool interlaced = false;            // Adam7
 };
 
 inline void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
@@ -50,7 +51,8 @@ inline Bytes MakePng(const PngSpec& spec) {
     }
     png_set_write_fn(png, &out, AppendBytes, NoFlush);
     png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
         png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
     if (!spec.paletteAlpha.empty())
@@ -62,7 +64,10 @@ inline Bytes MakePng(const PngSpec& spec) {
     }
     if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
     png_write_info(png, info);
-    for (const Bytes& row : spec.rows) png_write_row(png, row.data());
+    // An interlaced picture takes its rows once per pass.
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+        for (const Bytes& row : spec.rows) png_write_row(png, row.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -88,10 +93,12 @@ inline Bytes MakeRgbaPng(uint32_t w, uint32_t h, F fill) {
     return MakePng(spec);
 }
 
-// A baseline JPEG of w x h (components 1 or 3) whose samples come from
-// sample(x, y, component), at the given quality.
+// A JPEG of w x h (components 1 or 3) whose samples come from
+// sample(x, y, component), at the given quality; baseline, or progressive
+// in the encoder's usual scans.
 template <class F>
-inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sample) {
+inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sample,
+                      bool progressive = false) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -105,6 +112,7 @@ inline Bytes MakeJpeg(uint32_t w, uint32_t h, int components, int quality, F sam
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     Bytes row(static_cast<size_t>(w) * components);
     while (c.next_scanline < c.image_height) {

@@ -11,6 +11,8 @@
 #include "framework/graphics/ImageLoaders.h"
 #include "tests/framework/core/ScratchFiles.h"
 #include "tests/framework/graphics/ImageFixtures.h"
+#include "tests/fuzz/crafted/CraftedImages.h"
+#include "tests/support/PeakMemory.h"
 
 using imagefix::Bytes;
 
@@ -322,6 +324,64 @@ TEST_F(ImageLoadersTest, TruncatedJpegStillLoadsButEmptyAndCorruptOnesFail) {
         EXPECT_FALSE(d.ok) << name;
         EXPECT_EQ(nullptr, d.pixels) << name;
         EXPECT_EQ(-1, d.side) << name;
+    }
+}
+
+// Progressive pictures, grey and colour, decode to the very pixels of the
+// baseline picture of the same coefficients.
+TEST_F(ImageLoadersTest, ProgressiveJpegsMatchTheirBaselineTwins) {
+    auto sample = [](uint32_t x, uint32_t y, int k) { return (x * 7 + y * 3 + k * 60) & 0xFF; };
+    for (const int components : {1, 3}) {
+        SCOPED_TRACE(components);
+        files.Add("base.jpg", imagefix::MakeJpeg(40, 24, components, 85, sample, false));
+        files.Add("prog.jpg", imagefix::MakeJpeg(40, 24, components, 85, sample, true));
+        Decoded base, prog;
+        Jpeg("base.jpg", base);
+        Jpeg("prog.jpg", prog);
+        ASSERT_TRUE(base.ok);
+        ASSERT_TRUE(prog.ok);
+        EXPECT_EQ(40, prog.width);
+        EXPECT_EQ(24, prog.height);
+        EXPECT_EQ(0, std::memcmp(base.pixels, prog.pixels, size_t(base.side) * base.side * 4));
+    }
+}
+
+// Every scan makes the decoder walk the whole picture: a picture of more
+// scans than any encoder writes is refused; within the bound, one of
+// empty scans loads (all zero coefficients: mid grey).
+TEST_F(ImageLoadersTest, ProgressiveJpegOfTooManyScansIsRefused) {
+    struct Case {
+        uint32_t side, scans;
+        bool loads;
+    } cases[] = {{64, 2, true}, {64, 500, true}, {64, 501, false}, {2048, 100000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.scans));
+        const std::string bytes = crafted::ProgressiveJpegOfEmptyScans(c.side, c.scans);
+        files.Add("scans.jpg", Bytes(bytes.begin(), bytes.end()));
+        Decoded d;
+        Jpeg("scans.jpg", d);
+        EXPECT_EQ(c.loads, d.ok);
+        if (!d.ok) continue;
+        EXPECT_EQ(int(c.side), d.width);
+        EXPECT_EQ(0xFF808080u, d.Word(c.side - 1, c.side - 1));
+    }
+}
+
+// Compressed text chunks that inflate to far more than the file are
+// skipped unread: the picture loads, and memory stays near the file.
+TEST_F(ImageLoadersTest, PngTextChunksAreSkippedUnread) {
+    const crafted::TextChunk kinds[] = {crafted::kCompressedText, crafted::kInternationalText};
+    for (const crafted::TextChunk kind : kinds) {
+        SCOPED_TRACE(kind == crafted::kCompressedText ? "zTXt" : "iTXt");
+        const std::string bytes = crafted::PngWithTextBombs(kind, 133, 7900000);
+        files.Add("text.png", Bytes(bytes.begin(), bytes.end()));
+        const uint64_t before = PeakMemoryBytes();
+        Decoded d;
+        Png("text.png", d);
+        ASSERT_TRUE(d.ok);
+        EXPECT_EQ(1, d.width);
+        EXPECT_EQ(0x80402010u, d.Word(0, 0));
+        EXPECT_LT(PeakMemoryBytes() - before, 256ull << 20);
     }
 }
 
