@@ -2,9 +2,13 @@
 """Draws the program's built-in 32 x 32 arrow cursor and writes it as a PNG.
 
 The image is an arrow pointing up and left: a white body with a one-pixel
-black outline on a transparent background, its tip at (2, 2). The PNG is
-written with 8-bit RGBA pixels and no ancillary chunks, so the output depends
-only on this script and zlib.
+black outline, its tip at (2, 2), on opaque magenta. The display draws the
+software cursor with a colour key, opaque magenta in the back buffer's
+format, so magenta is what shows the picture behind the cursor; the image has
+no alpha channel, so its texture takes the back buffer's own format (an alpha
+channel would give it another format, where the key never matches). The PNG
+is written with 8-bit RGB pixels and no ancillary chunks, so the output
+depends only on this script and zlib.
 
   make_cursor.py --inc framework/core/SystemCursorImage.inc [--png out.png]
 
@@ -16,7 +20,8 @@ import struct
 import zlib
 
 SIZE = 32
-# The arrow, row by row from its tip: '#' outline, 'o' body, ' ' transparent.
+# The arrow, row by row from its tip: '#' outline, 'o' body, ' ' background
+# (the colour key).
 ARROW = [
     "#",
     "##",
@@ -42,12 +47,14 @@ ARROW = [
 # Where the tip of the arrow lies in the image (the display's default hot
 # spot for this cursor is (2, 2)).
 TIP = (2, 2)
-COLOURS = {"#": (0, 0, 0, 255), "o": (255, 255, 255, 255), " ": (0, 0, 0, 0)}
+# The software cursor's colour key: opaque magenta.
+KEY = (255, 0, 255)
+COLOURS = {"#": (0, 0, 0), "o": (255, 255, 255), " ": KEY}
 
 
 def draw():
-    """Rows of RGBA tuples."""
-    rows = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+    """Rows of RGB tuples."""
+    rows = [[KEY] * SIZE for _ in range(SIZE)]
     for dy, line in enumerate(ARROW):
         for dx, cell in enumerate(line):
             rows[TIP[1] + dy][TIP[0] + dx] = COLOURS[cell]
@@ -60,9 +67,14 @@ def chunk(kind, data):
 
 
 def encode_png(rows):
-    """An 8-bit RGBA PNG of rows of RGBA tuples (all rows equally long)."""
+    """An 8-bit PNG of rows of pixel tuples, all rows equally long: RGBA for
+    tuples of four values, RGB (no alpha channel) for tuples of three."""
+    channels = len(rows[0][0])
+    if channels not in (3, 4) or any(len(pixel) != channels for row in rows for pixel in row):
+        raise ValueError("every pixel needs the same 3 (RGB) or 4 (RGBA) values")
     raw = b"".join(b"\x00" + bytes(c for pixel in row for c in pixel) for row in rows)
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    colour_type = 6 if channels == 4 else 2
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 

@@ -228,7 +228,7 @@ TEST_F(DemoAssetsTest, PicturesDecodeAtTheirSizes) {
         bool alpha;
     };
     const Picture pictures[] = {
-        {"image/cursor.png", 32, 32, true},          {"temp/error.png", 64, 64, true},
+        {"image/cursor.png", 32, 32, false},          {"temp/error.png", 64, 64, true},
         {"temp/temp_char.png", 128, 192, true},      {"menu/background.png", 480, 360, true},
         {"menu/panel.png", 320, 280, true},          {"menu/button.png", 160, 40, true},
         {"menu/button_down.png", 160, 40, true},     {"menu/button_over.png", 160, 40, true},

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "framework/core/SystemCursor.h"
 #include "framework/core/TAssetManager.h"
 #include "framework/core/files/FileSystem.h"
+#include "framework/core/files/TMemoryFile.h"
 #include "framework/graphics/TDrawParams.h"
 #include "framework/graphics/TTexture.h"
 #include "tests/framework/graphics/ImageFixtures.h"
@@ -232,6 +234,49 @@ TEST_F(CursorRealDeviceTest, ThePresentStepDrawsTheCursorIntoTheFrame) {
     std::filesystem::create_directories("../../artifacts");
     SaveShotBmp(shot, "../../artifacts/texture-cursor.bmp");
     EXPECT_TRUE(std::filesystem::exists("../../artifacts/texture-cursor.bmp"));
+}
+
+// The program's own arrow, loaded as the application loads it, over a known
+// background: around the arrow the background shows (the image's key colour
+// is not drawn), the outline is black and the body white. Both ways the
+// cursor reaches the screen: drawn straight onto it between frames, and
+// drawn into the frame by the present step.
+TEST_F(CursorRealDeviceTest, TheBuiltInArrowShowsTheBackgroundAroundIt) {
+    RegisterMemoryFile(kSystemCursorName, kSystemCursorPng, kSystemCursorPngSize);
+    TTexturePtr arrow = TTexture::GetSimple(kSystemCursorName);
+    ASSERT_TRUE(arrow);
+    struct Probe {
+        int x, y;  // in the 32 x 32 image
+        uint32_t colour;
+    } probes[] = {
+        {0, 0, kBackground},  {1, 1, kBackground}, {31, 31, kBackground}, {20, 3, kBackground},
+        {5, 20, kBackground}, {2, 2, 0x000000},    {2, 8, 0x000000},      {3, 8, 0xFFFFFF},
+        {5, 9, 0xFFFFFF},
+    };
+    // The hot spot is the arrow's tip (2, 2): the image's corner lies 2
+    // pixels up and left of the pointer.
+    auto check = [&](int px, int py, const char* how) {
+        POINT p = {px - 2, py - 2};
+        ClientToScreen(window, &p);
+        SurfaceShot s;
+        ASSERT_TRUE(CaptureSurface(Context()->GetPrimary(), RECT{p.x, p.y, p.x + 32, p.y + 32}, &s));
+        for (const Probe& probe : probes)
+            EXPECT_EQ(probe.colour, s.At(probe.x, probe.y))
+                << how << ": image pixel " << probe.x << "," << probe.y;
+        // The whole 32 x 32 square is never the key colour.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) ASSERT_NE(0xFF00FFu, s.At(x, y)) << how << " " << x << "," << y;
+    };
+    MoveTo(100, 80);
+    ASSERT_TRUE(Context()->SetMouseImage(arrow, 2, 2, false));
+    Context()->UpdateMouse(100, 80, false);
+    ASSERT_TRUE(Context()->IsMouseDrawn());
+    check(100, 80, "between frames");
+    MoveTo(240, 200);
+    Paint();
+    check(240, 200, "present step");
+    Context()->SetMouseImage(nullptr, 0, 0, false);
+    RegisterMemoryFile(kSystemCursorName, nullptr, 0);
 }
 
 TEST_F(CursorRealDeviceTest, HardwareCursorsAreBuiltFromTheImage) {

@@ -196,6 +196,7 @@ HRESULT FakeDirectDraw::CreateSurface(LPDDSURFACEDESC2 in, LPDIRECTDRAWSURFACE7*
         role = "back";
     world->Log("dd.CreateSurface %s caps=%lx flags=%lx %lux%lu", role.c_str(), caps, desc.dwFlags,
                desc.dwWidth, desc.dwHeight);
+    if (world->onCreateSurface) world->onCreateSurface();
     const HRESULT r = world->Take("dd.CreateSurface");
     if (FAILED(r)) return r;
     if (role == "front") {
@@ -311,13 +312,92 @@ HRESULT FakeDirectDraw::GetDeviceIdentifier(LPDDDEVICEIDENTIFIER2 id, DWORD) {
 
 // --- surfaces --------------------------------------------------------------
 
+namespace {
+
+int LowBit(DWORD mask) {
+    int n = 0;
+    while (mask && !(mask & 1u)) {
+        mask >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+int Bits(DWORD mask) {
+    int n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
+}
+
+// The channel of pixel under mask as 8 bits, its bits at the top of the byte.
+DWORD Unpack(DWORD pixel, DWORD mask) {
+    if (!mask) return 0;
+    const int n = Bits(mask);
+    const DWORD v = (pixel & mask) >> LowBit(mask);
+    return (n >= 8 ? v >> (n - 8) : v << (8 - n)) & 0xFF;
+}
+
+DWORD Pack(DWORD byte, DWORD mask) {
+    if (!mask) return 0;
+    const int n = Bits(mask);
+    const DWORD v = n >= 8 ? byte << (n - 8) : byte >> (8 - n);
+    return (v << LowBit(mask)) & mask;
+}
+
+bool ClipRect(RECT* r, LONG width, LONG height) {
+    if (r->left < 0) r->left = 0;
+    if (r->top < 0) r->top = 0;
+    if (r->right > width) r->right = width;
+    if (r->bottom > height) r->bottom = height;
+    return r->left < r->right && r->top < r->bottom;
+}
+
+}  // namespace
+
 FakeSurface::FakeSurface(FakeDx* w, FakeDirectDraw* o, const std::string& r,
                          const DDSURFACEDESC2& d)
     : world(w), owner(o), role(r), desc(d) {
     ++world->alive;
+    const int bytes = BytesPerPixel();
+    if (!world->keepPixels || role == "zbuffer" || bytes == 0 || desc.dwWidth == 0 ||
+        desc.dwHeight == 0)
+        return;
+    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info;
+    ZeroMemory(&info, sizeof(info));
+    info.header.biSize = sizeof(info.header);
+    info.header.biWidth = static_cast<LONG>(desc.dwWidth);
+    info.header.biHeight = -static_cast<LONG>(desc.dwHeight);  // top-down
+    info.header.biPlanes = 1;
+    info.header.biBitCount = static_cast<WORD>(bytes * 8);
+    info.header.biCompression = bytes == 3 ? BI_RGB : BI_BITFIELDS;
+    info.masks[0] = pf.dwRBitMask;
+    info.masks[1] = pf.dwGBitMask;
+    info.masks[2] = pf.dwBBitMask;
+    void* bits = nullptr;
+    mDib = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                            nullptr, 0);
+    mPitch = (static_cast<LONG>(desc.dwWidth) * bytes + 3) & ~3;
+    if (mDib && bits) {
+        mBits = static_cast<BYTE*>(bits);
+    } else {
+        if (mDib) DeleteObject(mDib);
+        mDib = nullptr;
+        mMemory.assign(static_cast<size_t>(mPitch) * desc.dwHeight, 0);
+        mBits = mMemory.data();
+    }
+    ZeroMemory(mBits, static_cast<size_t>(mPitch) * desc.dwHeight);
 }
 
 FakeSurface::~FakeSurface() {
+    if (mDc) {
+        SelectObject(mDc, mOldBitmap);
+        DeleteDC(mDc);
+    }
+    if (mDib) DeleteObject(mDib);
     if (attached) attached->Release();
     if (zBuffer) zBuffer->Release();
     if (clipper) clipper->Release();
@@ -336,21 +416,199 @@ HRESULT FakeSurface::AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) {
     return r;
 }
 
-HRESULT FakeSurface::Blt(LPRECT dest, LPDIRECTDRAWSURFACE7 source, LPRECT, DWORD flags,
+HRESULT FakeSurface::Blt(LPRECT dest, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
                          LPDDBLTFX fx) {
     RECT r = {0, 0, static_cast<LONG>(desc.dwWidth), static_cast<LONG>(desc.dwHeight)};
     if (dest) r = *dest;
     world->Log("%s.Blt %ld,%ld,%ld,%ld flags=%lx%s", role.c_str(), r.left, r.top, r.right, r.bottom,
                flags, source ? " from surface" : "");
     const HRESULT result = world->Take(role + ".Blt");
-    if (SUCCEEDED(result) && (flags & DDBLT_COLORFILL) && fx)
+    if (SUCCEEDED(result) && (flags & DDBLT_COLORFILL) && fx) {
         world->fills.push_back({role, r, fx->dwFillColor});
+        FillRaw(&r, fx->dwFillColor);
+    }
+    FakeSurface* from = dynamic_cast<FakeSurface*>(source);
+    if (SUCCEEDED(result) && mBits && from && from->mBits) {
+        RECT s = {0, 0, static_cast<LONG>(from->desc.dwWidth),
+                  static_cast<LONG>(from->desc.dwHeight)};
+        if (sourceRect) s = *sourceRect;
+        CopyFrom(from, r, s, (flags & DDBLT_KEYSRC) != 0);
+    }
     return result;
 }
 
-HRESULT FakeSurface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7, LPRECT, DWORD flags) {
+HRESULT FakeSurface::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                             DWORD flags) {
     world->Log("%s.BltFast %lu,%lu flags=%lx", role.c_str(), x, y, flags);
-    return world->Take(role + ".BltFast");
+    const HRESULT result = world->Take(role + ".BltFast");
+    FakeSurface* from = dynamic_cast<FakeSurface*>(source);
+    if (SUCCEEDED(result) && mBits && from && from->mBits) {
+        RECT s = {0, 0, static_cast<LONG>(from->desc.dwWidth),
+                  static_cast<LONG>(from->desc.dwHeight)};
+        if (sourceRect) s = *sourceRect;
+        const RECT d = {static_cast<LONG>(x), static_cast<LONG>(y),
+                        static_cast<LONG>(x) + s.right - s.left,
+                        static_cast<LONG>(y) + s.bottom - s.top};
+        CopyFrom(from, d, s, (flags & DDBLTFAST_SRCCOLORKEY) != 0);
+    }
+    return result;
+}
+
+int FakeSurface::BytesPerPixel() const {
+    if (!(desc.ddpfPixelFormat.dwFlags & DDPF_RGB)) return 0;
+    switch (desc.ddpfPixelFormat.dwRGBBitCount) {
+        case 15:
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+DWORD FakeSurface::Raw(int x, int y) const {
+    GdiFlush();
+    return Peek(x, y);
+}
+
+DWORD FakeSurface::Peek(int x, int y) const {
+    if (!mBits || x < 0 || y < 0 || x >= static_cast<int>(desc.dwWidth) ||
+        y >= static_cast<int>(desc.dwHeight))
+        return 0;
+    const int bytes = BytesPerPixel();
+    const BYTE* p = mBits + static_cast<size_t>(y) * mPitch + static_cast<size_t>(x) * bytes;
+    DWORD v = 0;
+    for (int k = 0; k < bytes; ++k) v |= static_cast<DWORD>(p[k]) << (8 * k);
+    return v;
+}
+
+void FakeSurface::SetRaw(int x, int y, DWORD value) {
+    if (!mBits || x < 0 || y < 0 || x >= static_cast<int>(desc.dwWidth) ||
+        y >= static_cast<int>(desc.dwHeight))
+        return;
+    const int bytes = BytesPerPixel();
+    BYTE* p = mBits + static_cast<size_t>(y) * mPitch + static_cast<size_t>(x) * bytes;
+    for (int k = 0; k < bytes; ++k) p[k] = static_cast<BYTE>(value >> (8 * k));
+}
+
+DWORD FakeSurface::ToRgb(DWORD raw) const {
+    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
+    return Unpack(raw, pf.dwRBitMask) << 16 | Unpack(raw, pf.dwGBitMask) << 8 |
+           Unpack(raw, pf.dwBBitMask);
+}
+
+DWORD FakeSurface::FromArgb(DWORD argb) const {
+    const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
+    const DWORD alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) ? Pack(argb >> 24, pf.dwRGBAlphaBitMask) : 0;
+    return Pack((argb >> 16) & 0xFF, pf.dwRBitMask) | Pack((argb >> 8) & 0xFF, pf.dwGBitMask) |
+           Pack(argb & 0xFF, pf.dwBBitMask) | alpha;
+}
+
+void FakeSurface::FillRaw(const RECT* rect, DWORD value) {
+    RECT r = {0, 0, static_cast<LONG>(desc.dwWidth), static_cast<LONG>(desc.dwHeight)};
+    if (rect) r = *rect;
+    if (!mBits || !ClipRect(&r, static_cast<LONG>(desc.dwWidth), static_cast<LONG>(desc.dwHeight)))
+        return;
+    GdiFlush();
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) SetRaw(x, y, value);
+}
+
+void FakeSurface::CopyFrom(FakeSurface* source, RECT to, RECT from, bool keyed) {
+    const LONG toW = to.right - to.left, toH = to.bottom - to.top;
+    const LONG fromW = from.right - from.left, fromH = from.bottom - from.top;
+    if (toW <= 0 || toH <= 0 || fromW <= 0 || fromH <= 0) return;
+    GdiFlush();
+    const DDPIXELFORMAT& in = source->desc.ddpfPixelFormat;
+    const DDPIXELFORMAT& out = desc.ddpfPixelFormat;
+    const bool same = in.dwRGBBitCount == out.dwRGBBitCount && in.dwRBitMask == out.dwRBitMask &&
+                      in.dwGBitMask == out.dwGBitMask && in.dwBBitMask == out.dwBBitMask &&
+                      in.dwRGBAlphaBitMask == out.dwRGBAlphaBitMask;
+    const bool useKey = keyed && source->hasSourceKey;
+    const LONG width = static_cast<LONG>(desc.dwWidth), height = static_cast<LONG>(desc.dwHeight);
+    for (LONG y = to.top; y < to.bottom; ++y) {
+        if (y < 0 || y >= height) continue;
+        const LONG sy = from.top + (y - to.top) * fromH / toH;
+        for (LONG x = to.left; x < to.right; ++x) {
+            if (x < 0 || x >= width) continue;
+            const LONG sx = from.left + (x - to.left) * fromW / toW;
+            if (sx < 0 || sy < 0 || sx >= static_cast<LONG>(source->desc.dwWidth) ||
+                sy >= static_cast<LONG>(source->desc.dwHeight))
+                continue;
+            const DWORD v = source->Peek(sx, sy);
+            if (useKey && v >= source->sourceKey.dwColorSpaceLowValue &&
+                v <= source->sourceKey.dwColorSpaceHighValue)
+                continue;
+            if (same) {
+                SetRaw(x, y, v);
+                continue;
+            }
+            const DWORD alpha = (in.dwFlags & DDPF_ALPHAPIXELS) ? Unpack(v, in.dwRGBAlphaBitMask)
+                                                                 : 0xFF;
+            SetRaw(x, y, FromArgb(alpha << 24 | source->ToRgb(v)));
+        }
+    }
+}
+
+HRESULT FakeSurface::Lock(LPRECT, LPDDSURFACEDESC2 out, DWORD flags, HANDLE) {
+    if (!mBits) return E_NOTIMPL;
+    world->Log("%s.Lock %lx", role.c_str(), flags);
+    const HRESULT r = world->Take(role + ".Lock");
+    if (FAILED(r)) return r;
+    GdiFlush();
+    ++locks;
+    *out = desc;
+    out->dwFlags |= DDSD_PITCH | DDSD_LPSURFACE;
+    out->lPitch = mPitch;
+    out->lpSurface = mBits;
+    return r;
+}
+
+HRESULT FakeSurface::Unlock(LPRECT) {
+    if (!mBits) return E_NOTIMPL;
+    if (locks > 0) --locks;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::GetDC(HDC* out) {
+    *out = nullptr;
+    if (!mDib || mDc) return mDc ? DDERR_DCALREADYCREATED : E_NOTIMPL;
+    world->Log("%s.GetDC", role.c_str());
+    const HRESULT r = world->Take(role + ".GetDC");
+    if (FAILED(r)) return r;
+    mDc = CreateCompatibleDC(nullptr);
+    mOldBitmap = SelectObject(mDc, mDib);
+    *out = mDc;
+    return r;
+}
+
+HRESULT FakeSurface::ReleaseDC(HDC dc) {
+    if (!mDc || dc != mDc) return DDERR_INVALIDPARAMS;
+    GdiFlush();
+    SelectObject(mDc, mOldBitmap);
+    DeleteDC(mDc);
+    mDc = nullptr;
+    return DD_OK;
+}
+
+HRESULT FakeSurface::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    world->Log("%s.SetColorKey %lx %lx", role.c_str(), flags, key ? key->dwColorSpaceLowValue : 0);
+    const HRESULT r = world->Take(role + ".SetColorKey");
+    if (FAILED(r)) return r;
+    if (flags & DDCKEY_SRCBLT) {
+        hasSourceKey = key != nullptr;
+        if (key) sourceKey = *key;
+    }
+    return r;
+}
+
+HRESULT FakeSurface::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
+    if (!(flags & DDCKEY_SRCBLT) || !hasSourceKey) return DDERR_NOCOLORKEY;
+    *key = sourceKey;
+    return DD_OK;
 }
 
 HRESULT FakeSurface::Flip(LPDIRECTDRAWSURFACE7, DWORD flags) {

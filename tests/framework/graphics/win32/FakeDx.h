@@ -11,6 +11,7 @@
 #include <d3d.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ public:
     DWORD desktopWidth = 1024, desktopHeight = 768;
     DWORD screenBits = 32;  // the display mode's depth
     DWORD vidMemFree = 64u << 20;
+    // Surfaces made from now on keep pixels (a GDI DIB section each): Lock,
+    // GetDC, colour fills and blits (stretched, converted between formats,
+    // source colour key) then act on them as DirectDraw does. Off, a surface
+    // has no memory and refuses Lock and GetDC.
+    bool keepPixels = false;
+    // Called by IDirectDraw7::CreateSurface before it makes a surface (a
+    // caller entered again from inside DirectDraw).
+    std::function<void()> onCreateSurface;
     std::vector<FakeMode> modes;           // EnumDisplayModes
     std::vector<FakeDeviceEntry> devices;  // EnumDevices
     std::vector<DDPIXELFORMAT> zFormats;
@@ -79,7 +88,8 @@ public:
     // answer afterwards). Call names: "DirectDrawCreateEx",
     // "dd.<Method>", "<role>.<Method>" for surfaces (roles "front", "back",
     // "offscreen", "zbuffer", "texture"), "clipper.SetHWnd",
-    // "d3d.<Method>", "device.<Method>".
+    // "d3d.<Method>", "device.<Method>" ("<role>.Lock" and "<role>.GetDC"
+    // refuse a surface that keeps pixels).
     void Inject(const std::string& call, HRESULT result, int times = 1);
     HRESULT Take(const std::string& call, HRESULT normal = DD_OK);
 
@@ -161,7 +171,26 @@ public:
     STDMETHOD(Restore)() override;
     STDMETHOD(SetClipper)(LPDIRECTDRAWCLIPPER clipper) override;
     STDMETHOD(GetDDInterface)(LPVOID* out) override;
+    STDMETHOD(Lock)(LPRECT, LPDDSURFACEDESC2 out, DWORD flags, HANDLE) override;
+    STDMETHOD(Unlock)(LPRECT) override;
+    STDMETHOD(GetDC)(HDC* out) override;
+    STDMETHOD(ReleaseDC)(HDC dc) override;
+    STDMETHOD(SetColorKey)(DWORD flags, LPDDCOLORKEY key) override;
+    STDMETHOD(GetColorKey)(DWORD flags, LPDDCOLORKEY key) override;
 
+    // Pixels (surfaces that keep them): the raw value at (x, y), and the
+    // colour as 0xRRGGBB with each channel's bits at the top of its byte.
+    bool HasPixels() const { return mBits != nullptr; }
+    DWORD Raw(int x, int y) const;
+    void SetRaw(int x, int y, DWORD value);
+    DWORD Rgb(int x, int y) const { return ToRgb(Raw(x, y)); }
+    DWORD ToRgb(DWORD raw) const;
+    // colour (0xAARRGGBB) in this surface's format, and back: what the
+    // surface can hold of it.
+    DWORD FromArgb(DWORD argb) const;
+    DWORD Quantised(DWORD rgb) const { return ToRgb(FromArgb(0xFF000000u | rgb)); }
+    // Fills rect (whole surface: null) with a raw value.
+    void FillRaw(const RECT* rect, DWORD value);
     FakeDx* world;
     FakeDirectDraw* owner;
     std::string role;
@@ -169,6 +198,26 @@ public:
     FakeSurface* attached = nullptr;  // the flip chain's back buffer
     IDirectDrawSurface7* zBuffer = nullptr;
     IDirectDrawClipper* clipper = nullptr;
+    // The source colour key (DDCKEY_SRCBLT), when set.
+    bool hasSourceKey = false;
+    DDCOLORKEY sourceKey = {0, 0};
+    int locks = 0;
+
+private:
+    // Copies source's rect from into rect to of this surface (both clipped
+    // to their surfaces), stretching by nearest pixel and honouring the
+    // source key when keyed.
+    void CopyFrom(FakeSurface* source, RECT to, RECT from, bool keyed);
+    int BytesPerPixel() const;
+    // Raw without flushing GDI first.
+    DWORD Peek(int x, int y) const;
+
+    HBITMAP mDib = nullptr;
+    std::vector<BYTE> mMemory;  // when no DIB section takes the format
+    BYTE* mBits = nullptr;
+    LONG mPitch = 0;
+    HDC mDc = nullptr;
+    HGDIOBJ mOldBitmap = nullptr;
 };
 
 class FakeClipper : public FakeDirectDrawClipperBase {

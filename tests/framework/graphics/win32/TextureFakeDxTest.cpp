@@ -1,7 +1,9 @@
 // Texture surfaces on the DirectX doubles: the format D3DX is asked for by
 // back-buffer depth, a 32-bit display whose D3DX answers another format
-// (low-memory video mode), and a device that refuses 16-bit alpha render
-// targets (the next one is made in 32 bits).
+// (low-memory video mode), a device that refuses 16-bit alpha render
+// targets (the next one is made in 32 bits), and the copy back after drawing
+// into a texture where no surface-to-surface blit is made (through GDI or
+// converted per channel mask).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -131,6 +133,69 @@ TEST_F(TextureFakeDxTest, CreationDuringARestoreIsLeftToTheRestoreWalk) {
     data->Restore();
     EXPECT_TRUE(host.HasTrace("TDxTextureData::Restore: Failed to restore 32x16 texture (32,16)"));
     EXPECT_TRUE(Data()->mNeedsRestore);
+}
+
+// What a draw into an alpha texture leaves in it when the picture cannot be
+// blitted back: a display that is not 32-bit, or a 32-bit one whose blit
+// fails. The picture then comes back through GDI or, when a surface refuses
+// its device context, converted per channel mask; modes 0 and 1 differ only
+// in the alpha the texture keeps.
+TEST_F(TextureFakeDxTest, DrawingIntoATextureCopiesThePictureBackWithoutASurfaceBlit) {
+    const DWORD kLeft = 0x80F000, kRight = 0x0080F0;  // exact in 5-6-5 and 4-4-4-4
+    // Opaque alpha as a 4-bit alpha channel reads back (its bits at the top).
+    const DWORD kOpaque4 = 0xF0;
+    struct Case {
+        const char* what;
+        DWORD bits;
+        const char* refuse;  // injected failure
+        int mode;
+        bool throughGdi;
+        DWORD alpha;  // left in the texture
+    } cases[] = {
+        {"16-bit, GDI, mode 0", 16, nullptr, 0, true, kOpaque4},
+        {"16-bit, GDI, mode 1", 16, nullptr, 1, true, 0x00},
+        {"16-bit, per mask, mode 0", 16, "back.GetDC", 0, false, kOpaque4},
+        {"16-bit, per mask, mode 1", 16, "back.GetDC", 1, false, kOpaque4},
+        {"16-bit, texture refuses GDI, mode 1", 16, "texture.GetDC", 1, false, kOpaque4},
+        {"32-bit, blit fails, GDI, mode 0", 32, "texture.Blt", 0, true, 0xFF},
+        {"32-bit, blit fails, GDI, mode 1", 32, "texture.Blt", 1, true, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world->keepPixels = true;
+        world->textureFormats = {kArgb8888, kXrgb8888, kArgb4444, kRgb565};
+        SetUpDepth(c.bits);
+        TTexturePtr texture = TTexture::Create(64, 32, true);
+        ASSERT_TRUE(texture);
+        ASSERT_TRUE(Renderer()->BeginDrawToTexture(texture, c.mode));
+        // The picture drawn into the texture's corner of the back buffer.
+        FakeSurface* back = world->back;
+        ASSERT_TRUE(back->HasPixels());
+        const RECT left = {0, 0, 32, 32}, right = {32, 0, 64, 32};
+        back->FillRaw(&left, back->FromArgb(0xFF000000u | kLeft));
+        back->FillRaw(&right, back->FromArgb(0xFF000000u | kRight));
+        if (c.refuse) world->Inject(c.refuse, DDERR_GENERIC);
+        const size_t before = world->calls.size();
+        Renderer()->EndDrawToTexture();
+        const bool viaGdi = world->Find("texture.GetDC", static_cast<int>(before)) >= 0 &&
+                            world->Find("back.GetDC", static_cast<int>(before)) >= 0 &&
+                            world->Find("back.Lock", static_cast<int>(before)) < 0;
+        EXPECT_EQ(c.throughGdi, viaGdi);
+        void* pixels = nullptr;
+        int pitch = 0;
+        ASSERT_TRUE(texture->Lock(&pixels, &pitch));
+        const uint32_t* p = static_cast<const uint32_t*>(pixels);
+        for (int y : {0, 31}) {
+            for (int x : {0, 31, 32, 63}) {
+                const uint32_t v = p[y * pitch + x];
+                EXPECT_EQ(x < 32 ? kLeft : kRight, v & 0xFFFFFFu) << x << "," << y;
+                EXPECT_EQ(c.alpha, v >> 24) << x << "," << y;
+            }
+        }
+        texture->Unlock();
+        texture.reset();
+        TRenderer::Destroy();
+    }
 }
 
 }  // namespace
