@@ -38,7 +38,8 @@ set(_zxml quests/quest_strings.xml)
 set(_scripts ui/mainloop.lua ui/mainmenu.lua ui/profiles.lua ui/pausedialog.lua ui/widgets.lua
   dev/dev.lua ui/credits.lua ui/map.lua ui/port.lua glitz/firework.lua
   ui/dice.lua ui/crates.lua ui/highscores.lua ui/submitscore.lua glitz/sparkle.lua
-  ui/ledger.lua ui/ledger_messages.lua ui/ledger_factories.lua ui/ledger_inventory.lua)
+  ui/ledger.lua ui/ledger_messages.lua ui/ledger_factories.lua ui/ledger_inventory.lua
+  ui/story.lua ui/bakery.lua)
 set(_images
   image/cursor temp/error temp/temp_char
   menu/background menu/panel

@@ -312,6 +312,9 @@ void THighScores::RefreshRows() {
 
     SetChildVisible(this, "scrollup", mFirstRow > 0);
     SetChildVisible(this, "scrolldown", lastRow > mFirstRow + kRowCount);
+    // An empty table says so, rather than showing a blank panel; not while
+    // a request runs (its rows are still to come).
+    SetChildVisible(this, "noscores", lastRow == 0 && mPending == kNoRequest);
     TWindow* highlight = FindChild("highlight", -1);
     WindowHide(highlight);
 

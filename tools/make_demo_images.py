@@ -143,7 +143,9 @@ def character_picture():
 
 MAP_SEA = (40, 90, 150)
 MAP_LAND = (90, 150, 70)
-MAP_ISLANDS = ((110, 120, 60), (250, 220, 70), (390, 110, 55))
+# The harbour's island is the third; all three lie left of the ledger panel
+# (x 312 on), which covers the right of the map.
+MAP_ISLANDS = ((110, 120, 60), (250, 220, 70), (240, 80, 48))
 TRAVEL_DOT = (120, 20, 20)
 SHIP_HULL = (90, 50, 30)
 SHIP_SAIL = (245, 240, 225)

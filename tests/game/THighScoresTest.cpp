@@ -36,7 +36,7 @@ protected:
             " Text({name = 'category', w = 300, h = 20}), Text({name = 'eligible', w = 300, h = 20})";
         for (const char* name : {"next_category", "prev_category", "view_local", "view_global",
                                  "eligibleasterisk", "submit_score", "submit_medals",
-                                 "submitresult", "globalinfo", "scrollup", "scrolldown"}) {
+                                 "submitresult", "globalinfo", "scrollup", "scrolldown", "noscores"}) {
             layout += std::string(", Window({name = '") + name + "', w = 10, h = 10})";
         }
         layout += ", Window({name = 'rows', x = 10, y = 50, w = 300, h = 300,"
@@ -118,6 +118,28 @@ TEST_F(THighScoresTest, TwentyThreeEntriesScrollByTen) {
     EXPECT_EQ("1. 2. 3. 4. 5. 6. 7. 8. 9. 10.", Rows());
     Run("ScrollUp()");
     EXPECT_EQ(0u, window->GetFirstRow());
+}
+
+TEST_F(THighScoresTest, AnEmptyTableSaysSo) {
+    const struct {
+        int entries;
+        bool note;
+    } cases[] = {{0, true}, {1, false}, {12, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        Fill(service.localTable, c.entries);
+        Make();
+        EXPECT_EQ(c.note, Visible("noscores"));
+        Run("ViewLocal(-1)");
+        EXPECT_EQ(c.note, Visible("noscores"));
+        window->GetParent()->RemoveChild(window);
+        delete window;
+    }
+    // While the server's table is on its way, no note: the rows may come.
+    Fill(service.localTable, 0);
+    Make();
+    Run("ViewGlobal(0)");
+    EXPECT_FALSE(Visible("noscores"));
 }
 
 TEST_F(THighScoresTest, ViewGlobalFetchesTheCategoriesFirstAndEndsOnTheFirst) {

@@ -1,7 +1,9 @@
 -- The crate bonus game: the stake is spread over 25 crates; the player picks
--- three, then the other crates are opened to show what they held.
+-- three, each paying what it holds into the player's money, then the other
+-- crates are opened to show what they held.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/story.lua")
 
 local kStake = 1000
 local kPicks = 3
@@ -9,17 +11,24 @@ local kPicks = 3
 local function Crates()
 	local children = { name = "crates", x = 0, y = 0, w = 440, h = 300 }
 	for n = 1, 25 do
+		-- The loop's control variable is one variable for the whole loop: each
+		-- button's command keeps a local of its own iteration.
+		local crate = n
 		-- The script library's arithmetic: the program's scripts have no math table.
-		local column = kesMod(n - 1, 5)
-		local row = (n - 1 - column) / 5
-		table.insert(children, Button{ name = "select_" .. n, x = 40 + column * 76, y = 20 + row * 54,
-			w = 60, h = 48, command = function() PickCrate(n) end })
+		local column = kesMod(crate - 1, 5)
+		local row = (crate - 1 - column) / 5
+		table.insert(children, Button{ name = "select_" .. crate, x = 40 + column * 76, y = 20 + row * 54,
+			w = 60, h = 48, command = function() PickCrate(crate) end })
 	end
 	return (BonusGame or Window)(children)
 end
 
 gCratePicks = 0
 gCrateWinnings = 0
+-- The crates picked so far (crate number -> true). An opened crate answers
+-- its amount again when selected once more, so a second click on it must
+-- not count as a pick.
+gCratesPicked = {}
 
 -- The finished game's score: the winnings, with the entry's data (rank,
 -- weeks at sea, money) in the high-score table's form.
@@ -30,11 +39,14 @@ function LogCrateScore()
 end
 
 function PickCrate(n)
-	if not SelectPrize or gCratePicks >= kPicks then
+	if not SelectPrize or gCratePicks >= kPicks or gCratesPicked[n] then
 		return
 	end
+	gCratesPicked[n] = true
 	gCratePicks = gCratePicks + 1
-	gCrateWinnings = gCrateWinnings + SelectPrize(n, false)
+	local prize = SelectPrize(n, false)
+	gCrateWinnings = gCrateWinnings + prize
+	AddMoney(prize)
 	SetLabel("winnings", "Won: " .. kesDollars(gCrateWinnings))
 	if gCratePicks == kPicks then
 		for other = 1, 25 do
@@ -44,8 +56,10 @@ function PickCrate(n)
 	end
 end
 
+local kLeft, kTop = ScreenCentre(440, 340)
+
 MakeDialog{
-	Window{ name = "crategame", x = kCenter, y = kCenter, w = 440, h = 340,
+	Window{ name = "crategame", x = kLeft, y = kTop, w = 440, h = 340,
 		-- The crates and the winnings reach past the dialogs' panel picture:
 		-- a backdrop of the panel's colours covers the whole dialog, so
 		-- nothing of an earlier frame stays where the crates were.
@@ -53,7 +67,7 @@ MakeDialog{
 		Crates(),
 		Text{ name = "winnings", x = 20, y = 300, w = 200, h = 30, label = "#Pick three crates",
 			font = { kMenuFont, 16, kPanelTextColour } },
-		LabelButton("small", "back", "#Back", 340, 304, { close = true }),
+		LabelButton("small", "back", "#Back", 340, 304, { close = true, default = true, escape = true }),
 	}
 }
 

@@ -11,7 +11,7 @@ MakeDialog{
 		Optional(Credits, { name = "pages", x = 20, y = 20, w = 440, h = 270, file = "credits.txt",
 			font = kScriptFont, colorName = kCreditsColour, colorHeader = kTitleColour,
 			colorTitle = kSubtitleColour }),
-		LabelButton("small", "back", "#Back", kCenter, 320, { close = true, default = true }),
+		LabelButton("small", "back", "#Back", kCenter, 320, { close = true, default = true, escape = true }),
 	}
 }
 

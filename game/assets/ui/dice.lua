@@ -4,8 +4,12 @@
 -- tells how many dice have settled through gDiceRollCount. The game waits
 -- for the dice, so it runs as a command (PlayDice), never while this file is
 -- read: a file is read by a C function, across which a wait cannot yield.
+-- A won game pays kDicePrize into the player's money.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/story.lua")
+
+local kDicePrize = 100
 
 local kDieStep = 48
 
@@ -22,8 +26,10 @@ local function Dice()
 	return (DiceGame or Window)(children)
 end
 
+local kLeft, kTop = ScreenCentre(400, 300)
+
 MakeDialog{
-	Window{ name = "dicegame", x = kCenter, y = kCenter, w = 400, h = 300,
+	Window{ name = "dicegame", x = kLeft, y = kTop, w = 400, h = 300,
 		-- The dialog is larger than the panel picture: a backdrop of the
 		-- panel's colours covers all of it.
 		Backdrop(400, 300),
@@ -32,9 +38,9 @@ MakeDialog{
 			char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } }),
 		Text{ name = "result", x = 20, y = 110, w = 200, h = 60, label = "#",
 			font = { kMenuFont, 16, kPanelTextColour } },
-		LabelButton("small", "roll", "#Roll", 130, 260, { command = function() PlayDice() end }),
+		LabelButton("small", "roll", "#Roll", 130, 260, { command = function() PlayDice() end, default = true }),
 		LabelButton("small", "stop", "#Stop", 220, 260, { command = function() if StopOne then StopOne() end end }),
-		LabelButton("small", "back", "#Back", 310, 260, { close = true }),
+		LabelButton("small", "back", "#Back", 310, 260, { close = true, escape = true }),
 	}
 }
 
@@ -67,7 +73,12 @@ function PlayDice()
 		if WaitForDice(8) then
 			local player, gambler = PlayerTotal(), CharacterTotal()
 			local won = player > gambler
-			SetLabel("result", "You " .. player .. ", gambler " .. gambler .. (won and ": you win!" or ": you lose."))
+			if won then
+				AddMoney(kDicePrize)
+				SetLabel("result", "You " .. player .. ", gambler " .. gambler .. ": you win " .. kesDollars(kDicePrize) .. "!")
+			else
+				SetLabel("result", "You " .. player .. ", gambler " .. gambler .. ": you lose.")
+			end
 			if SetCharacterMood then
 				SetCharacterMood("gambler", won and 20 or 90)
 			end

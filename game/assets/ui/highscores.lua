@@ -36,7 +36,7 @@ local function Submit(medals)
 	GetSubmitInfo()
 	gSubmitMedals = medals
 	gSubmitChoice = nil
-	DoModal("ui/submitscore.lua")
+	OpenDialog("ui/submitscore.lua")
 	local choice = gSubmitChoice
 	gSubmitChoice = nil
 	gPassword = nil
@@ -59,8 +59,10 @@ local function Call(step)
 	end
 end
 
+local kLeft, kTop = ScreenCentre(460, 340)
+
 MakeDialog{
-	(HighScores or Window){ name = "highscores", x = kCenter, y = kCenter, w = 460, h = 340,
+	(HighScores or Window){ name = "highscores", x = kLeft, y = kTop, w = 460, h = 340,
 		-- The rows and headers reach past the dialogs' panel picture: a
 		-- backdrop of the panel's colours covers the whole screen.
 		Backdrop(460, 340),
@@ -79,6 +81,9 @@ MakeDialog{
 		Text{ name = "submitresult", x = 220, y = 74, w = 200, h = 16, label = "#Submitted scores show in the global view.",
 			font = { kMenuFont, 10, kPanelTextColour } },
 		Rows(),
+		-- Shown by the screen while the table it shows is empty.
+		Text{ name = "noscores", x = 10, y = kRowTop + kRowStep, w = 410, h = 40, label = "#No scores yet",
+			flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, 20, kPanelTextColour } },
 		LabelButton("tiny", "scrollup", "#^", 424, 92, { command = Call(function() ScrollUp() end) }),
 		LabelButton("tiny", "scrolldown", "#v", 424, 286, { command = Call(function() ScrollDown() end) }),
 		Text{ name = "server_status", x = 10, y = 300, w = 300, h = 20, label = "#", font = { kMenuFont, 12, kPanelTextColour } },
@@ -87,7 +92,7 @@ MakeDialog{
 		LabelButton("small", "view_local", "#Local", 100, 314, { command = Call(function() ViewLocal(0) end) }),
 		LabelButton("small", "submit_score", "#Submit", 190, 314, { command = function() Submit(false) end }),
 		LabelButton("small", "submit_medals", "#Medals", 280, 314, { command = function() Submit(true) end }),
-		LabelButton("small", "back", "#Back", 370, 314, { close = true }),
+		LabelButton("small", "back", "#Back", 370, 314, { close = true, default = true, escape = true }),
 	}
 }
 

@@ -40,6 +40,8 @@ function LedgerPanel(mode, keys)
 	local height = (gScreenHeight or 360) - 40
 	return (Ledger or Window){ name = "ledger", x = (gScreenWidth or 480) - kLedgerWidth, y = 0,
 		w = kLedgerWidth, h = height, mode = mode, view = "factories",
+		-- The running game's money and date (ui/story.lua) when the screen has them.
+		data = LedgerData and LedgerData() or nil,
 		showQuestY = height - 110, hideQuestY = height - 30,
 		Rectangle{ name = "backing", x = 0, y = 0, w = kLedgerWidth, h = height,
 			color = { 0.1, 0.05, 0.02, 1 }, alpha = 0.7 },

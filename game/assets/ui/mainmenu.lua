@@ -4,6 +4,7 @@
 -- window of the screen's size.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/story.lua")
 
 -- The first menu button's top; each further button sits kMenuButtonStep lower.
 local kMenuButtonTop = 180
@@ -21,8 +22,22 @@ local function WelcomeText()
 end
 
 local function ShowProfiles()
-	DoModal("ui/profiles.lua")
+	OpenDialog("ui/profiles.lua")
 	SetLabel("welcome", WelcomeText())
+end
+
+-- Play: a new game on the map for the current player. Without a player the
+-- profiles open first, as the welcome line asks; the game starts once one
+-- has been made and chosen.
+local function Play()
+	if GetCurrentUser() < 0 then
+		ShowProfiles()
+		if GetCurrentUser() < 0 then
+			return
+		end
+	end
+	NewGame()
+	OpenDialog("ui/map.lua")
 end
 
 -- A menu button in row `row` (0 at the top), centred.
@@ -42,11 +57,11 @@ MakeDialog{
 			flags = kHAlignCenter + kVAlignCenter, font = { kScriptFont, 18, kLabelColour } },
 		MenuButton("profiles", "menu_profiles", 0, ShowProfiles),
 		MenuButton("quit", "menu_quit", 1, QuitGame),
-		LabelButton("small", "play", "menu_play", 10, 320, { command = function() DoModal("ui/map.lua") end }),
+		LabelButton("small", "play", "menu_play", 10, 320, { command = Play }),
 		LabelButton("small", "credits", "menu_credits", 100, 320,
-			{ command = function() DoModal("ui/credits.lua") end }),
+			{ command = function() OpenDialog("ui/credits.lua") end }),
 		LabelButton("small", "highscores", "#Scores", 190, 320,
-			{ command = function() DoModal("ui/highscores.lua") end }),
+			{ command = function() OpenDialog("ui/highscores.lua") end }),
 		Text{ name = "version", x = kMax - 6, y = kMax - 20, align = kHAlignRight, w = 200, h = 16,
 			label = "#" .. (gVersionString or ""), flags = kHAlignRight,
 			font = { "", 12, kSubtitleColour } },

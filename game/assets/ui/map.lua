@@ -3,11 +3,15 @@
 -- travel on the map, then the port screen opens.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/story.lua")
 ReadFile("ui/ledger.lua")
 
 -- The route to the harbour (two curved segments) and its length in weeks.
-local kRoute = { { 110, 120 }, { 200, 60 }, { 300, 300 }, { 420, 200 },
-	{ 520, 120 }, { 600, 280 }, { 650, 183 }, weeks = 3 }
+-- The map draws the points at 0.6 of their values: from the first island at
+-- (66, 72) over the north to the harbour's island at (240, 80), left of the
+-- ledger panel and above the Harbour button.
+local kRoute = { { 110, 120 }, { 167, 17 }, { 267, 33 }, { 283, 100 },
+	{ 300, 167 }, { 467, 200 }, { 400, 133 }, weeks = 3 }
 
 local function SailToHarbour()
 	InitiateTravel(kRoute)
@@ -16,12 +20,12 @@ local function SailToHarbour()
 		while StillTravelling() do
 			WaitForMessage()
 		end
-		gWeeksSailed = week
+		PassWeek()
 	end
 	if TestShot then
 		TestShot("map")
 	end
-	DoModal("ui/port.lua")
+	OpenDialog("ui/port.lua")
 end
 
 MakeDialog{
@@ -29,10 +33,13 @@ MakeDialog{
 		ports = { harbour = { available = true, visited = true }, island = { available = true } },
 		Bitmap{ name = "background", x = 0, y = 0, image = "map/background" },
 		Bitmap{ name = "colormask", x = 0, y = 0 },
-		LabelButton("small", "harbour", "#Harbour", 350, 100, { command = SailToHarbour }),
-		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
-		LedgerPanel("map", { to_port = { command = SailToHarbour } }),
+		-- Below the harbour's island.
+		-- The journey (ship and trail) under the buttons and the ledger: a
+		-- click meant for them never lands on it. The route keeps clear of them.
 		Optional(MapTravel, { name = "journey", x = 0, y = 0, w = gScreenWidth or 480,
 			h = gScreenHeight or 360 }),
+		LabelButton("small", "harbour", "#Harbour", 198, 134, { command = SailToHarbour }),
+		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
+		LedgerPanel("map", { to_port = { command = SailToHarbour } }),
 	}
 }

@@ -3,9 +3,17 @@
 -- the sea and fireworks over the roofs.
 
 ReadFile("ui/widgets.lua")
+ReadFile("ui/story.lua")
 ReadFile("ui/ledger.lua")
 
 local Label = TightText or Text
+
+-- The buildings' centres on the quay: all left of the ledger panel, which
+-- covers the screen from kLedgerLeft on.
+local kLedgerLeft = (gScreenWidth or 480) - kLedgerWidth
+local kBakeryX = 60
+local kMarketX = 166
+local kOfficeX = 262
 
 -- A building's popup: its name on a dark translucent panel.
 local function Popup(name)
@@ -20,19 +28,19 @@ local function Visit(name, game)
 	return function()
 		gVisitedBuilding = name
 		if game then
-			DoModal(game)
+			OpenDialog(game)
 		end
 	end
 end
 
 -- The gambler on the quay and the two buttons that please or annoy him.
 local function Gambler()
-	return Optional(Character, { name = "quaygambler", x = 20, y = 20, w = 96, h = 128,
+	return Optional(Character, { name = "quaygambler", x = 20, y = 0, w = 96, h = 128,
 		char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } })
 end
 
 local function MoodButton(name, label, x, mood)
-	return LabelButton("small", name, label, x, 152, { command = function()
+	return LabelButton("small", name, label, x, 124, { command = function()
 		if SetCharacterMood then
 			SetCharacterMood("gambler", mood)
 		end
@@ -46,16 +54,18 @@ MakeDialog{
 	(Port or Window){ name = "port", x = 0, y = 0, w = gScreenWidth or 480, h = gScreenHeight or 360,
 		-- The buildings' names on the quay while the harbour opens (a window
 		-- shows only what lies inside it).
-		Window{ name = "buildinglabels", x = 0, y = 250, w = gScreenWidth or 480, h = 32,
-			Label{ name = "bakery_label", x = 40, y = 4, w = 120, h = 24, label = "#Bakery",
+		-- Each name under its building (a tight label keeps its text's left
+		-- edge: about half the name's width left of the building's centre).
+		Window{ name = "buildinglabels", x = 0, y = 250, w = kLedgerLeft, h = 32,
+			Label{ name = "bakery_label", x = kBakeryX - 25, y = 4, w = 100, h = 24, label = "#Bakery",
 				font = { kMenuFont, 16, kPanelTextColour } },
-			Label{ name = "market_label", x = 180, y = 4, w = 120, h = 24, label = "#Market",
+			Label{ name = "market_label", x = kMarketX - 25, y = 4, w = 100, h = 24, label = "#Market",
 				font = { kMenuFont, 16, kPanelTextColour } },
-			Label{ name = "office_label", x = 320, y = 4, w = 120, h = 24, label = "#Office",
+			Label{ name = "office_label", x = kOfficeX - 22, y = 4, w = 100, h = 24, label = "#Office",
 				font = { kMenuFont, 16, kPanelTextColour } },
 		},
-		-- The flag waves on the quay between the market and the ledger.
-		Optional(Sprite, { name = "flag", x = 290, y = 234, image = "port/flag.xml" }),
+		-- The flag waves on the quay between the bakery and the market.
+		Optional(Sprite, { name = "flag", x = 116, y = 234, image = "port/flag.xml" }),
 		Optional(Rollover, { name = "sea", x = 0, y = 300, w = gScreenWidth or 480, h = 60,
 			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),
@@ -64,17 +74,17 @@ MakeDialog{
 		MoodButton("tip", "#Tip him", 10, 90),
 		MoodButton("tease", "#Tease him", 100, 10),
 		LedgerPanel("port", { to_map = { close = true } }),
-		LabelButton("small", "dice", "#Dice", 100, 320, { command = function() DoModal("ui/dice.lua") end }),
-		LabelButton("small", "crates", "#Crates", 190, 320, { command = function() DoModal("ui/crates.lua") end }),
+		LabelButton("small", "dice", "#Dice", 100, 320, { command = function() OpenDialog("ui/dice.lua") end }),
+		LabelButton("small", "crates", "#Crates", 190, 320, { command = function() OpenDialog("ui/crates.lua") end }),
 	}
 }
 
 if kesAddSprite then
-	kesAddSprite{ image = "port/house1", x = 100, y = 202, contents = Popup("Bakery"),
-		labelx = 60, labely = 100, command = Visit("bakery") }
-	kesAddSprite{ image = "port/house2", x = 240, y = 210, contents = Popup("Market"),
+	kesAddSprite{ image = "port/house1", x = kBakeryX, y = 202, contents = Popup("Bakery"),
+		labelx = 60, labely = 100, command = Visit("bakery", "ui/bakery.lua") }
+	kesAddSprite{ image = "port/house2", x = kMarketX, y = 210, contents = Popup("Market"),
 		command = Visit("market", "ui/dice.lua") }
-	kesAddSprite{ image = "port/house3", x = 380, y = 214, contents = Popup("Office"),
+	kesAddSprite{ image = "port/house3", x = kOfficeX, y = 214, contents = Popup("Office"),
 		command = Visit("office", "ui/crates.lua") }
 	-- Path points count at 0.6 of their values: the cart drives at y 262
 	-- from x 24 to 440 and back.

@@ -1,6 +1,6 @@
 -- Player profiles: a list of the players, a name field and the buttons that
--- create, select, rename and delete a player. Run with DoModal; the Close
--- button ends the dialog, Enter creates a player with the typed name.
+-- create, select, rename and delete a player. Run with OpenDialog; the Close
+-- button and Escape end the dialog, Enter creates a player with the typed name.
 
 ReadFile("ui/widgets.lua")
 
@@ -135,9 +135,10 @@ local panel = { name = "panel", x = kCenter, y = kCenter, w = 320, h = 280, imag
 	TextEdit{ name = "nameedit", x = 72, y = 224, w = 144, h = 24, label = "",
 		length = kNameLength, ignore = kNameIgnore,
 		flags = kHAlignLeft + kVAlignCenter, font = { "", 14, kPanelTextColour } },
-	Text{ name = "status", x = 16, y = 252, w = 200, h = 20, label = "",
+	-- Two lines: the longest hint takes both.
+	Text{ name = "status", x = 16, y = 244, w = 200, h = 32, label = "",
 		flags = kHAlignLeft + kVAlignCenter, font = { "", 11, kPanelTextColour } },
-	LabelButton("small", "close", "profiles_close", 224, 244, { close = true }),
+	LabelButton("small", "close", "profiles_close", 224, 244, { close = true, escape = true }),
 }
 
 MakeDialog{

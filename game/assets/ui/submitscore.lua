@@ -1,8 +1,8 @@
 -- The submission dialog of the high-score screen: the player's name, the
 -- account and its password, and whether to remember the account. The
 -- screen fills gName, gUsername, gPassword and gRemember (GetSubmitInfo)
--- and gSubmitMedals before it opens this dialog; OK leaves the answer in
--- gSubmitChoice for the screen, Cancel leaves nothing.
+-- and gSubmitMedals before it opens this dialog; OK (or Enter) leaves the answer
+-- in gSubmitChoice for the screen, Cancel (or Escape) leaves nothing.
 
 ReadFile("ui/widgets.lua")
 
@@ -35,7 +35,7 @@ MakeDialog{
 				Text{ name = "label", x = 8, y = 0, w = 184, h = 24, label = "#Remember my account",
 					flags = kHAlignLeft + kVAlignCenter, font = { kMenuFont, 14, kLabelColour } } },
 			LabelButton("small", "ok", "#OK", 60, 228, { command = Accept, default = true }),
-			LabelButton("small", "cancel", "#Cancel", 176, 228, { close = true }),
+			LabelButton("small", "cancel", "#Cancel", 176, 228, { close = true, escape = true }),
 		},
 	}
 }

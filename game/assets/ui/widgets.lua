@@ -18,9 +18,18 @@ kButtonStyles = {
 		graphics = { "menu/tinybutton", "menu/tinybutton_down", "menu/tinybutton_over" } },
 }
 
+-- The message a modal layer posts for an Escape key that no window took.
+kEscapeMessage = "raw:" .. string.char(27)
+
+-- What Escape does in the dialog being read: set by the dialog's button
+-- marked `escape`, taken by OpenDialog once the layout is read.
+gDialogEscape = nil
+
 -- A push button of the style ("large", "small" or "tiny") at x, y with its label
 -- centred on it and the click sound; `keys` adds description keys (command,
--- close, default...).
+-- close, default...). With `escape = true` in keys, Escape in the dialog
+-- that OpenDialog runs does what the button does (its command, or closing
+-- the dialog).
 function LabelButton(style, name, label, x, y, keys)
 	local s = kButtonStyles[style]
 	local description = { name = name, x = x, y = y, w = s.w, h = s.h,
@@ -29,9 +38,57 @@ function LabelButton(style, name, label, x, y, keys)
 			flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, s.size, kLabelColour } },
 	}
 	for key, value in pairs(keys or {}) do
-		description[key] = value
+		if key == "escape" then
+			if keys.close then
+				gDialogEscape = function() CloseWindow() end
+			else
+				gDialogEscape = keys.command
+			end
+		else
+			description[key] = value
+		end
 	end
 	return Button(description)
+end
+
+-- Runs a layout file as a modal dialog, as DoModal does, and answers an
+-- Escape that no window took with the dialog's escape button. Returns the
+-- dialog's result.
+function OpenDialog(file)
+	local id = PushModal(file)
+	gDialogEscape = nil
+	ReadFile(file)
+	local escape = gDialogEscape
+	gDialogEscape = nil
+	DoFitToChildren()
+	while true do
+		local m = WaitForMessage()
+		if m then
+			gLastMessage = m
+			if m.type == kModalClosed then
+				if m.name == id then
+					break
+				end
+				gClosedWindows[m.name] = true
+			elseif m.type == kPressAnyKey and m.name == kEscapeMessage and escape then
+				escape()
+			end
+		end
+		if gClosedWindows[id] then
+			gClosedWindows[id] = nil
+			break
+		end
+	end
+	local result = gReturnValue
+	gReturnValue = nil
+	return result
+end
+
+-- The left and top of a dialog of w x h in the middle of the screen. A
+-- dialog's layer may be larger than the screen (the layer below it grew to
+-- its children), so dialogs place themselves by the screen, not by kCenter.
+function ScreenCentre(w, h)
+	return ((gScreenWidth or 480) - w) / 2, ((gScreenHeight or 360) - h) / 2
 end
 
 -- A window of the type when the program has it, else nothing: the layout

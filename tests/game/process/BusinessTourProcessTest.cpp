@@ -75,7 +75,7 @@ bool IsMouth(uint32_t c) { return Red(c) > 95 && Red(c) < 145 && Green(c) < 45 &
 struct Portrait {
     int x, y;
 };
-const Portrait kHarbourGambler = {20, 20};
+const Portrait kHarbourGambler = {20, 0};
 // The dice dialog (400 x 300, centred): the gambler at (240, 20), the
 // player's dice 0-3 at (20 + 48 i, 190), the gambler's 4-7 at y 40, 40 x 40.
 const POINT kDiceDialog = {40, 30};
@@ -364,7 +364,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_GE(gambler, 4);
     EXPECT_LE(gambler, 24);
     EXPECT_EQ("You " + record["dice_player"] + ", gambler " + record["dice_gambler"] +
-                  (player > gambler ? ": you win!" : ": you lose."),
+                  (player > gambler ? ": you win $100!" : ": you lose."),
               record["dice_result"]);
 
     // The crates: a stake of 1000 spreads 5,500 over the crates; crates

@@ -35,29 +35,30 @@ struct Building {
     uint32_t walls;
 };
 const Building kBuildings[] = {
-    {"bakery", 100, 202, 80, 96, 0xC87850},
-    {"market", 240, 210, 64, 80, 0xDCC878},
+    {"bakery", 60, 202, 80, 96, 0xC87850},
+    {"market", 166, 210, 64, 80, 0xDCC878},
 };
-// (The office, at 380, 214, lies under the ledger panel.)
+// (The office, at 262, 214, has walls of the market's colour family.)
 const uint32_t kPortSky = 0x96C8F0;
 // The ledger panel covers the right of the harbour and the map from x 312.
 const int kLedgerLeft = 312;
 // The sea's rollover: the left half of the bottom strip (the buttons start
 // at y 320).
 const POINT kSeaPoint = {120, 310};
-// The sky left free by the gambler, the ledger and the cart (whose path
-// points the port scales by 0.6 like the map's: it drives at y 157), where
-// the fireworks burst.
-const RECT kOpenSky = {120, 0, kLedgerLeft, 135};
+// The sky left free by the gambler and his two buttons, the ledger and the
+// cart (whose path points the port scales by 0.6 like the map's: it drives
+// at y 157), where the fireworks burst.
+const RECT kOpenSky = {190, 0, kLedgerLeft, 120};
 // The waving flag on the quay (a sprite window playing an animation file):
 // its red cloth inside this box, its frames changing.
-const RECT kFlagBox = {276, 216, 304, 252};
+const RECT kFlagBox = {102, 216, 130, 252};
 const uint32_t kFlagRed = 0xDC1E28;
 // Shots of the hovered bakery over one pulse of its highlight.
 const int kHoverShots = 8;
-// Beside the bakery's walls, left and right: the highlight, up to 20 pixels
-// larger than the building, covers up to 10 of these columns on each side.
-const RECT kBesideBakery[] = {{48, 190, 60, 246}, {140, 190, 152, 246}};
+// Beside the bakery's walls, left and right, above the flag: the highlight,
+// up to 20 pixels larger than the building, covers up to 10 of these
+// columns on each side.
+const RECT kBesideBakery[] = {{8, 190, 20, 214}, {100, 190, 112, 214}};
 // The buildings' names on the quay while the harbour opens.
 const RECT kLabelBox = {30, 252, kLedgerLeft, 282};
 const uint32_t kLabelText = 0x602818;
@@ -84,6 +85,9 @@ const char kTourScript[] =
     "function ReadFile(file)\n"
     "  local result = LoadLayout(file)\n"
     "  if file == 'ui/pausedialog.lua' then Note('pause=shown') TestShot('tour_pause') end\n"
+// The bakery's dialog, which the click on the bakery opens: noted and
+// closed at once, so the tour goes on.
+    "  if file == 'ui/bakery.lua' then Note('bakery=shown') CloseWindow() end\n"
     "  return result\n"
     "end\n"
     "local RunModal = DoModal\n"
@@ -283,6 +287,7 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     EXPECT_EQ("shot", record["rollover"]);
     EXPECT_EQ("shot", record["hover"]);
     EXPECT_EQ("bakery", record["building"]) << "the click on the bakery";
+    EXPECT_EQ("shown", record["bakery"]) << "the bakery's dialog";
     EXPECT_TRUE(record.count("end"));
 
     // The harbour: each building's wall colour where the layout puts it.
@@ -343,7 +348,7 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
         }
         widest = std::max(widest, std::min(sides[0], sides[1]));
     }
-    EXPECT_GT(widest, 150) << "the bakery's highlight beside its walls";
+    EXPECT_GT(widest, 60) << "the bakery's highlight beside its walls";
     for (const RECT& side : kBesideBakery) {
         EXPECT_EQ(0, Count(before, side, [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); }))
             << "sky beside the bakery before the hover";

@@ -1,0 +1,602 @@
+// The demo played as a person plays it: the program's test build runs its
+// shipped scripts unchanged, and the test drives it only through input
+// delivered to the game's window from outside - pointer moves, clicks, typed
+// characters and keys - at the centres of the windows the program's probe
+// reports (tests/game/program/TestShot.cpp). After each step it asks the
+// probe for the screen and the window tree and checks what a player would
+// see: every button of the top layer is the window a click at its centre
+// reaches, every text window's laid-out text fits inside it, the pointer
+// shows as a cursor rather than a box, and each button does what its label
+// says - from the profiles (a name typed and created) through the high-score
+// table, a voyage to the harbour, the dice, three crates and the bakery, to
+// the credits and Quit, which ends the process.
+#include "tests/game/process/GameProcess.h"
+#include "tests/game/process/UserFolderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace gameprocess;
+
+namespace {
+
+// Generous bounds: they only keep a broken run from hanging.
+const DWORD kStartTimeout = 180000;
+const DWORD kStepTimeout = 60000;
+const DWORD kVoyageTimeout = 180000;
+const DWORD kExitTimeout = 60000;
+
+// Shipped texts the screens show (strings.xml and the layouts).
+const char kNoPlayer[] = "Create a player profile to begin.";
+const char kNoPlayers[] = "No players yet: type a name and press Create.";
+const char kNoScores[] = "No scores yet";
+const char kPlayerName[] = "Ada";
+// A new game's money and first date, and the date three weeks at sea later.
+const char kStartMoney[] = "$1,000";
+const char kFirstDate[] = "January 1, 1925";
+const char kHarbourDate[] = "January 21, 1925";
+// What a won game of dice pays, and the bakery's tray costs.
+const int kDicePrize = 100;
+const int kTrayPrice = 50;
+// The crates the player picks; the first is clicked twice.
+const int kCratePicks[] = {1, 13, 7};
+// A crate far from the picked ones, which stays closed until the end.
+const int kUntouchedCrate = 25;
+// The harbour's buildings (ui/port.lua): the bakery at the quay's left.
+const POINT kBakery = {60, 212};
+// How long a click rests before and between its press and release.
+const DWORD kClickPause = 200;
+// The software cursor's picture: 32 x 32 from the pointer.
+const int kCursorSize = 32;
+// The credits show this many pages before they start again.
+const int kCreditPages = 6;
+
+// One line of the probe's window tree.
+struct WindowLine {
+    std::string path;
+    std::string name;  // the last part of the path
+    std::string type;
+    RECT rect = {0, 0, 0, 0};
+    bool shown = false;
+    std::string topmost;
+    std::string state;
+    std::string toggled;
+    std::string fits;
+    std::string label;
+
+    POINT Centre() const { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
+    bool IsButton() const { return state != "-"; }
+    bool IsUnder(const std::string& root) const { return path.compare(0, root.size(), root) == 0; }
+};
+
+struct Tree {
+    std::string top;
+    std::vector<WindowLine> windows;
+
+    // The shown window of that name, in the top layer when one is there.
+    const WindowLine* Find(const std::string& name) const {
+        const WindowLine* any = nullptr;
+        for (const WindowLine& w : windows) {
+            if (w.name != name || !w.shown) continue;
+            if (w.IsUnder(top)) return &w;
+            if (!any) any = &w;
+        }
+        return any;
+    }
+    std::string Label(const std::string& name) const {
+        const WindowLine* w = Find(name);
+        return w ? w->label : std::string("(no window " + name + ")");
+    }
+    bool InTop(const std::string& name) const {
+        const WindowLine* w = Find(name);
+        return w && w->IsUnder(top);
+    }
+};
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+bool ParseTree(const std::string& text, Tree* tree) {
+    std::istringstream lines(text);
+    tree->windows.clear();
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> f = SplitTabs(line);
+        if (f.size() == 2 && f[0] == "top") {
+            tree->top = f[1];
+            continue;
+        }
+        if (f.size() != 12) return false;
+        WindowLine w;
+        w.path = f[0];
+        const size_t slash = w.path.rfind('/');
+        w.name = slash == std::string::npos ? w.path : w.path.substr(slash + 1);
+        w.type = f[1];
+        w.rect = RECT{std::atoi(f[2].c_str()), std::atoi(f[3].c_str()), std::atoi(f[4].c_str()),
+                      std::atoi(f[5].c_str())};
+        w.shown = f[6] == "1";
+        w.topmost = f[7];
+        w.state = f[8];
+        w.toggled = f[9];
+        w.fits = f[10];
+        w.label = f[11];
+        tree->windows.push_back(w);
+    }
+    return !tree->top.empty();
+}
+
+// Whole dollars as the ledger shows them: "$1,234,567".
+std::string Dollars(long long amount) {
+    std::string digits = std::to_string(amount);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
+    return "$" + digits;
+}
+
+// The number in a text such as "Won: $1,200" (0 when there is none).
+long long AmountIn(const std::string& text) {
+    long long value = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Pixels of box that differ between two shots by more than the tolerance.
+int Changed(const Picture& a, const Picture& b, RECT box) {
+    return Count(a, box, [&](uint32_t c, int x, int y) { return !Near(b.At(x, y), c, kTolerance * 2); });
+}
+
+class PlayerProcessTest : public UserFolderTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(UserFolderTest::SetUp());
+        // The run starts without players and scores; the player's own are
+        // put back afterwards.
+        for (const char* name : kKeptFiles) {
+            mKept.push_back(ReadText(UserFile(name)));
+            DeleteUserFile(name);
+        }
+        DeleteUserFile(kRequest);
+    }
+    void TearDown() override {
+        // A failed run keeps what the probe answered, for a look at it.
+        for (const std::string& shot : mShots) {
+            if (HasFailure()) break;
+            DeleteUserFile(shot + ".bmp");
+            DeleteUserFile(shot + ".txt");
+        }
+        DeleteUserFile(kRequest);
+        for (size_t i = 0; i < mKept.size(); ++i) {
+            if (mKept[i].empty()) {
+                DeleteUserFile(kKeptFiles[i]);
+            } else {
+                WriteText(UserFile(kKeptFiles[i]), mKept[i]);
+            }
+        }
+    }
+
+    // --- input, as the window receives it from the system --------------
+
+    void MoveTo(int x, int y) {
+        POINT screen = {x, y};
+        ClientToScreen(mWindow, &screen);
+        SetCursorPos(screen.x, screen.y);
+        PostMessageA(mWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    }
+    void Click(int x, int y) {
+        // A person's click: the pointer comes to rest, the button is held
+        // for a moment (the game sees each state for at least a frame).
+        MoveTo(x, y);
+        Sleep(kClickPause);
+        PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        Sleep(kClickPause);
+        PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Press(WPARAM key) {
+        PostMessageA(mWindow, WM_KEYDOWN, key, 1);
+        PostMessageA(mWindow, WM_KEYUP, key, 0xC0000001);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            PostMessageA(mWindow, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
+            Sleep(30);
+        }
+    }
+    // Clicks the centre of the named window that the last probe showed.
+    void ClickWindow(const Tree& tree, const std::string& name) {
+        const WindowLine* w = tree.Find(name);
+        ASSERT_NE(nullptr, w) << "no window " << name << " on the screen";
+        const POINT centre = w->Centre();
+        Click(centre.x, centre.y);
+    }
+
+    // --- what the program shows ------------------------------------------
+
+    // The game window's client area as the display shows it (the picture
+    // presented, with the cursor drawn over it), read from outside.
+    void ScreenShot(Picture* picture) {
+        HDC window = GetDC(mWindow);
+        ASSERT_NE(nullptr, window);
+        HDC memory = CreateCompatibleDC(window);
+        BITMAPINFO info;
+        ZeroMemory(&info, sizeof(info));
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = kScreenWidth;
+        info.bmiHeader.biHeight = -kScreenHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = bitmap ? SelectObject(memory, bitmap) : nullptr;
+        const bool copied = bitmap && BitBlt(memory, 0, 0, kScreenWidth, kScreenHeight, window, 0, 0, SRCCOPY);
+        if (copied) {
+            GdiFlush();
+            picture->width = kScreenWidth;
+            picture->height = kScreenHeight;
+            const uint32_t* pixels = static_cast<const uint32_t*>(bits);
+            picture->pixels.assign(pixels, pixels + size_t(kScreenWidth) * kScreenHeight);
+            for (uint32_t& p : picture->pixels) p &= 0xFFFFFF;
+        }
+        if (previous) SelectObject(memory, previous);
+        if (bitmap) DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(mWindow, window);
+        ASSERT_TRUE(copied) << "the window's picture could not be read";
+    }
+
+    // The screen and window tree after the next frame.
+    void Probe(Tree* tree, Picture* picture = nullptr) {
+        const std::string name = "player_probe" + std::to_string(mShots.size());
+        mShots.push_back(name);
+        const std::string answer = UserFile(name + ".txt");
+        DeleteFileA(answer.c_str());
+        ASSERT_TRUE(WriteText(UserFile(kRequest), name));
+        ASSERT_TRUE(WaitForFile(answer, mGame, kStepTimeout)) << "no answer from the probe" << mLog;
+        ASSERT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
+        if (picture) {
+            ASSERT_TRUE(ReadBmp(UserFile(name + ".bmp"), picture)) << name;
+            ASSERT_EQ(kScreenWidth, picture->width);
+            ASSERT_EQ(kScreenHeight, picture->height);
+        }
+    }
+
+    // Probes until done(tree) holds; false when the time is up or the game
+    // ended.
+    bool WaitFor(const std::function<bool(const Tree&)>& done, Tree* tree, DWORD timeout = kStepTimeout) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < timeout;) {
+            Probe(tree);
+            if (::testing::Test::HasFatalFailure()) return false;
+            if (done(*tree)) return true;
+            if (!mGame.IsRunning()) return false;
+            Sleep(150);
+        }
+        return false;
+    }
+    bool WaitForWindow(const std::string& name, Tree* tree, DWORD timeout = kStepTimeout) {
+        return WaitFor([&](const Tree& t) { return t.InTop(name); }, tree, timeout);
+    }
+    bool WaitForLabel(const std::string& name, const std::string& label, Tree* tree) {
+        return WaitFor([&](const Tree& t) { return t.Label(name) == label; }, tree);
+    }
+
+    // What a player expects of every screen: each button of the top layer
+    // is what a click at its centre reaches; each text shown fits its
+    // window.
+    void CheckScreen(const Tree& tree, const std::string& screen) {
+        int buttons = 0;
+        for (const WindowLine& w : tree.windows) {
+            if (!w.shown) continue;
+            if (w.IsButton() && w.IsUnder(tree.top) && w.rect.right > w.rect.left) {
+                ++buttons;
+                EXPECT_TRUE(w.topmost.compare(0, w.path.size(), w.path) == 0)
+                    << screen << ": the button " << w.path << " (" << w.label << ") lies under " << w.topmost;
+            }
+            EXPECT_NE("0", w.fits) << screen << ": the text of " << w.path << " does not fit: \"" << w.label
+                                   << "\"";
+        }
+        EXPECT_GT(buttons, 0) << screen << ": no button in the top layer " << tree.top;
+    }
+
+    // A dialog's window lies in the middle of the screen and wholly on it.
+    void CheckCentred(const Tree& tree, const std::string& name) {
+        const WindowLine* w = tree.Find(name);
+        ASSERT_NE(nullptr, w) << name;
+        EXPECT_LE(std::abs(w->rect.left - (kScreenWidth - w->rect.right)), 1) << name << " left and right";
+        EXPECT_LE(std::abs(w->rect.top - (kScreenHeight - w->rect.bottom)), 1) << name << " above and below";
+        EXPECT_GE(w->rect.left, 0);
+        EXPECT_GE(w->rect.top, 0);
+        EXPECT_LE(w->rect.right, kScreenWidth);
+        EXPECT_LE(w->rect.bottom, kScreenHeight);
+    }
+
+    // After a dialog closed: the button that opened it is not drawn
+    // pressed (the pointer still over it may show it hovered).
+    void CheckNotPressed(const Tree& tree, const std::string& button) {
+        const WindowLine* w = tree.Find(button);
+        ASSERT_NE(nullptr, w) << button;
+        EXPECT_NE(kPressedState, w->state) << "the button " << button << " after its dialog closed";
+    }
+
+    // Closes the dialog whose window is named dialog with a key or a click
+    // on its button; the layer below comes back.
+    void CloseDialog(const std::string& dialog, const std::string& closer, WPARAM key, Tree* tree) {
+        Tree now;
+        ASSERT_NO_FATAL_FAILURE(Probe(&now));
+        ASSERT_TRUE(now.InTop(dialog)) << dialog << " is not open";
+        if (key) {
+            Press(key);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ClickWindow(now, closer));
+        }
+        // The dialog's layer is gone: another layer is on top.
+        const std::string layer = now.top;
+        EXPECT_TRUE(WaitFor([&](const Tree& t) { return t.top != layer; }, tree))
+            << (key ? "the key" : closer) << " did not close " << dialog << mLog;
+    }
+
+    void Start() {
+        mScratch.reset(new ScratchGame(".", "player", WindowsPath(VELM_GAME_TEST_PROGRAM),
+                                       WindowsPath(VELM_DEMO_ASSET_DIR)));
+        ASSERT_TRUE(mScratch->IsReady());
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        ASSERT_TRUE(mGame.Start(mScratch->Program(), mScratch->Folder()));
+        mLog = " (see " + UserFile("logfile.txt") + ")";
+        for (DWORD start = GetTickCount(); !mWindow && GetTickCount() - start < kStartTimeout; Sleep(100)) {
+            mWindow = mGame.MainWindow();
+        }
+        ASSERT_NE(nullptr, mWindow) << "no game window" << mLog;
+    }
+
+    static constexpr const char* kRequest = "probe-request.txt";
+    // A button's visual state while pressed, as the probe writes it.
+    static constexpr const char* kPressedState = "1";
+    static constexpr const char* kKeptFiles[] = {"prefs.dat", "hiscore.dat"};
+
+    std::unique_ptr<ScratchGame> mScratch;
+    GameProcess mGame;
+    HWND mWindow = nullptr;
+    std::string mLog;
+    std::vector<std::string> mShots;
+    std::vector<std::string> mKept;
+};
+
+TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Tree tree;
+
+    // The main menu, without a player yet.
+    ASSERT_TRUE(WaitForWindow("play", &tree, kStartTimeout)) << "no main menu" << mLog;
+    CheckScreen(tree, "main menu");
+    EXPECT_EQ(kNoPlayer, tree.Label("welcome"));
+
+    // The high scores of a new installation: none yet, and says so. Escape
+    // closes the submission dialog, Back the screen.
+    ClickWindow(tree, "highscores");
+    ASSERT_TRUE(WaitForWindow("back", &tree)) << "no high-score screen" << mLog;
+    CheckScreen(tree, "high scores");
+    CheckCentred(tree, "highscores");
+    EXPECT_TRUE(tree.InTop("noscores")) << "an empty table says so";
+    EXPECT_EQ(kNoScores, tree.Label("noscores"));
+    if (tree.InTop("submit_medals")) {
+        ClickWindow(tree, "submit_medals");
+        ASSERT_TRUE(WaitForWindow("submitscore", &tree)) << "Medals opened no dialog" << mLog;
+        CheckScreen(tree, "medals");
+        CloseDialog("submitscore", "", VK_ESCAPE, &tree);
+    }
+    CloseDialog("highscores", "back", 0, &tree);
+    CheckNotPressed(tree, "highscores");
+
+    // Play without a player opens the profiles, as the menu asks.
+    ClickWindow(tree, "play");
+    ASSERT_TRUE(WaitForWindow("profiles", &tree)) << "Play without a player" << mLog;
+    CheckScreen(tree, "profiles");
+    EXPECT_EQ(kNoPlayers, tree.Label("status"));
+
+    // The pointer over the panel: a cursor shows, not an opaque box. The
+    // same place without the pointer is the background it is drawn over.
+    // (The cursor is drawn into the presented picture only: the window's
+    // picture, not the probe's back buffer.)
+    {
+        Picture without, with;
+        Tree ignored;
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        Sleep(500);
+        ASSERT_NO_FATAL_FAILURE(Probe(&ignored));
+        ASSERT_NO_FATAL_FAILURE(ScreenShot(&without));
+        const WindowLine* close = tree.Find("close");
+        ASSERT_NE(nullptr, close);
+        // Above the Close button, inside the panel, where nothing else lies.
+        const POINT at = {close->rect.left + 4, close->rect.top - kCursorSize - 8};
+        MoveTo(at.x, at.y);
+        Sleep(300);
+        MoveTo(at.x, at.y);
+        Sleep(300);
+        ASSERT_NO_FATAL_FAILURE(Probe(&ignored));
+        ASSERT_NO_FATAL_FAILURE(ScreenShot(&with));
+        const RECT box = {at.x, at.y, at.x + kCursorSize, at.y + kCursorSize};
+        const int changed = Changed(with, without, box);
+        EXPECT_GT(changed, 20) << "no cursor at the pointer";
+        EXPECT_LT(changed, kCursorSize * kCursorSize / 2) << "the cursor covers its whole square";
+    }
+
+    // A typed name and Create make the player, who becomes the current one.
+    ClickWindow(tree, "nameedit");
+    Sleep(200);
+    Type(kPlayerName);
+    ASSERT_TRUE(WaitForLabel("nameedit", kPlayerName, &tree)) << "typing into the name field" << mLog;
+    ClickWindow(tree, "create");
+    ASSERT_TRUE(WaitForLabel("user1", kPlayerName, &tree)) << "Create" << mLog;
+    EXPECT_EQ(std::string("Current player: ") + kPlayerName, tree.Label("status"));
+    CheckScreen(tree, "profiles with a player");
+
+    // Escape closes the profiles; Play goes on to the map with a new game.
+    CloseDialog("profiles", "", VK_ESCAPE, &tree);
+    ASSERT_TRUE(WaitForWindow("map", &tree)) << "no map after the profiles" << mLog;
+    ASSERT_TRUE(WaitForWindow("harbour", &tree)) << mLog;
+    CheckScreen(tree, "map");
+    EXPECT_EQ(kFirstDate, tree.Label("date"));
+    ASSERT_TRUE(WaitForLabel("money", kStartMoney, &tree)) << "a new game's money" << mLog;
+
+    // Escape on the map pauses the game; Enter presses Resume.
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindow("pausedialog", &tree)) << "Escape on the map" << mLog;
+    CheckScreen(tree, "pause");
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return !t.InTop("pausedialog"); }, &tree))
+        << "Enter on the pause dialog" << mLog;
+
+    // The Harbour button sails the three weeks to the harbour.
+    ClickWindow(tree, "harbour");
+    ASSERT_TRUE(WaitForWindow("port", &tree, kVoyageTimeout)) << "the voyage did not reach the port" << mLog;
+    CheckScreen(tree, "harbour");
+    EXPECT_EQ(kHarbourDate, tree.Label("date")) << "three weeks at sea";
+    for (const char* name : {"bakery_label", "market_label", "office_label"}) {
+        const WindowLine* label = tree.Find(name);
+        ASSERT_NE(nullptr, label) << name;
+        const WindowLine* ledger = tree.Find("ledger");
+        ASSERT_NE(nullptr, ledger);
+        EXPECT_LE(label->rect.left + 40, ledger->rect.left) << name << " under the ledger";
+    }
+    long long money = AmountIn(tree.Label("money"));
+
+    // The crates: three picked crates open and pay once each, the same crate
+    // twice counts once, into the ledger's money.
+    ClickWindow(tree, "crates");
+    ASSERT_TRUE(WaitForWindow("crategame", &tree)) << "Crates opened no game" << mLog;
+    CheckScreen(tree, "crates");
+    CheckCentred(tree, "crategame");
+    Picture closed;
+    Sleep(500);
+    ASSERT_NO_FATAL_FAILURE(Probe(&tree, &closed));
+    long long winnings = 0;
+    for (size_t i = 0; i < sizeof(kCratePicks) / sizeof(kCratePicks[0]); ++i) {
+        const std::string crate = "select_" + std::to_string(kCratePicks[i]);
+        const std::string before = tree.Label("winnings");
+        ClickWindow(tree, crate);
+        ASSERT_TRUE(WaitFor([&](const Tree& t) { return t.Label("winnings") != before; }, &tree) ||
+                    AmountIn(tree.Label("winnings")) == winnings)
+            << crate << mLog;
+        Sleep(300);
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+        const long long now = AmountIn(tree.Label("winnings"));
+        EXPECT_GE(now, winnings) << crate;
+        winnings = now;
+        if (i == 0) {
+            // The first crate once more: nothing changes.
+            ClickWindow(tree, crate);
+            Sleep(1000);
+            ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+            EXPECT_EQ(winnings, AmountIn(tree.Label("winnings"))) << "a second click on " << crate;
+        }
+        if (i == 1) {
+            // Two crates open: the picked ones show their contents, a far
+            // one is still closed.
+            Picture opened;
+            Sleep(1000);
+            ASSERT_NO_FATAL_FAILURE(Probe(&tree, &opened));
+            for (int n : {kCratePicks[0], kCratePicks[1], kUntouchedCrate}) {
+                const WindowLine* button = tree.Find("select_" + std::to_string(n));
+                ASSERT_NE(nullptr, button) << n;
+                const int area = (button->rect.right - button->rect.left) * (button->rect.bottom - button->rect.top);
+                const int changed = Changed(opened, closed, button->rect);
+                if (n == kUntouchedCrate) {
+                    EXPECT_LT(changed, area / 10) << "crate " << n << " opened without a click";
+                } else {
+                    EXPECT_GT(changed, area / 5) << "crate " << n << " did not open";
+                }
+            }
+        }
+    }
+    EXPECT_GT(winnings, 0);
+    ASSERT_TRUE(WaitForLabel("money", Dollars(money + winnings), &tree))
+        << "the crates' winnings in the ledger: " << tree.Label("money") << mLog;
+    money += winnings;
+    CloseDialog("crategame", "", VK_ESCAPE, &tree);
+    CheckNotPressed(tree, "crates");
+
+    // The Office building opens the crate game too; Back closes it.
+    {
+        const WindowLine* office = tree.Find("office_label");
+        ASSERT_NE(nullptr, office);
+        Click((office->rect.left + office->rect.right) / 2, office->rect.top - 30);
+        ASSERT_TRUE(WaitForWindow("crategame", &tree)) << "a click on the office" << mLog;
+        CloseDialog("crategame", "back", 0, &tree);
+    }
+
+    // The dice: Roll plays one game; a win pays into the money.
+    ClickWindow(tree, "dice");
+    ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
+    CheckScreen(tree, "dice");
+    CheckCentred(tree, "dicegame");
+    ClickWindow(tree, "roll");
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Label("result").find("gambler") != std::string::npos; }, &tree))
+        << "Roll: " << tree.Label("result") << mLog;
+    CheckScreen(tree, "dice rolled");
+    if (tree.Label("result").find("win") != std::string::npos) money += kDicePrize;
+    ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << tree.Label("result") << mLog;
+    CloseDialog("dicegame", "back", 0, &tree);
+    CheckNotPressed(tree, "dice");
+
+    // The bakery opens its dialog; Enter presses its default button, Buy,
+    // which pays for a tray; Escape closes it.
+    Click(kBakery.x, kBakery.y);
+    ASSERT_TRUE(WaitForWindow("bakery", &tree)) << "a click on the bakery" << mLog;
+    CheckScreen(tree, "bakery");
+    CheckCentred(tree, "bakery");
+    Press(VK_RETURN);
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return !t.InTop("buy"); }, &tree)) << "Enter in the bakery" << mLog;
+    CheckScreen(tree, "bakery after buying");
+    money -= kTrayPrice;
+    ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << "the tray's price" << mLog;
+    CloseDialog("bakery", "", VK_ESCAPE, &tree);
+
+    // Back to the map by the ledger's button, and to the menu by Back.
+    ClickWindow(tree, "to_map");
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Find("port") == nullptr && t.InTop("map"); }, &tree))
+        << "To map" << mLog;
+    ClickWindow(tree, "back");
+    ASSERT_TRUE(WaitForWindow("play", &tree)) << "Back on the map" << mLog;
+    EXPECT_EQ(std::string("Welcome, ") + kPlayerName + "!", tree.Label("welcome"));
+
+    // The credits, page by page: every text fits; Escape ends them.
+    ClickWindow(tree, "credits");
+    ASSERT_TRUE(WaitForWindow("pages", &tree)) << "Credits" << mLog;
+    std::set<std::string> headers;
+    for (DWORD start = GetTickCount(); int(headers.size()) < kCreditPages && GetTickCount() - start < kStepTimeout;
+         Sleep(400)) {
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+        CheckScreen(tree, "credits");
+        for (const WindowLine& w : tree.windows) {
+            if (w.shown && w.IsUnder(tree.top) && w.path.find("/pages/") != std::string::npos &&
+                w.fits != "-") {
+                headers.insert(w.label);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(size_t(kCreditPages), headers.size()) << "credit pages seen";
+    CloseDialog("credits", "", VK_ESCAPE, &tree);
+    CheckNotPressed(tree, "credits");
+
+    // Quit ends the program.
+    ClickWindow(tree, "quit");
+    EXPECT_EQ(0u, mGame.Wait(kExitTimeout)) << "Quit did not end the program" << mLog;
+}
+
+}  // namespace
