@@ -30,10 +30,11 @@ void ReplaceClip(TWindowHost* host, const TRect& rect) {
 }
 
 // Centres of the tiles along an edge: from first, step apart, while at
-// most last; only the tiles that reach into [from, to) are visited, so a
-// window far wider than the screen costs no more than the screen. The
-// centres are computed, not summed, so they stay exact however far out.
-// A step of 0 never advances: one tile.
+// most last; only the tiles that reach [from, to] (touching counts) are
+// visited, so a window far wider than the screen costs no more than the
+// screen. Each centre is computed from its index, never summed, so the
+// walk cannot stall where a float stops growing by one step. A step of 0
+// never advances: one tile.
 template <class Draw>
 void WalkTiles(float first, float last, float step, float from, float to, Draw draw) {
     if (!(first <= last)) return;
