@@ -19,7 +19,10 @@ end
 local function Tab(name, label, x)
 	local style = kButtonStyles.small
 	return Button{ name = "btn_" .. name, x = x, y = 92, w = 56, h = style.h, type = kRadio,
-		graphics = style.graphics, sound = "sfx/click.ogg",
+		-- A tab is a radio button: its fourth picture is the selected tab
+		-- under the pointer, which keeps the pressed look.
+		graphics = { style.graphics[1], style.graphics[2], style.graphics[3], style.graphics[2] },
+		sound = "sfx/click.ogg",
 		command = function()
 			if SetLedgerContents then
 				SetLedgerContents(name)
