@@ -58,7 +58,8 @@ not, the programs stay clear of it (found by the campaigns):
     value of the inner test on its jump. The chunks of the engine must stay
     those of the older compiler, so the truth values of expressions come
     from variables and `not` takes a variable or a comparison;
-  - '- 0' (see num_expr) and index chains of 100 or 101 tables.
+  - '- 0' and constant operations that give -0 (see num_expr), and index
+    chains of 100 or 101 tables.
 """
 import random
 import sys
@@ -818,7 +819,12 @@ class Program:
         if depth <= 0 or self.chance(0.3):
             if vars_ and self.chance(0.6):
                 return self.pick(vars_)
-            return lua_number(self.number())
+            literal = lua_number(self.number())
+            # No zero constant: the peer folds constant operations such as
+            # '(-35) * 0' while compiling, and the -0 it makes turns into +0
+            # (or the other way round) in its table of constants; the engine
+            # computes them when the code runs.
+            return '1' if literal == '0' else literal
         kind = r.randint(0, 6)
         if kind <= 3:
             return '(%s %s %s)' % (self.num_expr(vars_, depth - 1), self.pick('+-*/'),
