@@ -80,7 +80,7 @@ int TLuaParticleSystem::LiveSystemCount() { return gLiveSystems; }
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mOwnsRenderer(false), mRenderer(renderer), mCollection(nullptr), mScript(nullptr),
       mParticleBuffer(nullptr), mStride(0), mCompiling(false), mCompileRefused(false),
-      mCompileStart(0), mCompiledBase(0), mAlpha(1.0f), mDone(false), mSpawnAccumulator(0.0f),
+      mCompileStart(0), mCompiledBase(0), mCompileGeneration(0), mAlpha(1.0f), mDone(false), mSpawnAccumulator(0.0f),
       mEvalStack(new TParticleEvalStack()) {
     if (mRenderer == nullptr) {
         mRenderer = new T2dParticleRenderer();
@@ -338,6 +338,7 @@ char gCompiledNodesKey;
 void TLuaParticleSystem::ForgetCompiled() {
     mCompiledBase = mCompiled.size();
     mCompileStart = 0;
+    ++mCompileGeneration;
 }
 
 int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
@@ -403,8 +404,9 @@ int TLuaParticleSystem::FindCompiled(lua_State* L, int index) const {
     return found >= 0 && size_t(found) >= mCompiledBase && size_t(found) < mCompiled.size() ? found : -1;
 }
 
-void TLuaParticleSystem::RememberCompiled(lua_State* L, int index, size_t start, uint8_t width) {
-    if (start > mCompileBuffer.size()) return;  // the buffer was handed on meanwhile
+void TLuaParticleSystem::RememberCompiled(lua_State* L, int index, size_t start, uint32_t generation,
+                                          uint8_t width) {
+    if (generation != mCompileGeneration || start > mCompileBuffer.size()) return;
     lua_pushlightuserdata(L, &gCompiledNodesKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -493,6 +495,7 @@ int TLuaParticleSystem::CompileNode(lua_State* L, int index) {
         return 1;
     }
     const size_t nodeStart = mCompileBuffer.size();
+    const uint32_t nodeGeneration = mCompileGeneration;
 
     // A node: its operands first (compiled by the script), then its step.
     int operands;
@@ -515,7 +518,7 @@ int TLuaParticleSystem::CompileNode(lua_State* L, int index) {
     int sizesIndex = lua_gettop(L);
     std::shared_ptr<TParticleFunction> function = CreateFunction(name);
     if (!function) {
-        RememberCompiled(L, index, nodeStart, 0);
+        RememberCompiled(L, index, nodeStart, nodeGeneration, 0);
         lua_settop(L, listIndex - 1);
         lua_pushnumber(L, 0);
         return 1;
@@ -544,7 +547,7 @@ int TLuaParticleSystem::CompileNode(lua_State* L, int index) {
         return 1;
     }
     mCompileBuffer.push_back(std::move(step));
-    RememberCompiled(L, index, nodeStart, result);
+    RememberCompiled(L, index, nodeStart, nodeGeneration, result);
     lua_settop(L, listIndex - 1);
     lua_pushnumber(L, result);
     return 1;

@@ -147,7 +147,9 @@ private:
     // Pushes the node table's memo entry index, or returns -1 (nothing
     // pushed) when the node was not compiled before in this call.
     int FindCompiled(lua_State* L, int index) const;
-    void RememberCompiled(lua_State* L, int index, size_t start, uint8_t width);
+    // Records the steps from start as the node's, unless the buffer was
+    // handed on since they began (generation then differs).
+    void RememberCompiled(lua_State* L, int index, size_t start, uint32_t generation, uint8_t width);
     // False (and the call refused) once the steps pass the cap.
     bool WithinStepCap(size_t more);
     // The compile buffer was handed on: forget what the memo points at.
@@ -178,8 +180,10 @@ private:
     bool mCompileRefused;
     size_t mCompileStart;
     std::vector<TCompiledNode> mCompiled;
-    // Entries before this one point into steps handed on to a program.
+    // Entries before this one point into steps handed on to a program; the
+    // number of such hand-overs.
     size_t mCompiledBase;
+    uint32_t mCompileGeneration;
     float mAlpha;
     bool mDone;
     float mSpawnAccumulator;

@@ -261,6 +261,23 @@ TEST(ParticleSystemTest, SharedNodesCompileOnceToTheTreesProgram) {
     EXPECT_EQ(14u, shared.GetCompileBuffer().size());
 }
 
+// A script that hands the compiled steps on while a node is being compiled
+// (here after every operand list) gets the same programs as with the shared
+// node written out twice: the memo never keeps steps that were handed on.
+TEST(ParticleSystemTest, StepsHandedOnMidwayAreNotReused) {
+    const char* handOn =
+        "local compile = CompileParameters "
+        "CompileParameters = function(list) local w = compile(list) AccumulateInitStream() return w end ";
+    RecordingParticleRenderer renderer;
+    TLuaParticleSystem shared(&renderer);
+    ASSERT_TRUE(shared.Load((std::string("y = pScale + 2 ") + handOn + "CompileParam(y * y)").c_str()));
+    TLuaParticleSystem tree(&renderer);
+    ASSERT_TRUE(tree.Load((std::string(handOn) + "CompileParam((pScale + 2) * (pScale + 2))").c_str()));
+    EXPECT_EQ(StepNames(tree.GetInitProgram()), StepNames(shared.GetInitProgram()));
+    EXPECT_EQ(StepNames(tree.GetCompileBuffer()), StepNames(shared.GetCompileBuffer()));
+    EXPECT_EQ(7u, shared.GetInitProgram().size() + shared.GetCompileBuffer().size());
+}
+
 // Each doubling shares the previous expression twice: 20 of them in a
 // one-line effect make a tree of two million nodes. Below the cap the
 // program is the whole tree; above it the parameter is refused whole.
