@@ -9,6 +9,7 @@
 #ifndef VELM_GAME_TGAMESTRINGTABLE_H
 #define VELM_GAME_TGAMESTRINGTABLE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 
@@ -19,9 +20,13 @@ public:
     // Expansion stops this many references deep (a label naming itself
     // would otherwise never end); deeper references stay as they are.
     static const int32_t kMaxDepth = 16;
-    // One lookup makes at most this many replacements and grows its text to
-    // at most this many bytes; beyond either, the rest stays unexpanded.
+    // One lookup takes at most this many steps (a "%%" made single, a
+    // reference looked up, an occurrence replaced), copies or searches at
+    // most this many bytes beyond one pass over its text, and grows its text
+    // to at most this many bytes; beyond any of them, the rest stays as it
+    // stands.
     static const int32_t kMaxReplacements = 4096;
+    static const int32_t kMaxExpansionWork = 16 << 20;
     static const int32_t kMaxTextLength = 65536;
 
     TGameStringTable();
@@ -46,7 +51,9 @@ public:
 private:
     struct TBudget {
         int32_t replacements;
+        size_t work;
     };
+    static bool Charge(TBudget& budget, size_t cost);
     str Lookup(str label, int32_t depth, TBudget& budget);
 
     std::map<str, str> mStrings;

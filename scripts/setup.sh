@@ -21,7 +21,9 @@ log() { printf '[setup] %s\n' "$*"; }
 pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth clang libclang-rt-14-dev zlib1g-dev libgnutls30
   libpng-dev libjpeg62-turbo-dev g++ libgl1-mesa-dri libglx-mesa0 xz-utils ca-certificates dpkg-dev lua5.1
   pkg-config libogg-dev libvorbis-dev sox vorbis-tools
-  fonts-dejavu-core python3-fonttools"
+  fonts-dejavu-core python3-fonttools python3-booleanoperations python3-numpy"
+# python3-booleanoperations, python3-numpy: the font tool merges overlapping
+# contours and measures winding numbers (tools/make_mvc4.py).
 # libogg-dev, libvorbis-dev: the native build's Ogg Vorbis decoder; sox and
 # vorbis-tools make the audio tests' Ogg fixtures at build time.
 pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"

@@ -17,8 +17,16 @@ back to its start; then 8.
                               parisian.mvec and fertigo.mvec)
   make_mvc4.py --check        regenerate every committed output and compare
 
-Reading TrueType needs fontTools (python3-fonttools); the test fonts do not.
-The output depends only on the inputs and this script.
+The drawer fills each glyph even-odd, so two contours of one glyph that
+overlap (accents and cedillas put on as components) would leave a hole where
+they cross. Such glyphs are merged into one outline (booleanOperations) and
+every glyph written is checked: no point may lie inside two of its contours
+(a winding number of 2 or more), or the tool fails.
+
+Reading TrueType needs fontTools, booleanOperations and numpy
+(python3-fonttools, python3-booleanoperations, python3-numpy); the test
+fonts need none of them. The output depends only on the inputs and this
+script.
 """
 import argparse
 import os
@@ -62,12 +70,29 @@ def wanted_codes():
     return codes
 
 
+def builtin_codes():
+    """The built-in font's wider set: wanted_codes and Greek, Cyrillic,
+    more general punctuation, arrows and mathematical signs."""
+    codes = wanted_codes()
+    greek = [0x386] + list(range(0x388, 0x38B)) + [0x38C] + list(range(0x38E, 0x3A2))
+    greek += list(range(0x3A3, 0x3CF))
+    cyrillic = list(range(0x400, 0x460)) + [0x490, 0x491]
+    punctuation = [0x2010, 0x2011, 0x2012, 0x2015, 0x2016, 0x2017, 0x201B, 0x201F, 0x2025,
+                   0x2032, 0x2033, 0x203C, 0x2044, 0x20A4, 0x20BD, 0x2116]
+    arrows = list(range(0x2190, 0x2196)) + list(range(0x21D0, 0x21D5))
+    maths = [0x2202, 0x2206, 0x220F, 0x2211, 0x2212, 0x2215, 0x2219, 0x221A, 0x221E,
+             0x222B, 0x2248, 0x2260, 0x2261, 0x2264, 0x2265, 0x25CA]
+    return sorted(set(codes + greek + cyrillic + punctuation + arrows + maths))
+
+
 class PathWriter:
-    """Byte code of one glyph path."""
+    """Byte code of one glyph path; ops keeps each contour's operations
+    (("move" | "line", p) and ("curve", c, e)) for the overlap merge."""
 
     def __init__(self):
         self.code = bytearray([OP_FILL_A, 1])
         self.current = None
+        self.contours = []
 
     @staticmethod
     def _i16(v):
@@ -78,17 +103,20 @@ class PathWriter:
     def move(self, p):
         self.code += bytes([OP_MOVE]) + self._i16(p[0]) + self._i16(p[1])
         self.current = p
+        self.contours.append([("move", p)])
 
     def line(self, p):
         if p == self.current:
             return
         self.code += bytes([OP_LINE]) + self._i16(p[0]) + self._i16(p[1])
         self.current = p
+        self.contours[-1].append(("line", p))
 
     def curve(self, c, e):
         self.code += bytes([OP_CURVE]) + self._i16(c[0]) + self._i16(c[1])
         self.code += self._i16(e[0]) + self._i16(e[1])
         self.current = e
+        self.contours[-1].append(("curve", c, e))
 
     def polygon(self, points):
         self.move(points[0])
@@ -129,6 +157,189 @@ def contour_path(writer, points):
     writer.line(start)
 
 
+def path_polygons(code):
+    """The closed polygons the drawer fills for a path: every curve becomes
+    the three lines to t = 1/3, 2/3 and 1, as the drawer draws it."""
+    polygons = []
+    current = None
+    i = 0
+    while i < len(code):
+        op = code[i]
+        if op == OP_FILL_A:
+            i += 2
+        elif op in (OP_MOVE, OP_LINE):
+            p = struct.unpack_from("<hh", code, i + 1)
+            if op == OP_MOVE:
+                polygons.append([p])
+            else:
+                polygons[-1].append(p)
+            current = p
+            i += 5
+        elif op == OP_CURVE:
+            cx, cy, ex, ey = struct.unpack_from("<hhhh", code, i + 1)
+            px, py = current
+            for k in (1, 2, 3):
+                t = k / 3.0
+                polygons[-1].append((px + 2 * t * (cx - px) + t * t * (px - 2 * cx + ex),
+                                     py + 2 * t * (cy - py) + t * t * (py - 2 * cy + ey)))
+            current = (ex, ey)
+            i += 9
+        else:
+            break
+    return polygons
+
+
+def max_winding(polygons):
+    """The largest |winding number| of any point off the outline: sampled on
+    a scan line between every two neighbouring heights at which a vertex
+    lies or two edges cross, so every region between the edges is seen."""
+    import numpy
+
+    edges = []
+    for poly in polygons:
+        for a, b in zip(poly, poly[1:] + poly[:1]):
+            if a[1] != b[1]:
+                edges.append((a[0], a[1], b[0], b[1]))
+    if not edges:
+        return 0
+    e = numpy.array(edges, dtype=float)
+    x1, y1, x2, y2 = e[:, 0], e[:, 1], e[:, 2], e[:, 3]
+    heights = set(y1.tolist()) | set(y2.tolist())
+    # Heights at which two edges cross.
+    dx, dy = x2 - x1, y2 - y1
+    denom = dx[:, None] * dy[None, :] - dy[:, None] * dx[None, :]
+    ox, oy = x1[None, :] - x1[:, None], y1[None, :] - y1[:, None]
+    with numpy.errstate(divide="ignore", invalid="ignore"):
+        t = (ox * dy[None, :] - oy * dx[None, :]) / denom
+        u = (ox * dy[:, None] - oy * dx[:, None]) / denom
+    crossing = (denom != 0) & (t > 0) & (t < 1) & (u > 0) & (u < 1)
+    heights |= set((y1[:, None] + t * dy[:, None])[crossing].tolist())
+    heights = numpy.array(sorted(heights))
+    scan = (heights[:-1] + heights[1:]) / 2
+    low, high = numpy.minimum(y1, y2), numpy.maximum(y1, y2)
+    inside = (scan[:, None] >= low[None, :]) & (scan[:, None] < high[None, :])
+    x = x1[None, :] + (scan[:, None] - y1[None, :]) * (dx / dy)[None, :]
+    x = numpy.where(inside, x, numpy.inf)
+    direction = numpy.where(inside, numpy.sign(dy)[None, :], 0)
+    order = numpy.argsort(x, axis=1, kind="stable")
+    winding = numpy.cumsum(numpy.take_along_axis(direction, order, axis=1), axis=1)
+    return int(numpy.abs(winding).max())
+
+
+class _PointContour:
+    """One contour as booleanOperations reads it (a point pen's calls)."""
+
+    def __init__(self, points):
+        self.points = points
+
+    def __len__(self):
+        return len(self.points)
+
+    def drawPoints(self, pen):
+        pen.beginPath()
+        for segment_type, p in self.points:
+            pen.addPoint(p, segmentType=segment_type)
+        pen.endPath()
+
+
+def _cubic_points(ops):
+    """A contour of PathWriter operations as cubic point-pen points."""
+    points = []
+    current = ops[0][1]
+    for op in ops[1:]:
+        if op[0] == "line":
+            points.append(("line", op[1]))
+            current = op[1]
+        else:
+            (cx, cy), (ex, ey) = op[1], op[2]
+            px, py = current
+            points.append((None, (px + 2.0 * (cx - px) / 3, py + 2.0 * (cy - py) / 3)))
+            points.append((None, (ex + 2.0 * (cx - ex) / 3, ey + 2.0 * (cy - ey) / 3)))
+            points.append(("curve", (ex, ey)))
+            current = (ex, ey)
+    return points
+
+
+class _Recorder:
+    """Point pen keeping each contour as (segment type, point) pairs."""
+
+    def __init__(self):
+        self.contours = []
+
+    def beginPath(self, identifier=None, **kwargs):
+        self.contours.append([])
+
+    def addPoint(self, pt, segmentType=None, smooth=False, name=None, identifier=None, **kwargs):
+        self.contours[-1].append((segmentType, pt))
+
+    def endPath(self):
+        pass
+
+    def addComponent(self, glyphName, transformation, identifier=None, **kwargs):
+        raise ValueError("components are not expected here")
+
+
+# Largest distance (output steps) of the quadratic curves written for a
+# merged glyph from its cubic outline: a quarter of a font unit at 2048 per em.
+MERGE_TOLERANCE = 1.0
+
+
+def merged_path(writer):
+    """The path of writer's contours merged into non-overlapping ones."""
+    import booleanOperations
+    from fontTools.cu2qu import curve_to_quadratic
+
+    recorder = _Recorder()
+    booleanOperations.union([_PointContour(_cubic_points(ops)) for ops in writer.contours], recorder)
+    out = PathWriter()
+
+    def point(p):
+        return (int(round(p[0])), int(round(p[1])))
+
+    for contour in recorder.contours:
+        first = next((i for i, (kind, _) in enumerate(contour) if kind is not None), None)
+        if first is None:
+            continue
+        ring = contour[first + 1:] + contour[:first + 1]
+        start = point(ring[-1][1])
+        out.move(start)
+        current = ring[-1][1]
+        pending = []
+        for kind, p in ring:
+            if kind is None:
+                pending.append(p)
+                continue
+            if kind == "line" or not pending:
+                out.line(point(p))
+            elif kind == "curve" and len(pending) == 2:
+                spline = curve_to_quadratic([current, pending[0], pending[1], p], MERGE_TOLERANCE)
+                controls = spline[1:-1]
+                for k, c in enumerate(controls):
+                    if k + 1 < len(controls):
+                        n = controls[k + 1]
+                        end = ((c[0] + n[0]) / 2.0, (c[1] + n[1]) / 2.0)
+                    else:
+                        end = p
+                    out.curve(point(c), point(end))
+            else:
+                raise ValueError("unexpected segment %r after %d off-curve points" % (kind, len(pending)))
+            pending = []
+            current = p
+        out.line(start)
+    return out
+
+
+def checked_path(writer, what):
+    """The glyph's byte code, its overlapping contours merged; fails when a
+    point of the result still lies inside two contours."""
+    if max_winding(path_polygons(writer.finish())) >= 2:
+        writer = merged_path(writer)
+    winding = max_winding(path_polygons(writer.finish()))
+    if winding >= 2:
+        raise ValueError("%s: contours still overlap (winding %d)" % (what, winding))
+    return writer.finish()
+
+
 def build_font(glyphs):
     """glyphs: list of (code, left, right, top, bottom, advance, path bytes)."""
     glyphs = sorted(glyphs, key=lambda g: g[0])
@@ -142,7 +353,7 @@ def build_font(glyphs):
     return b"MVC4" + struct.pack("<H", len(glyphs)) + bytes(6) + bytes(table) + bytes(paths)
 
 
-def font_from_ttf(path):
+def font_from_ttf(path, codes=None):
     from fontTools.ttLib import TTFont  # python3-fonttools
 
     font = TTFont(path)
@@ -153,7 +364,7 @@ def font_from_ttf(path):
     glyf = font["glyf"]
     hmtx = font["hmtx"]
     glyphs = []
-    for code in wanted_codes():
+    for code in codes or wanted_codes():
         name = cmap.get(code)
         if name is None:
             continue
@@ -171,7 +382,8 @@ def font_from_ttf(path):
             xs = [p[0] for p in pts]
             ys = [p[1] for p in pts]
             left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
-        glyphs.append((code, left, right, top, bottom, advance, writer.finish()))
+        path_code = checked_path(writer, "%s U+%04X" % (os.path.basename(path), code))
+        glyphs.append((code, left, right, top, bottom, advance, path_code))
     return build_font(glyphs)
 
 
@@ -227,7 +439,7 @@ def inc_text(data, what):
 
 def outputs(ttf):
     """(path, bytes) of every committed output."""
-    builtin = font_from_ttf(ttf)
+    builtin = font_from_ttf(ttf, builtin_codes())
     return [
         (BUILTIN_INC, inc_text(builtin, "the built-in font from DejaVu Sans").encode()),
         (PACKAGE_FONT, builtin),
@@ -254,9 +466,12 @@ def main():
     args = parser.parse_args()
     if args.check or args.all:
         try:
+            import booleanOperations  # noqa: F401
             import fontTools  # noqa: F401
-        except ImportError:
-            print("fontTools is missing (python3-fonttools): nothing compared")
+            import numpy  # noqa: F401
+        except ImportError as missing:
+            print("%s is missing (python3-fonttools, python3-booleanoperations, python3-numpy):"
+                  " nothing compared" % missing.name)
             return SKIPPED
         stale = []
         for path, data in outputs(args.ttf):
@@ -271,7 +486,7 @@ def main():
             return 1
         return 0
     if args.inc or args.mvec:
-        data = font_from_ttf(args.ttf)
+        data = font_from_ttf(args.ttf, builtin_codes())
         if args.inc:
             write(args.inc, inc_text(data, "converted from " + os.path.basename(args.ttf)).encode())
         if args.mvec:

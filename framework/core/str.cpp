@@ -33,6 +33,16 @@ int32_t AtLeastMin(int64_t capacity) {
     return static_cast<int32_t>(capacity);
 }
 
+// The capacity a buffer grows to when it must hold need bytes: doubled until
+// it does (so n appends cost O(n) copying in all), or exactly need for an
+// empty text. Never above the largest buffer when need fits in it.
+int64_t Grown(int64_t capacity, int64_t need, bool empty) {
+    if (empty || capacity < 1) return need;
+    int64_t grown = capacity;
+    while (grown < need) grown *= 2;
+    return grown > kMaxCapacity && need <= kMaxCapacity ? kMaxCapacity : grown;
+}
+
 inline char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -290,14 +300,7 @@ int32_t str::WriteAt(int32_t position, const char* data, int32_t count, bool ter
     // bytes are copied.
     Record* old = nullptr;
     if (need > capacity) {
-        int64_t grown = capacity;
-        if (!mRec || Length() == 0) {
-            grown = need;
-        } else {
-            while (grown < need) grown *= 2;
-            if (grown > kMaxCapacity) grown = kMaxCapacity;
-        }
-        Record* rec = NewRecord(AtLeastMin(grown));
+        Record* rec = NewRecord(AtLeastMin(Grown(capacity, need, !mRec || Length() == 0)));
         if (mRec) std::memcpy(rec->text, mRec->text, static_cast<size_t>(mRec->capacity));
         old = mRec;
         mRec = rec;
@@ -316,7 +319,7 @@ str& str::operator+=(const str& other) {
     MakeUnique();
     int32_t la = Length();
     int64_t need = int64_t(la) + lb + 1;
-    if (!mRec || need > mRec->capacity) Regrow(AtLeastMin(need));
+    if (!mRec || need > mRec->capacity) Regrow(AtLeastMin(Grown(mRec ? mRec->capacity : 0, need, la == 0)));
     std::memcpy(mRec->text + la, keep.CStr(), static_cast<size_t>(lb));
     mRec->text[la + lb] = 0;
     return *this;

@@ -209,14 +209,18 @@ bool ReadAnmFile(str name, TAnimationRecord& out) {
 }  // namespace
 
 str MakeDefaultAnimationScript(int32_t frameCount) {
-    str script = "function DoAnim()\n    delay(60);\n";
+    // Built in one pass: a str append scans its whole text for the end.
+    std::string script = "function DoAnim()\n    delay(60);\n";
     if (frameCount > 0) {
         script += "    frames{1";
-        for (int32_t i = 2; i <= frameCount; ++i) script += str::Format(",%d", i);
+        for (int32_t i = 2; i <= frameCount; ++i) {
+            script += ',';
+            script += std::to_string(i);
+        }
         script += "};\n";
     }
     script += "end\n";
-    return script;
+    return str(script.c_str());
 }
 
 bool ReadAnimationXml(const TXmlNode& document, TAnimationRecord& out) {
@@ -245,6 +249,7 @@ bool ReadAnimationXml(const TXmlNode& document, TAnimationRecord& out) {
         size_t count = 0;
         for (const TXmlNode* child : list->GetChildren())
             if (child->GetName() == "frame") ++count;
+        if (count > static_cast<size_t>(kMaxAnimationFrames)) return false;
         if (count == 0) ok = false;
         out.frames.resize(count);
         size_t i = 0;
@@ -290,7 +295,7 @@ bool ReadAnimationAnm(const uint8_t* data, size_t size, TAnimationRecord& out) {
 
     if (!in.Tag(kFramesTag)) return false;
     int32_t count = in.Count(kMinFrameBytes);
-    if (!in.Ok()) return false;
+    if (!in.Ok() || count > kMaxAnimationFrames) return false;
     out.frames.clear();
     out.frames.resize(static_cast<size_t>(count));
     for (TAnimationFrame& frame : out.frames) {

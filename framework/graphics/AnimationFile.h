@@ -14,7 +14,8 @@
 //   int32 anchor count, per anchor: int32 x, y, string name,
 //   optionally "SCRP" and a string, the script.
 // A count or length that is negative where a count is meant, or that needs
-// more bytes than are left, fails the read before anything is allocated.
+// more bytes than are left, fails the read before anything is allocated, as
+// does a frame count above kMaxAnimationFrames.
 //
 // Without a script in the file the record gets MakeDefaultAnimationScript.
 #ifndef VELM_FRAMEWORK_GRAPHICS_ANIMATIONFILE_H
@@ -27,6 +28,10 @@
 #include "framework/core/str.h"
 
 class TXmlNode;
+
+// Most frames one animation may have; a file with more fails to read (the
+// sheets the tools make hold a few dozen).
+const int32_t kMaxAnimationFrames = 10000;
 
 // The first transform number of a frame without a transform.
 const float kNoFrameTransform = -10000000.0f;
@@ -77,7 +82,8 @@ struct TAnimationRecord {
 str MakeDefaultAnimationScript(int32_t frameCount);
 
 // Reads the "sequence" element under document (a parsed document's root).
-// A missing "sequence" fails at once; a missing "img" or "framelist", or a
+// A missing "sequence", or more than kMaxAnimationFrames frames, fails at
+// once; a missing "img" or "framelist", or a
 // framelist without frames, makes the result false after the rest is read.
 bool ReadAnimationXml(const TXmlNode& document, TAnimationRecord& out);
 

@@ -79,7 +79,8 @@ int TLuaParticleSystem::LiveSystemCount() { return gLiveSystems; }
 
 TLuaParticleSystem::TLuaParticleSystem(TParticleRenderer* renderer)
     : mOwnsRenderer(false), mRenderer(renderer), mCollection(nullptr), mScript(nullptr),
-      mParticleBuffer(nullptr), mStride(0), mAlpha(1.0f), mDone(false), mSpawnAccumulator(0.0f),
+      mParticleBuffer(nullptr), mStride(0), mCompiling(false), mCompileRefused(false),
+      mCompileStart(0), mCompiledBase(0), mCompileGeneration(0), mAlpha(1.0f), mDone(false), mSpawnAccumulator(0.0f),
       mEvalStack(new TParticleEvalStack()) {
     if (mRenderer == nullptr) {
         mRenderer = new T2dParticleRenderer();
@@ -249,6 +250,11 @@ void TLuaParticleSystem::CreateParticles(float n) {
 }
 
 void TLuaParticleSystem::SetNumParticles(int n) {
+    if (n > kParticleMaxCount) {
+        Alert(str::Format("SetNumParticles: a system holds at most %d particles (%d asked)",
+                          kParticleMaxCount, n));
+        return;
+    }
     DropPool();
     uint64_t count = n > 0 ? uint64_t(n) : 0;
     uint64_t floats = count * mStride;
@@ -311,12 +317,115 @@ TParticleInstruction ConstantStep(TParticleFunction* function) {
 
 }  // namespace
 
-void TLuaParticleSystem::AccumulateInitStream() { AppendTo(mInitProgram, mCompileBuffer); }
+void TLuaParticleSystem::AccumulateInitStream() {
+    AppendTo(mInitProgram, mCompileBuffer);
+    ForgetCompiled();
+}
 
-void TLuaParticleSystem::AccumulateAnimStream() { AppendTo(mAnimProgram, mCompileBuffer); }
+void TLuaParticleSystem::AccumulateAnimStream() {
+    AppendTo(mAnimProgram, mCompileBuffer);
+    ForgetCompiled();
+}
+
+namespace {
+
+// The registry key of the table that maps each node compiled in the
+// outermost call to its memo entry (and keeps the node alive meanwhile).
+char gCompiledNodesKey;
+
+}  // namespace
+
+void TLuaParticleSystem::ForgetCompiled() {
+    mCompiledBase = mCompiled.size();
+    mCompileStart = 0;
+    ++mCompileGeneration;
+}
 
 int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
     if (index < 0) index = lua_gettop(L) + index + 1;
+    if (mCompiling) return CompileNode(L, index);
+    // The outermost call: every error below ends in this protected call, so
+    // the memo never outlives it.
+    const int base = lua_gettop(L);
+    mCompiling = true;
+    mCompileRefused = false;
+    mCompileStart = mCompileBuffer.size();
+    mCompiled.clear();
+    mCompiledBase = 0;
+    lua_pushlightuserdata(L, &gCompiledNodesKey);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &TLuaParticleSystem::CompileOutermost, 1);
+    lua_pushvalue(L, index);
+    const int status = lua_pcall(L, 1, LUA_MULTRET, 0);
+    mCompiling = false;
+    mCompiled.clear();
+    lua_pushlightuserdata(L, &gCompiledNodesKey);
+    lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    if (status != 0) return -1;  // the message is at the top
+    if (mCompileRefused) {
+        mCompileBuffer.resize(std::min(mCompileStart, mCompileBuffer.size()));
+        lua_settop(L, base);
+        Alert(str::Format("CompileParam: an expression compiles to more than %u steps",
+                          kParticleMaxParamSteps));
+        lua_pushnumber(L, 0);
+        return 1;
+    }
+    return lua_gettop(L) - base;
+}
+
+int TLuaParticleSystem::CompileOutermost(lua_State* L) {
+    TLuaParticleSystem* system = static_cast<TLuaParticleSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = system->CompileNode(L, 1);
+    if (results < 0) lua_error(L);
+    return results;
+}
+
+bool TLuaParticleSystem::WithinStepCap(size_t more) {
+    const size_t used = mCompileBuffer.size() - std::min(mCompileStart, mCompileBuffer.size());
+    if (mCompileRefused || more > kParticleMaxParamSteps - std::min<size_t>(used, kParticleMaxParamSteps))
+        mCompileRefused = true;
+    return !mCompileRefused;
+}
+
+int TLuaParticleSystem::FindCompiled(lua_State* L, int index) const {
+    lua_pushlightuserdata(L, &gCompiledNodesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return -1;
+    }
+    lua_pushvalue(L, index);
+    lua_rawget(L, -2);
+    const int found = lua_isnumber(L, -1) ? int(lua_tonumber(L, -1)) : -1;
+    lua_pop(L, 2);
+    return found >= 0 && size_t(found) >= mCompiledBase && size_t(found) < mCompiled.size() ? found : -1;
+}
+
+void TLuaParticleSystem::RememberCompiled(lua_State* L, int index, size_t start, uint32_t generation,
+                                          uint8_t width) {
+    if (generation != mCompileGeneration || start > mCompileBuffer.size()) return;
+    lua_pushlightuserdata(L, &gCompiledNodesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, index);
+    lua_pushnumber(L, double(mCompiled.size()));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    mCompiled.push_back({start, mCompileBuffer.size() - start, width});
+}
+
+int TLuaParticleSystem::CompileNode(lua_State* L, int index) {
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    if (!WithinStepCap(1)) {
+        lua_pushnumber(L, 0);
+        return 1;
+    }
     switch (lua_type(L, index)) {
         case LUA_TNUMBER:
             mCompileBuffer.push_back(ConstantStep(new FPush<float>(float(lua_tonumber(L, index)))));
@@ -372,6 +481,22 @@ int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
         return 1;
     }
 
+    // A node met before in this call: its steps again, without the script.
+    const int known = FindCompiled(L, index);
+    if (known >= 0) {
+        const TCompiledNode node = mCompiled[size_t(known)];
+        if (!WithinStepCap(node.count)) {
+            lua_pushnumber(L, 0);
+            return 1;
+        }
+        mCompileBuffer.reserve(mCompileBuffer.size() + node.count);
+        for (size_t i = 0; i < node.count; ++i) mCompileBuffer.push_back(mCompileBuffer[node.start + i]);
+        lua_pushnumber(L, node.width);
+        return 1;
+    }
+    const size_t nodeStart = mCompileBuffer.size();
+    const uint32_t nodeGeneration = mCompileGeneration;
+
     // A node: its operands first (compiled by the script), then its step.
     int operands;
     if (name.IsEmpty()) {
@@ -393,6 +518,7 @@ int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
     int sizesIndex = lua_gettop(L);
     std::shared_ptr<TParticleFunction> function = CreateFunction(name);
     if (!function) {
+        RememberCompiled(L, index, nodeStart, nodeGeneration, 0);
         lua_settop(L, listIndex - 1);
         lua_pushnumber(L, 0);
         return 1;
@@ -415,7 +541,13 @@ int TLuaParticleSystem::CompileParam(lua_State* L, int index) {
             step.moreWidths.push_back(widths[i]);
     }
     uint8_t result = function->ResultWidth(step.operandCount, widths.data());
+    if (!WithinStepCap(1)) {
+        lua_settop(L, listIndex - 1);
+        lua_pushnumber(L, 0);
+        return 1;
+    }
     mCompileBuffer.push_back(std::move(step));
+    RememberCompiled(L, index, nodeStart, nodeGeneration, result);
     lua_settop(L, listIndex - 1);
     lua_pushnumber(L, result);
     return 1;

@@ -35,6 +35,15 @@ class TScriptCode;
 // Floats a particle may hold in all (the stride is 8 bits wide).
 constexpr uint32_t kParticleMaxStride = 255;
 
+// Most particles a system's pool holds; a larger SetNumParticles is refused
+// with an alert (the effects shipped use a few hundred).
+constexpr int kParticleMaxCount = 10000;
+// Most program steps one compiled parameter may have (its expression as a
+// tree, every shared node counted at each use); a larger expression is
+// refused with an alert and compiles to nothing. Each live particle runs
+// every step of its programs per update.
+constexpr uint32_t kParticleMaxParamSteps = 1024;
+
 // Where a particle texture name points, looked up beside the effect: the
 // path, and whether it names an animated texture (its first ".xml" ends it).
 struct TParticleTexturePath {
@@ -82,6 +91,7 @@ public:
     // Adds n to the spawn accumulator and spawns while it is above 0.
     void CreateParticles(float n);
     // A new pool of n particles of the current stride; all of them free.
+    // More than kParticleMaxCount is refused with an alert (the pool stays).
     void SetNumParticles(int n);
     // A new member of n floats at the end of every particle. Refused (false)
     // when the stride would pass kParticleMaxStride. A pool made before is
@@ -90,7 +100,11 @@ public:
     void SetTexture(str name);
     // Compiles the script value at index into the compile buffer. Returns
     // the number of results pushed (the width, or none); a script error of
-    // the operand compilation is left at the top with status -1.
+    // the operand compilation is left at the top with status -1. An
+    // expression node met again within one outermost call is compiled once
+    // and its steps copied; an outermost call whose steps would pass
+    // kParticleMaxParamSteps leaves nothing in the buffer, alerts and
+    // answers width 0.
     int CompileParam(lua_State* L, int index);
     // The function object for a factory name, or empty (after an alert).
     std::shared_ptr<TParticleFunction> CreateFunction(str name);
@@ -127,6 +141,19 @@ private:
     void Alert(str message);
     // Frees the pool buffer (the collection keeps no block).
     void DropPool();
+    // One node of an expression (CompileParam inside an outermost call).
+    int CompileNode(lua_State* L, int index);
+    static int CompileOutermost(lua_State* L);
+    // Pushes the node table's memo entry index, or returns -1 (nothing
+    // pushed) when the node was not compiled before in this call.
+    int FindCompiled(lua_State* L, int index) const;
+    // Records the steps from start as the node's, unless the buffer was
+    // handed on since they began (generation then differs).
+    void RememberCompiled(lua_State* L, int index, size_t start, uint32_t generation, uint8_t width);
+    // False (and the call refused) once the steps pass the cap.
+    bool WithinStepCap(size_t more);
+    // The compile buffer was handed on: forget what the memo points at.
+    void ForgetCompiled();
 
     bool mOwnsRenderer;
     TParticleRenderer* mRenderer;
@@ -142,6 +169,21 @@ private:
     TParticleProgram mInitProgram;
     TParticleProgram mAnimProgram;
     TParticleProgram mCompileBuffer;
+    // The outermost CompileParam under way: where its steps start, whether
+    // it passed the cap, and each node compiled so far (steps and width).
+    struct TCompiledNode {
+        size_t start;
+        size_t count;
+        uint8_t width;
+    };
+    bool mCompiling;
+    bool mCompileRefused;
+    size_t mCompileStart;
+    std::vector<TCompiledNode> mCompiled;
+    // Entries before this one point into steps handed on to a program; the
+    // number of such hand-overs.
+    size_t mCompiledBase;
+    uint32_t mCompileGeneration;
     float mAlpha;
     bool mDone;
     float mSpawnAccumulator;

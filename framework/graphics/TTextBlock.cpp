@@ -36,6 +36,12 @@ float RunScale(const TVecFont* font, int32_t size) {
     return units > 0 ? TVecFont::GetGlyphFraction() * size * 4 / units : 0.0f;
 }
 
+// A sum or difference of int values, taken in 64 bits and held to the int
+// range: mark-up may give sizes and outlines at the ends of the range.
+int32_t Saturate(int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+
 int32_t TruncateToInt(float v) {
     if (!(v == v)) return 0;
     return static_cast<int32_t>(std::max(-2147483520.0f, std::min(2147483520.0f, v)));
@@ -172,7 +178,7 @@ std::shared_ptr<TTextLine> LayoutPass::Line(uint32_t& pos, int32_t option) {
         line->x = mWidth / 2;
         line->dx = -lineW / 2.0f;
     } else if (a & kTextRight) {
-        line->x = mWidth - TextNearest(mCurrentOutline) - 1;
+        line->x = Saturate(int64_t(mWidth) - TextNearest(mCurrentOutline) - 1);
         line->dx = static_cast<float>(-lineW);
     } else {
         line->x = TextNearest(mStartOutline);
@@ -464,12 +470,12 @@ str TTextBlock::GetLinkAt(const TPoint& point, int32_t spacing) const {
         const TTextLine& line = *mLines[i];
         if (y - spacing <= point.y && point.y < y + line.height) {
             for (const TTextRun& run : line.runs) {
-                if (line.x + run.startX + line.dx <= point.x && point.x < line.x + run.endX + line.dx) {
-                    return run.linkId;
-                }
+                const float left = static_cast<float>(int64_t(line.x) + run.startX) + line.dx;
+                const float right = static_cast<float>(int64_t(line.x) + run.endX) + line.dx;
+                if (left <= point.x && point.x < right) return run.linkId;
             }
         }
-        y += line.height + spacing;
+        y += static_cast<float>(int64_t(line.height) + spacing);
     }
     return str();
 }
@@ -483,15 +489,15 @@ bool TTextBlock::SetHoverLink(const TPoint* point, int32_t spacing) {
 
 void TTextBlock::GetTightBounds(TRect& out) const {
     out.top = TruncateToInt(mAnchorY + mVerticalOffset);
-    out.bottom = out.top + mTotalHeight;
+    out.bottom = Saturate(int64_t(out.top) + mTotalHeight);
     bool any = false;
     int32_t left = 0;
     int32_t right = 0;
     for (int32_t i = std::max(0, TruncateToInt(mScroll)); i < GetLineCount(); ++i) {
         const TTextLine& line = *mLines[i];
         if (line.runs.empty()) continue;
-        const int32_t l = TruncateToInt(line.x + line.runs.front().startX + line.dx);
-        const int32_t r = TruncateToInt(line.x + line.runs.back().endX + line.dx);
+        const int32_t l = TruncateToInt(static_cast<float>(int64_t(line.x) + line.runs.front().startX) + line.dx);
+        const int32_t r = TruncateToInt(static_cast<float>(int64_t(line.x) + line.runs.back().endX) + line.dx);
         left = any ? std::min(left, l) : l;
         right = any ? std::max(right, r) : r;
         any = true;
@@ -527,7 +533,7 @@ void TTextBlock::Draw(const TRect& box, float scale, int32_t spacing, float alph
     for (int32_t i = first; i < GetLineCount(); ++i) {
         const TTextLine& line = *mLines[i];
         if (line.height * scale + top > boxHeight || line.height * scale + top < 0) {
-            top += line.height + spacing;
+            top += static_cast<float>(int64_t(line.height) + spacing);
             continue;
         }
         float penX = 0, penY = 0;
@@ -617,7 +623,7 @@ void TTextBlock::Draw(const TRect& box, float scale, int32_t spacing, float alph
                                   false);
             }
         }
-        top += line.height + spacing;
+        top += static_cast<float>(int64_t(line.height) + spacing);
     }
     drawer->End();
 }

@@ -1,5 +1,6 @@
 #include "framework/graphics/TTextLayoutState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -181,7 +182,8 @@ bool TTextLayoutState::ParseTag(const char* text, uint32_t& consumed, bool& line
     if (StartsWith(name, "br")) {
         lineBreak = true;
         if (GetTagAttribute(tag, "pad", value, sizeof(value))) {
-            pad = static_cast<uint32_t>(ReadDecimal(value));
+            // A negative pad adds nothing (it never pulls lines together).
+            pad = static_cast<uint32_t>(std::max(ReadDecimal(value), 0));
         }
     } else if (StartsWith(name, "/p")) {
         lineBreak = true;

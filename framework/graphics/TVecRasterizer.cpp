@@ -61,7 +61,7 @@ bool TVecRasterizer::Key::operator==(const Key& other) const {
 
 TVecRasterizer::TVecRasterizer()
     : mSubX(0), mSubY(0), mEdges(kInitialEdges), mEdgeCount(0), mRestart(false), mRestarts(0),
-      mColourCount(0), mLayer(kFirstFillLayer), mFillA(0), mFillB(0), mStyleBase(0), mPointX(0),
+      mRefused(false), mRefusals(0), mEdgeRows(0), mColourCount(0), mLayer(kFirstFillLayer), mFillA(0), mFillB(0), mStyleBase(0), mPointX(0),
       mPointY(0), mRowHeads(kInitialRows, -1), mRowOffset(kInitialRows / 2), mRowMin(1),
       mRowMax(0), mChains(kVecCacheChains, -1), mBlock(0), mIndex(0), mRecording(false),
       mReplays(0) {
@@ -149,6 +149,8 @@ void TVecRasterizer::StartPass(TVecSegmentSink& sink) {
     ClearRows();
     mEdgeCount = 0;
     mRestart = false;
+    mRefused = false;
+    mEdgeRows = 0;
     mColourCount = 0;
     mLayer = kFirstFillLayer;
     mFillA = 0;
@@ -206,10 +208,17 @@ void TVecRasterizer::Interpret(const uint8_t* code, const uint8_t* end, TVecSegm
             // 8, an unknown opcode, or an operation cut off by the end.
             break;
         }
+        if (mRefused) break;
         if (mRestart) {
             StartPass(sink);
             pc = code;
         }
+    }
+    if (mRefused) {
+        ++mRefusals;
+        ClearRows();
+        mEdgeCount = 0;
+        return;
     }
     ScanConvert(sink);
 }
@@ -240,7 +249,11 @@ void TVecRasterizer::Stroke(float px, float py, float qx, float qy, float width,
 
 void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t styleA, uint8_t styleB,
                              uint8_t layer) {
-    if (mRestart) return;
+    if (mRestart || mRefused) return;
+    if (mEdgeCount >= kVecMaxEdges) {
+        mRefused = true;
+        return;
+    }
     if (mEdgeCount >= static_cast<int32_t>(mEdges.size())) {
         size_t capacity = mEdges.size();
         while (static_cast<int32_t>(capacity) <= mEdgeCount) capacity *= 2;
@@ -277,6 +290,12 @@ void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t sty
     const int32_t rows = static_cast<int32_t>(mRowHeads.size());
     const int64_t index = static_cast<int64_t>(first) + mRowOffset;
     if (index < 0 || index >= rows) return;  // outside the row array: dropped
+    const int64_t lastIndex = std::min<int64_t>(static_cast<int64_t>(last) + mRowOffset, rows - 1);
+    mEdgeRows += lastIndex - index + 1;
+    if (mEdgeRows > kVecMaxEdgeRows) {
+        mRefused = true;
+        return;
+    }
     Edge& e = mEdges[mEdgeCount];
     e.x1 = x1, e.y1 = y1, e.x2 = x2, e.y2 = y2;
     e.up = up;
@@ -284,7 +303,6 @@ void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t sty
     e.style = layer < kFirstFillLayer ? (up ? 1 : 0) : (styleA ? styleA : styleB);
     e.nextInRow = mRowHeads[index];
     mRowHeads[index] = mEdgeCount++;
-    const int64_t lastIndex = std::min<int64_t>(static_cast<int64_t>(last) + mRowOffset, rows - 1);
     if (mRowMin > mRowMax) {
         mRowMin = static_cast<int32_t>(index);
         mRowMax = static_cast<int32_t>(lastIndex);
@@ -309,20 +327,16 @@ void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
             mActive[kept++] = mActive[i];
         }
         mActive.resize(kept);
-        for (size_t i = 1; i < mActive.size(); ++i) {
-            for (size_t j = i; j > 0 && mEdges[mActive[j]].x < mEdges[mActive[j - 1]].x; --j) {
-                std::swap(mActive[j], mActive[j - 1]);
-            }
-        }
+        // The edges starting here join at the end; one stable sort puts
+        // them after the ones already active at an equal x.
         for (int32_t n = mRowHeads[r]; n >= 0; n = mEdges[n].nextInRow) {
             Edge& e = mEdges[n];
             e.step = (e.x2 - e.x1) / (e.y2 - e.y1);
             e.x = (ry - e.y1) * e.step + e.x1 + mSubX;
-            size_t at = mActive.size();
-            while (at > 0 && mEdges[mActive[at - 1]].x > e.x) --at;
-            mActive.insert(mActive.begin() + static_cast<ptrdiff_t>(at), n);
+            mActive.push_back(n);
         }
         mRowHeads[r] = -1;
+        SortActive();
 
         pixelRow = (ry + mSubY) >> 2;
         any = true;
@@ -367,6 +381,49 @@ void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
     if (any) FlushRow(pixelRow, sink);
     mRowMin = 1;
     mRowMax = 0;
+}
+
+namespace {
+
+// The sort key of an edge's current x: a NaN sorts after every number, so
+// the order stays strict.
+inline float SortKey(float x) { return x == x ? x : INFINITY; }
+
+}  // namespace
+
+void TVecRasterizer::SortActive() {
+    const size_t n = mActive.size();
+    // Nearly sorted lists (the usual case: edges of a glyph rarely cross)
+    // are finished by insertion within a few moves per edge; crossing ones
+    // go to a merge sort, which needs no more than n log n steps.
+    size_t moves = 0;
+    const size_t moveLimit = 4 * n + 16;
+    size_t i = 1;
+    for (; i < n && moves <= moveLimit; ++i) {
+        for (size_t j = i; j > 0 && SortKey(mEdges[mActive[j]].x) < SortKey(mEdges[mActive[j - 1]].x); --j) {
+            std::swap(mActive[j], mActive[j - 1]);
+            ++moves;
+        }
+    }
+    if (i >= n) return;
+    // Bottom-up merge sort over the whole list (stable, as the insertion).
+    mSortScratch.resize(n);
+    int32_t* from = mActive.data();
+    int32_t* to = mSortScratch.data();
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n);
+            const size_t hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, out = lo;
+            while (a < mid && b < hi) {
+                to[out++] = SortKey(mEdges[from[b]].x) < SortKey(mEdges[from[a]].x) ? from[b++] : from[a++];
+            }
+            while (a < mid) to[out++] = from[a++];
+            while (b < hi) to[out++] = from[b++];
+        }
+        std::swap(from, to);
+    }
+    if (from != mActive.data()) std::copy(from, from + n, mActive.data());
 }
 
 void TVecRasterizer::EmitSpan(int32_t a, int32_t b, int32_t buffer) {

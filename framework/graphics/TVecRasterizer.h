@@ -16,7 +16,8 @@
 //   7 r g b     define the next colour slot
 //   8           end: scan-convert
 // An unknown opcode, or an operation cut off by the end of the code, ends
-// the shape like 8.
+// the shape like 8. A shape past kVecMaxEdges or kVecMaxEdgeRows draws
+// nothing (a cached one replays nothing).
 //
 // Main thread only. Arrays grow to the largest shape and are kept.
 #ifndef VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
@@ -59,6 +60,14 @@ const uint32_t kVecSpansPerBlock = 8192;
 // pixels above and below a shape's position, text of some 2,000 pixels);
 // edges outside it are dropped, so an absurd y scale costs bounded time.
 const int32_t kVecMaxRows = 1 << 17;
+// The most work one shape may ask for: edges (after stroking), and rows
+// crossed by all its edges together (what the scan conversion visits). A
+// shape beyond either is refused and draws nothing. A glyph of a real font
+// has a few hundred edges (a few thousand stroked) crossing some hundred
+// thousand rows at the largest sizes; a file whose glyph crosses the whole
+// row array with thousands of lines would take minutes.
+const int32_t kVecMaxEdges = 16384;
+const int64_t kVecMaxEdgeRows = int64_t(1) << 24;
 
 // What a shape is drawn with.
 struct TVecShapeParams {
@@ -101,6 +110,8 @@ public:
     uint32_t GetCacheEntryCount() const { return static_cast<uint32_t>(mEntries.size()); }
     uint32_t GetReplayCount() const { return mReplays; }
     uint32_t GetRestartCount() const { return mRestarts; }
+    // Shapes refused for the work they asked for.
+    uint32_t GetRefusalCount() const { return mRefusals; }
     // Sets the edge capacity (a fresh, empty array) for tests of the restart.
     void SetEdgeCapacity(int32_t capacity);
 
@@ -141,6 +152,8 @@ private:
                  uint8_t layer);
     void SizeRows();
     void ClearRows();
+    // Sorts the active edges by current x, equal ones kept in their order.
+    void SortActive();
     void ScanConvert(TVecSegmentSink& sink);
     void EmitSpan(int32_t a, int32_t b, int32_t buffer);
     void FlushRow(int32_t row, TVecSegmentSink& sink);
@@ -157,6 +170,10 @@ private:
     int32_t mEdgeCount;
     bool mRestart;
     uint32_t mRestarts;
+    // The shape asked for too much; rows crossed by its edges so far.
+    bool mRefused;
+    uint32_t mRefusals;
+    int64_t mEdgeRows;
     int32_t mColourCount;
     int32_t mLayer;
     uint8_t mFillA;
@@ -172,6 +189,7 @@ private:
     int32_t mRowMin;
     int32_t mRowMax;
     std::vector<int32_t> mActive;
+    std::vector<int32_t> mSortScratch;
 
     // Coverage: one more byte than the row, for the difference after its
     // last pixel.

@@ -30,3 +30,17 @@ velm_fuzz_target(fuzz_textlayout LIBS velm_graphics velm_graphics_no_renderer)
 velm_fuzz_target(fuzz_particle_program LIBS velm_graphics velm_core)
 velm_fuzz_target(fuzz_game_text LIBS velm_game GENERATED_SEEDS)
 velm_fuzz_target(fuzz_game_strings LIBS velm_game)
+velm_fuzz_target(fuzz_particle_effect LIBS velm_graphics velm_core)
+if(TARGET fuzz_particle_effect)
+  # The 2D particle renderer draws through the graphics tests' recording renderer.
+  target_sources(fuzz_particle_effect PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests/framework/graphics/doubles/GraphicsDoubles.cpp)
+endif()
+velm_fuzz_target(fuzz_layout LIBS velm_windows)
+if(TARGET fuzz_layout)
+  # The movie window and the sound asset are Windows code: their doubles;
+  # the recording renderer of the graphics tests.
+  target_sources(fuzz_layout PRIVATE ${CMAKE_SOURCE_DIR}/tests/framework/windows/doubles/MovieWindowDouble.cpp
+    ${CMAKE_SOURCE_DIR}/tests/framework/windows/doubles/SoundDouble.cpp
+    ${CMAKE_SOURCE_DIR}/tests/framework/graphics/doubles/GraphicsDoubles.cpp)
+endif()

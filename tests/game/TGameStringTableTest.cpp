@@ -137,6 +137,41 @@ TEST_F(TGameStringTableTest, SelfReferenceStopsAtTheDepthAndSizeLimits) {
     EXPECT_EQ("ok", Get("fine"));
 }
 
+// Every step of an expansion is charged: a doubled '%' and a reference to a
+// missing label cost as much as a replacement, so a text made of thousands
+// of them ends its expansion after the budget and leaves the rest (here the
+// reference at its end) as it stands.
+TEST_F(TGameStringTableTest, EveryStepIsChargedToTheBudget) {
+    const int32_t steps = TGameStringTable::kMaxReplacements;
+    std::string doubled, missing, withinBudget;
+    for (int32_t i = 0; i < steps + 10; ++i) doubled += "%%-";
+    for (int32_t i = 0; i < steps + 10; ++i) missing += "%nosuch%-";
+    for (int32_t i = 0; i < steps - 10; ++i) withinBudget += "%%-";
+    PutAsset("w.xml", Workbook({{"name", "Ada"},
+                                {"doubled", (doubled + "%name%").c_str()},
+                                {"missing", (missing + "%name%").c_str()},
+                                {"within", (withinBudget + "%name%").c_str()}}));
+    table->LoadWorkbook("w.xml");
+    std::string single;
+    for (int32_t i = 0; i < steps; ++i) single += "%-";
+    EXPECT_EQ(single + doubled.substr(3 * steps) + "%name%", Get("doubled"));
+    EXPECT_EQ(missing + "%name%", Get("missing"));
+    EXPECT_EQ(single.substr(0, 2 * (steps - 10)) + "Ada", Get("within"));
+}
+
+// A packed workbook of 1 KB whose text is a megabyte of '%': the lookup
+// takes its budget of steps and hands back the rest unchanged.
+TEST_F(TGameStringTableTest, AMegabyteOfPercentSignsCostsOneBudget) {
+    const size_t size = 1 << 20;
+    const std::string percents(size, '%');
+    const std::string packed = Zxml(Workbook({{"percent", percents.c_str()}}));
+    ASSERT_LT(packed.size(), 4096u);
+    PutAsset("w.xml", packed);
+    table->LoadWorkbook("w.xml");
+    // Each step turns three signs ("%%" and the one after it) into two.
+    EXPECT_EQ(size - TGameStringTable::kMaxReplacements, Get("percent").size());
+}
+
 TEST_F(TGameStringTableTest, ScriptFunctionsAndTheirRemoval) {
     PutAsset("w.xml", Workbook({{"label", "text of %other%"}, {"other", "other"}}));
     ASSERT_TRUE(host.Run("kesLoadStringFile('w.xml')"));

@@ -359,13 +359,15 @@ TEST(StrTest, ReplaceAllGrowsToExactSize) {
     EXPECT_STREQ("abab", same.CStr());
 }
 
-TEST(StrTest, AppendGrowsToExactSizeAndToItself) {
+TEST(StrTest, AppendGrowsByDoublingAndToItself) {
     str s("0123456789abcdef");  // capacity 17
     s += str("xyz");
     EXPECT_STREQ("0123456789abcdefxyz", s.CStr());
-    EXPECT_EQ(20, s.Capacity());
+    EXPECT_EQ(34, s.Capacity());
     s += str();
-    EXPECT_EQ(20, s.Capacity());
+    EXPECT_EQ(34, s.Capacity());
+    s += str("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");  // 91 needed
+    EXPECT_EQ(136, s.Capacity());
 
     str empty;
     empty += str("abc");
@@ -378,6 +380,21 @@ TEST(StrTest, AppendGrowsToExactSizeAndToItself) {
     str big("0123456789abcdefghij");
     big += big;
     EXPECT_STREQ("0123456789abcdefghij0123456789abcdefghij", big.CStr());
+}
+
+// Appending one character at a time reallocates a logarithmic number of
+// times, so building a long text by appends copies each byte a few times.
+TEST(StrTest, ManyAppendsRegrowRarely) {
+    str s("x");
+    const str one("y");
+    int32_t regrowths = 0;
+    for (int32_t i = 0; i < 100000; ++i) {
+        const int32_t before = s.Capacity();
+        s += one;
+        if (s.Capacity() != before) ++regrowths;
+    }
+    EXPECT_EQ(100001, s.Length());
+    EXPECT_LE(regrowths, 17);
 }
 
 TEST(StrTest, WriteAtAsAppendCursor) {

@@ -255,6 +255,38 @@ TEST(AnimationFileTest, DamagedAnmFilesFailCleanly) {
     EXPECT_EQ(MakeDefaultAnimationScript(2), r.script);
 }
 
+// The frame cap holds for both formats; the file of half a million frames
+// (6 KB packed, just under the XML reader's node limit) is refused without
+// building its script.
+TEST(AnimationFileTest, FramesBeyondTheCapFailTheRead) {
+    struct Case {
+        int32_t frames;
+        bool ok;
+    };
+    const Case cases[] = {{kMaxAnimationFrames, true}, {kMaxAnimationFrames + 1, false}, {499990, false}};
+    for (const Case& c : cases) {
+        std::string xml = "<sequence><img name=\"s.png\"/><framelist>";
+        for (int32_t i = 0; i < c.frames; ++i) xml += "<frame/>";
+        xml += "</framelist></sequence>";
+        TAnimationRecord fromXml;
+        ASSERT_EQ(c.ok, ReadXmlText(xml.c_str(), fromXml)) << c.frames;
+
+        if (c.frames > kMaxAnimationFrames + 1) continue;
+        anmtest::Anim a;
+        a.frames.resize(static_cast<size_t>(c.frames));
+        TAnimationRecord fromAnm;
+        ASSERT_EQ(c.ok, ReadAnm(anmtest::Write(a), fromAnm)) << c.frames;
+        if (!c.ok) continue;
+        const std::string tail = "," + std::to_string(c.frames) + "};\nend\n";
+        for (const TAnimationRecord* r : {&fromXml, &fromAnm}) {
+            EXPECT_EQ(c.frames, r->GetFrameCount());
+            const std::string script = r->script.CStr();
+            ASSERT_GT(script.size(), tail.size());
+            EXPECT_EQ(tail, script.substr(script.size() - tail.size()));
+        }
+    }
+}
+
 class AnimationFileLookupTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetFileSystem(); }

@@ -235,6 +235,71 @@ TEST(ParticleSystemTest, CompileParamResults) {
     EXPECT_TRUE(system.GetCompileBuffer().empty());
 }
 
+// The class names and operand counts of a program, one "Name/n" a step.
+std::vector<std::string> StepNames(const TParticleProgram& program) {
+    std::vector<std::string> names;
+    for (const TParticleInstruction& step : program)
+        names.push_back(std::string(step.function->GetClassName()) + "/" + std::to_string(step.operandCount));
+    return names;
+}
+
+// An effect that doubles one expression n times and stores it in pScale.
+std::string DoublingEffect(int n) {
+    return "x = pScale for i = 1, " + std::to_string(n) + " do x = x + x end pScale:Init(x)";
+}
+
+TEST(ParticleSystemTest, SharedNodesCompileOnceToTheTreesProgram) {
+    RecordingParticleRenderer renderer;
+    TLuaParticleSystem shared(&renderer);
+    ASSERT_TRUE(shared.Load("y = pScale + 2 z = y * y CompileParam(z + y)"));
+    TLuaParticleSystem tree(&renderer);
+    ASSERT_TRUE(tree.Load("CompileParam((pScale + 2) * (pScale + 2) + (pScale + 2))"));
+    EXPECT_EQ(StepNames(tree.GetCompileBuffer()), StepNames(shared.GetCompileBuffer()));
+    EXPECT_EQ(11u, shared.GetCompileBuffer().size());
+    // The memo lasts one call: a second call compiles its nodes again.
+    ASSERT_TRUE(shared.Load("CompileParam(y)"));
+    EXPECT_EQ(14u, shared.GetCompileBuffer().size());
+}
+
+// A script that hands the compiled steps on while a node is being compiled
+// (here after every operand list) gets the same programs as with the shared
+// node written out twice: the memo never keeps steps that were handed on.
+TEST(ParticleSystemTest, StepsHandedOnMidwayAreNotReused) {
+    const char* handOn =
+        "local compile = CompileParameters "
+        "CompileParameters = function(list) local w = compile(list) AccumulateInitStream() return w end ";
+    RecordingParticleRenderer renderer;
+    TLuaParticleSystem shared(&renderer);
+    ASSERT_TRUE(shared.Load((std::string("y = pScale + 2 ") + handOn + "CompileParam(y * y)").c_str()));
+    TLuaParticleSystem tree(&renderer);
+    ASSERT_TRUE(tree.Load((std::string(handOn) + "CompileParam((pScale + 2) * (pScale + 2))").c_str()));
+    EXPECT_EQ(StepNames(tree.GetInitProgram()), StepNames(shared.GetInitProgram()));
+    EXPECT_EQ(StepNames(tree.GetCompileBuffer()), StepNames(shared.GetCompileBuffer()));
+    EXPECT_EQ(7u, shared.GetInitProgram().size() + shared.GetCompileBuffer().size());
+}
+
+// Each doubling shares the previous expression twice: 20 of them in a
+// one-line effect make a tree of two million nodes. Below the cap the
+// program is the whole tree; above it the parameter is refused whole.
+TEST(ParticleSystemTest, ExpressionsPastTheStepCapAreRefused) {
+    struct Case {
+        int doublings;
+        size_t steps;  // of the init program; 0: refused
+    };
+    // The doubled expression, then the member's base, size and the assignment.
+    const Case cases[] = {{8, 511 + 3}, {9, 0}, {12, 0}, {20, 0}};
+    for (const Case& c : cases) {
+        RecordingParticleRenderer renderer;
+        TLuaParticleSystem system(&renderer);
+        RecordAlerts(system);
+        ASSERT_TRUE(system.Load(DoublingEffect(c.doublings).c_str())) << c.doublings;
+        ASSERT_EQ(c.steps, system.GetInitProgram().size()) << c.doublings;
+        EXPECT_TRUE(system.GetCompileBuffer().empty());
+        const bool alerted = GlobalText(system, "alerts").find("more than 1024 steps") != std::string::npos;
+        EXPECT_EQ(c.steps == 0, alerted) << c.doublings;
+    }
+}
+
 TEST(ParticleSystemTest, WideNodesKeepEveryOperandWidth) {
     RecordingParticleRenderer renderer;
     TLuaParticleSystem system(&renderer);
@@ -321,6 +386,21 @@ TEST(ParticleSystemTest, AllocateLimitsAndLateMembers) {
     // Only the low 8 bits of the size count.
     ASSERT_TRUE(system.Load("wrapped = Allocate(257)"));
     EXPECT_EQ(255u, system.GetStride());
+}
+
+TEST(ParticleSystemTest, PoolsPastTheMaximumAreRefused) {
+    RecordingParticleRenderer renderer;
+    TLuaParticleSystem system(&renderer);
+    RecordAlerts(system);
+    const std::string most = std::to_string(kParticleMaxCount);
+    ASSERT_TRUE(system.Load(("SetNumParticles(" + most + ")").c_str()));
+    EXPECT_EQ(static_cast<uint32_t>(kParticleMaxCount), system.GetCollection()->GetCapacity());
+    EXPECT_EQ("", GlobalText(system, "alerts"));
+    ASSERT_TRUE(system.Load("SetNumParticles(3) SetNumParticles(2147483647) SetNumParticles(10001)"));
+    EXPECT_EQ(3u, system.GetCollection()->GetCapacity());
+    EXPECT_NE(std::string::npos,
+              GlobalText(system, "alerts").find("at most " + most + " particles (2147483647 asked)"));
+    EXPECT_NE(std::string::npos, GlobalText(system, "alerts").find("(10001 asked)"));
 }
 
 TEST(ParticleSystemTest, ScriptsCannotReachOutsideTheirParticles) {

@@ -97,6 +97,8 @@ TEST_F(TextBlockTest, LayoutTable) {
          {{0, 1.5f, 25, {{0, 0, 0, 11}}}, {0, 0.5f, 25, {{2, 1, 0, 0}}}, {0, 1.5f, 25, {{6, 6, 0, 11}}}}},
         {"br pads its line", "a<br pad='6'>a", 100, 0, false,
          {{0, 1.5f, 31, {{0, 0, 0, 11}}}, {0, 1.5f, 25, {{13, 13, 0, 11}}}}},
+        {"a negative pad adds nothing", "a<br pad='-5'>a", 100, 0, false,
+         {{0, 1.5f, 25, {{0, 0, 0, 11}}}, {0, 1.5f, 25, {{14, 14, 0, 11}}}}},
         // Tags belong to no run: a tag ends the run before it.
         {"centre tag ends its line, centres the next ones", "aa<center>aa<br>aa</center>aa", 100, 0, false,
          {{0, 1.5f, 25, {{0, 1, 0, 21}}},
@@ -268,6 +270,41 @@ protected:
 
     TQvMiniVecDraw drawer;
 };
+
+// Sizes and outlines at the ends of the int range: every sum of the layout,
+// the bounds, the hit test and the draw walk is taken in 64 bits and held to
+// the int range (the sanitiser build stops at a signed overflow).
+TEST_F(TextDrawTest, SizesAndOutlinesAtTheEndsOfTheRangeSaturate) {
+    struct Case {
+        const char* text;
+        int32_t option;
+        int32_t height;      // of the last line
+        int32_t rightAtLeast;  // of the tight bounds
+    };
+    const Case cases[] = {
+        {"<font size=\"2147483647\">W", 0, INT32_MAX, 0},
+        {"<font size=\"2147483647\">W\nW<br>W", 0, INT32_MAX, 0},
+        // A negative outline pushes the right-aligned line out to the far right.
+        {"<right><outline size=\"-2147483648\">W", 0, kSize, INT32_MAX / 2},
+        {"<outline size=\"-2147483648\">W", kTextRight, kSize, INT32_MAX / 2},
+    };
+    for (const Case& c : cases) {
+        TTextBlock* block = Make(c.text, 100, 100, c.option);
+        ASSERT_GE(block->GetLineCount(), 1) << c.text;
+        const TTextLine& last = *block->GetLines().back();
+        EXPECT_EQ(c.height, last.height) << c.text;
+        EXPECT_GE(block->GetTotalHeight(), last.height) << c.text;
+        TRect bounds;
+        block->GetTightBounds(bounds);
+        EXPECT_LE(bounds.top, bounds.bottom) << c.text;
+        EXPECT_GE(bounds.right, c.rightAtLeast) << c.text;
+        EXPECT_LE(bounds.left, bounds.right) << c.text;
+        const TPoint point(50, 10);
+        EXPECT_FALSE(block->SetHoverLink(&point, INT32_MAX)) << c.text;
+        block->Draw(TRect(0, 0, 100, 100), 1.0f, INT32_MAX, 1.0f, nullptr);
+        block->Draw(TRect(0, 0, 100, 100), 0.5f, INT32_MIN, 1.0f, nullptr);
+    }
+}
 
 TEST_F(TextDrawTest, GlyphLandsOnItsBaselineInsideTheViewport) {
     // "W": ink 0..6 units wide, 8 high = 12 x 16 pixels at size 25. The

@@ -47,7 +47,7 @@ TEST(TextLayoutStateTest, TagExtentAndReports) {
     const std::vector<Case> cases = {
         {"<br>rest", true, 4, true, 0, false, false, 0},
         {"<BR pad='6'>", true, 12, true, 6, false, false, 0},
-        {"<Br  PAD=\"-3\">", true, 14, true, static_cast<uint32_t>(-3), false, false, 0},
+        {"<Br  PAD=\"-3\">", true, 14, true, 0, false, false, 0},  // a negative pad adds nothing
         {"</p>", true, 4, true, 0, false, false, 0},
         {"</pre>", true, 6, true, 0, false, false, 0},  // a prefix of the name
         {"<cursor>", true, 8, false, 0, true, false, 0},

@@ -3,8 +3,10 @@
 // damaged byte code, the colour tables and the calibration's choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/TQvMiniVecDraw.h"
@@ -413,6 +415,55 @@ TEST_F(VecDrawTest, AbsurdScalesAndPositionsDrawNothingOutside) {
         Draw(square, 2, 2);
     }
     EXPECT_LE(drawer.GetRasterizer().GetRowCapacity(), kVecMaxRows);
+}
+
+// A glyph of n lines zigzagging between the top and the bottom of the i16
+// range (the hostile fonts' shape: each line crosses every row).
+Shape Zigzag(int n, bool reversed = false) {
+    Shape shape;
+    shape.Fill(1);
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i <= n; ++i) points.push_back({(i * 37 % 101) * 0.5f, i % 2 ? 0.0f : 250.0f});
+    if (reversed) std::reverse(points.begin(), points.end());
+    shape.Move(points[0].first, points[0].second);
+    for (size_t i = 1; i < points.size(); ++i) shape.Line(points[i].first, points[i].second);
+    return shape.End();
+}
+
+// The work of one shape is capped: a font made of one shared zigzag path
+// (4 KB and 64 KB) with a tiny ascent draws each glyph at 10,240 quarter
+// pixels per unit, so every line crosses the whole row array; such shapes,
+// and those with too many edges, are refused. Smaller zigzags, whose edges
+// cross each other in every row, draw the same whichever way round.
+TEST_F(VecDrawTest, ShapesPastTheWorkCapsAreRefused) {
+    struct Case {
+        const char* what;
+        int lines;
+        float scale;
+        float stroke;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"4 KB font, every line across all rows", 800, 10240, 0, true},
+        {"64 KB font", 13000, 10240, 0, true},
+        {"more edges than the cap", kVecMaxEdges + 1, 0.01f, 0, true},
+        {"edges of the stroke count too", kVecMaxEdges / 4, 0.01f, 1, true},
+        {"crossing lines under the caps", 300, 0.25f, 0, false},
+        {"stroked, under the caps", 300, 0.25f, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawer.SetScale(c.scale, c.scale);
+        drawer.SetStrokeWidths(c.stroke, 0);
+        const uint32_t before = drawer.GetRasterizer().GetRefusalCount();
+        const std::vector<std::string> forwards = Draw(Zigzag(c.lines), 0, 0, 40, 70);
+        EXPECT_EQ(before + (c.refused ? 1 : 0), drawer.GetRasterizer().GetRefusalCount());
+        bool lit = false;
+        for (const std::string& r : forwards) lit = lit || r.find_first_not_of('.') != std::string::npos;
+        EXPECT_EQ(!c.refused, lit);
+        if (!c.refused) EXPECT_EQ(forwards, Draw(Zigzag(c.lines, true), 0, 0, 40, 70));
+    }
+    drawer.SetStrokeWidths(0, 0);
 }
 
 TEST_F(VecDrawTest, StyleColourTablesAndRamps) {

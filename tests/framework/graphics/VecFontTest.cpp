@@ -80,11 +80,14 @@ TEST(VecFontTest, MetricsComeFromWAndTheAsciiBottomsWithoutTheUnderscore) {
 
 TEST(VecFontTest, BuiltinFontSqueezesTallAccentedCapitals) {
     TVecFont font(Bytes(kBuiltinFont, kBuiltinFont + kBuiltinFontSize));
-    ASSERT_GT(font.GetGlyphCount(), 300);
+    ASSERT_GE(font.GetGlyphCount(), 468);
     EXPECT_GT(font.GetAscent(), 0.0f);
     EXPECT_GT(font.GetDescent(), 0.0f);
     EXPECT_EQ(0, font.FindGlyph(' '));
-    EXPECT_EQ(font.GetGlyphCount() - 1, font.FindGlyph(0x2122));
+    EXPECT_EQ(font.GetGlyphCount() - 1, font.FindGlyph(0x25CA));  // the lozenge
+    // Greek, Cyrillic, arrows and mathematical signs beside the Latin ones.
+    for (uint32_t code : {0x2122u, 0x3A9u, 0x3C9u, 0x416u, 0x44Fu, 0x2192u, 0x221Eu, 0x2264u})
+        EXPECT_GE(font.FindGlyph(code), 0) << code;
     const int32_t ring = font.FindGlyph(0xC5);  // capital A with ring above
     ASSERT_GE(ring, 0);
     EXPECT_LT(font.GetFitFactor(ring), 1.0f);
