@@ -25,7 +25,7 @@
 namespace {
 
 const char *const kScripts[] = {"fib.lua",     "loops.lua",   "strings.lua", "tables.lua",
-                                "methods.lua", "closures.lua", "coroutines.lua"};
+                                "methods.lua", "closures.lua", "coroutines.lua", "objects.lua"};
 
 // --- the file layer of this program: plain stdio ----------------------------
 

@@ -17,12 +17,7 @@ void *luaM_defaultalloc(void *, void *block, size_t, size_t nsize, int, int) {
   return nullptr;
 }
 
-lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize) {
-  const unsigned long long most = static_cast<unsigned long long>(MAX_SIZET) / elemsize;
-  if (n < 0 || static_cast<unsigned long long>(n) > most)
-    luaG_runerror(L, "memory allocation error: block too big");
-  return static_cast<lu_mem>(n) * static_cast<lu_mem>(elemsize);
-}
+void luaM_toobig(lua_State *L) { luaG_runerror(L, "memory allocation error: block too big"); }
 
 // Doubling stops at limit: a vector at half the limit or more takes the
 // limit itself, unless that would add fewer than kLeastVectorSize entries.
@@ -47,7 +42,12 @@ void *luaM_growaux(lua_State *L, void *block, int *size, int size_elems, int lim
 void *luaM_realloc(lua_State *L, void *block, lu_mem oldsize, lu_mem size) {
   if (size >= MAX_SIZET) luaG_runerror(L, "memory allocation error: block too big");
   global_State *shared = G(L);
-  void *result = shared->frealloc(shared->ud, block, oldsize, size, 0, L->allockind);
+  // The default allocation function is called directly (and inlined here),
+  // as nearly every state uses it.
+  const lua_Alloc allocate = shared->frealloc;
+  void *result = allocate == luaM_defaultalloc
+                     ? luaM_defaultalloc(shared->ud, block, oldsize, size, 0, L->allockind)
+                     : allocate(shared->ud, block, oldsize, size, 0, L->allockind);
   if (size == 0) {
     result = nullptr;  // whatever the allocation function gave back for a release
   } else if (result == nullptr) {

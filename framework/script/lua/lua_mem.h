@@ -13,8 +13,14 @@
 void *luaM_realloc(lua_State *L, void *oldblock, lu_mem oldsize, lu_mem size);
 // Bytes of a vector of n elements; a count that is negative or whose byte
 // size would not fit raises "memory allocation error: block too big" (on a
-// 32-bit host the product would otherwise wrap to a small block).
-lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize);
+// 32-bit host the product would otherwise wrap to a small block). Inline:
+// every table and vector allocation asks.
+[[noreturn]] void luaM_toobig(lua_State *L);
+inline lu_mem luaM_vectorbytes(lua_State *L, long long n, size_t elemsize) {
+  const unsigned long long most = static_cast<unsigned long long>(MAX_SIZET) / elemsize;
+  if (n < 0 || static_cast<unsigned long long>(n) > most) luaM_toobig(L);
+  return static_cast<lu_mem>(n) * static_cast<lu_mem>(elemsize);
+}
 // Doubles a vector (at least 4 entries) up to limit; raises overflowMessage
 // as a run-time error when the limit is reached.
 void *luaM_growaux(lua_State *L, void *block, int *size, int size_elem, int limit, const char *overflowMessage);

@@ -27,7 +27,7 @@ TObject *luaH_setnum(lua_State *L, Table *t, int key);
 inline const TObject *luaH_getstr(Table *t, TString *key) {
   const Node *n = t->node + (key->hash & static_cast<lu_hash>(sizenode(t) - 1));
   do {
-    if (gkey(n)->value.gc == key && ttisstring(gkey(n))) return gval(n);
+    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
     n = n->next;
   } while (n != nullptr);
   return &luaO_nilobject;
