@@ -25,7 +25,7 @@ const DWORD kRunTimeout = 300000;
 
 // The steps the script takes; each is answered by one probe "fit_<step>".
 const char* const kSteps[] = {"mainmenu",  "profiles",   "profiles_current", "profiles_nameinuse",
-                              "profiles_full", "profiles_nameempty", "credits", "highscores",
+                              "profiles_full", "profiles_nameempty", "credits", "highscores", "highscores_long",
                               "submitscore", "map",       "map_messages",     "map_inventory",
                               "port",        "dice",      "dice_result",      "crates",
                               "crates_won",  "bakery",    "bakery_note",      "pausedialog"};
@@ -75,7 +75,13 @@ const char kFitScript[] =
     "    { 'profiles_full', Status('profiles_full') },\n"
     "    { 'profiles_nameempty', Status('profiles_nameempty') } })\n"
     "  Visit('ui/credits.lua', { { 'credits' } })\n"
-    "  Visit('ui/highscores.lua', { { 'highscores' } })\n"
+    // The longest mode name, and a row of a long name with the longest rank,
+    // five-figure money and two-figure weeks, as the screen writes it.
+    "  Visit('ui/highscores.lua', { { 'highscores' }, { 'highscores_long', function()\n"
+    "    SetLabel('mode', GetString('web_mode'))\n"
+    "    SetLabel('name1', GetString('formatServerData', 'Victoria', GetString('rank_5'), kesDollars(99999), '52'))\n"
+    "    SetLabel('score1', kesScore(99999))\n"
+    "  end } })\n"
     "  Visit('ui/submitscore.lua', { { 'submitscore' } })\n"
     "  Visit('ui/map.lua', { { 'map' },\n"
     "    { 'map_messages', function() SetLedgerContents('messages') end },\n"
