@@ -18,10 +18,12 @@ local function Rows()
 		table.insert(rows, Text{ name = tostring(n), x = 10, y = y, w = 30, h = 20, label = "#",
 			font = { kMenuFont, 14, kPanelTextColour } })
 		table.insert(rows, Bitmap{ name = "p1_" .. n, x = 42, y = y + 4, image = "glitz/money" })
-		table.insert(rows, Text{ name = "name" .. n, x = 56, y = y, w = 260, h = 20, label = "#",
-			font = { kMenuFont, 14, kPanelTextColour } })
-		table.insert(rows, Text{ name = "score" .. n, x = 320, y = y, w = 100, h = 20, label = "#",
-			font = { kMenuFont, 14, kPanelTextColour } })
+		-- A row's name holds the rank, money and weeks too ("Ada (Newcomer):
+		-- $1,600 in 3 weeks"): the widest column in a small size.
+		table.insert(rows, Text{ name = "name" .. n, x = 56, y = y, w = 300, h = 20, label = "#",
+			flags = kVAlignCenter, font = { kMenuFont, 10, kPanelTextColour } })
+		table.insert(rows, Text{ name = "score" .. n, x = 358, y = y, w = 62, h = 20, label = "#",
+			flags = kVAlignCenter, font = { kMenuFont, 10, kPanelTextColour } })
 	end
 	return Window(rows)
 end
@@ -67,8 +69,8 @@ MakeDialog{
 		-- backdrop of the panel's colours covers the whole screen.
 		Backdrop(460, 340),
 		Text{ name = "type", x = 10, y = 8, w = 200, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
-		Text{ name = "mode", x = 220, y = 8, w = 110, h = 24, label = "#", font = { kMenuFont, 18, kPanelTextColour } },
-		Text{ name = "globalinfo", x = 334, y = 12, w = 120, h = 20, label = "#Online tables too",
+		Text{ name = "mode", x = 214, y = 10, w = 136, h = 22, label = "#", font = { kMenuFont, 14, kPanelTextColour } },
+		Text{ name = "globalinfo", x = 352, y = 12, w = 104, h = 20, label = "#Online tables too",
 			font = { kMenuFont, 11, kPanelTextColour } },
 		-- The global view: the category and its steps.
 		Text{ name = "category", x = 10, y = 36, w = 136, h = 20, label = "#", font = { kMenuFont, 14, kPanelTextColour } },

@@ -55,6 +55,10 @@ const RECT kFlagBox = {102, 216, 130, 252};
 const uint32_t kFlagRed = 0xDC1E28;
 // Shots of the hovered bakery over one pulse of its highlight.
 const int kHoverShots = 8;
+// How long the pointer rests on the bakery before it leaves and comes back
+// (a little more than one pulse), and a point of the sky it leaves to.
+const DWORD kHoverRest = 1500;
+const POINT kOffBuildings = {250, 60};
 // Beside the bakery's walls, left and right, above the flag: the highlight,
 // up to 20 pixels larger than the building, covers up to 10 of these
 // columns on each side.
@@ -263,11 +267,18 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
         MoveTo(window, kSeaPoint.x, kSeaPoint.y);
     }
     ASSERT_TRUE(WaitForFile(rollover, game, kStepTimeout)) << log;
+    // The harbour ends its opening pulse on its own clock (3.9 s of its
+    // ticks, which lag behind on a busy machine), and that also ends the
+    // hover of a pointer resting on a building: the pointer leaves the
+    // bakery and comes back once a pulse, so a late end costs one pulse.
     for (DWORD start = GetTickCount();
          ReadText(tour).find("hover=") == std::string::npos && game.IsRunning() &&
-         GetTickCount() - start < kStepTimeout;
-         Sleep(100)) {
-        MoveTo(window, kBuildings[0].x, kBuildings[0].y + 10);
+         GetTickCount() - start < kStepTimeout;) {
+        for (DWORD rest = GetTickCount(); GetTickCount() - rest < kHoverRest; Sleep(100)) {
+            MoveTo(window, kBuildings[0].x, kBuildings[0].y + 10);
+        }
+        MoveTo(window, kOffBuildings.x, kOffBuildings.y);
+        Sleep(100);
     }
     for (DWORD start = GetTickCount();
          ReadText(tour).find("building=") == std::string::npos && game.IsRunning() &&

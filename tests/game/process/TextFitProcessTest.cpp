@@ -1,0 +1,155 @@
+// Every shipped text fits its window: the program's test build opens each of
+// the demo's layouts in turn (a loose test main script in place of the
+// package's), sets the longest texts the screens' scripts put into their
+// text windows, and asks the program's probe (tests/game/program/
+// TestShot.cpp) for its window tree after each step. The probe lays the
+// texts out with the real fonts; the test fails on every text window whose
+// glyphs reach outside it or outside a parent, in the one language the demo
+// ships.
+#include "tests/game/process/GameProcess.h"
+#include "tests/game/process/UserFolderTest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace gameprocess;
+
+namespace {
+
+// Generous bounds: they only keep a broken run from hanging.
+const DWORD kRunTimeout = 300000;
+
+// The steps the script takes; each is answered by one probe "fit_<step>".
+const char* const kSteps[] = {"mainmenu",  "profiles",   "profiles_current", "profiles_nameinuse",
+                              "profiles_full", "profiles_nameempty", "credits", "highscores", "highscores_long",
+                              "submitscore", "map",       "map_messages",     "map_inventory",
+                              "port",        "dice",      "dice_result",      "crates",
+                              "crates_won",  "bakery",    "bakery_note",      "pausedialog"};
+
+// The test main script. Open(file) runs a layout in a modal layer of its
+// own; Probe(step) asks for the window tree and waits for the answer; the
+// record fit.txt gets "<step>=ok", or the layout's error.
+const char kFitScript[] =
+    "local lines = {}\n"
+    "local function Note(line)\n"
+    "  table.insert(lines, line)\n"
+    "  kesWriteToFile('fit.txt', table.concat(lines, '\\n') .. '\\n')\n"
+    "end\n"
+    "local function Probe(step)\n"
+    "  local name = 'fit_' .. step\n"
+    "  kesWriteToFile('probe-request.txt', name)\n"
+    "  local finish = GetTimer() + 60000\n"
+    "  while kesReadFromFile(name .. '.txt') == '' and GetTimer() < finish do WaitForMessage(50) end\n"
+    "  Note(step .. '=' .. (kesReadFromFile(name .. '.txt') ~= '' and 'ok' or 'no answer'))\n"
+    "end\n"
+    // Opens the layout, runs the steps (name, function setting its texts;
+    // nil for the layout as it opens), probing after each.
+    "local function Visit(file, steps)\n"
+    "  local id = PushModal(file)\n"
+    "  local ok, err = pcall(ReadFile, file)\n"
+    "  if not ok then Note(steps[1][1] .. '=' .. tostring(err)) PopModal(id) return end\n"
+    "  DoFitToChildren()\n"
+    "  Pause(300)\n"
+    "  for i = 1, table.getn(steps) do\n"
+    "    if steps[i][2] then steps[i][2]() end\n"
+    "    Probe(steps[i][1])\n"
+    "  end\n"
+    "  PopModal(id)\n"
+    "  Pause(100)\n"
+    "end\n"
+    // The longest player name the profiles take (16 characters).
+    "local kLongName = 'WWWWWWWWWWWWWWWW'\n"
+    "local function Status(label, a1)\n"
+    "  return function() SetLabel('status', GetString(label, a1)) end\n"
+    "end\n"
+    "return function()\n"
+    "  Pause(500)\n"
+    "  Visit('ui/mainmenu.lua', { { 'mainmenu' } })\n"
+    "  Visit('ui/profiles.lua', { { 'profiles' },\n"
+    "    { 'profiles_current', Status('profiles_current', kLongName) },\n"
+    "    { 'profiles_nameinuse', Status('profiles_nameinuse') },\n"
+    "    { 'profiles_full', Status('profiles_full') },\n"
+    "    { 'profiles_nameempty', Status('profiles_nameempty') } })\n"
+    "  Visit('ui/credits.lua', { { 'credits' } })\n"
+    // The longest mode name, and a row of a long name with the longest rank,
+    // five-figure money and two-figure weeks, as the screen writes it.
+    "  Visit('ui/highscores.lua', { { 'highscores' }, { 'highscores_long', function()\n"
+    "    SetLabel('mode', GetString('web_mode'))\n"
+    "    SetLabel('name1', GetString('formatServerData', 'Victoria', GetString('rank_5'), kesDollars(99999), '52'))\n"
+    "    SetLabel('score1', kesScore(99999))\n"
+    "  end } })\n"
+    "  Visit('ui/submitscore.lua', { { 'submitscore' } })\n"
+    "  Visit('ui/map.lua', { { 'map' },\n"
+    "    { 'map_messages', function() SetLedgerContents('messages') end },\n"
+    "    { 'map_inventory', function() SetLedgerContents('inventory') end } })\n"
+    "  Visit('ui/port.lua', { { 'port' } })\n"
+    // The dice's longest result, the crates' largest winnings (three of the
+    // largest crates of the stake of 1000).
+    "  Visit('ui/dice.lua', { { 'dice' }, { 'dice_result', function()\n"
+    "    SetLabel('result', 'You 24, gambler 23: you win ' .. kesDollars(100) .. '!') end } })\n"
+    "  Visit('ui/crates.lua', { { 'crates' }, { 'crates_won', function()\n"
+    "    SetLabel('winnings', 'Won: ' .. kesDollars(1200)) end } })\n"
+    "  Visit('ui/bakery.lua', { { 'bakery' }, { 'bakery_note', function()\n"
+    "    SetLabel('bakerynote', 'A tray of pralines is yours. Trays bought: 99') end } })\n"
+    "  Visit('ui/pausedialog.lua', { { 'pausedialog' } })\n"
+    "  Note('end=ok')\n"
+    "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
+    "  while true do WaitForMessage() end\n"
+    "end\n";
+
+class TextFitProcessTest : public UserFolderTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(UserFolderTest::SetUp());
+        DeleteUserFile("fit.txt");
+        DeleteUserFile("probe-request.txt");
+        for (const char* step : kSteps) DeleteProbe(step);
+    }
+    void TearDown() override {
+        if (HasFailure()) return;  // the answers stay for a look at them
+        DeleteUserFile("fit.txt");
+        for (const char* step : kSteps) DeleteProbe(step);
+    }
+    void DeleteProbe(const std::string& step) const {
+        DeleteUserFile("fit_" + step + ".txt");
+        DeleteUserFile("fit_" + step + ".bmp");
+    }
+};
+
+TEST_F(TextFitProcessTest, EveryLayoutsTextsFitTheirWindows) {
+    ScratchGame scratch(".", "fit", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
+    ASSERT_TRUE(scratch.IsReady());
+    ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kFitScript));
+    GameProcess game;
+    ASSERT_TRUE(game.Start(scratch.Program(), scratch.Folder()));
+    const std::string log = " (see " + UserFile("logfile.txt") + ")";
+    EXPECT_EQ(0u, game.Wait(kRunTimeout)) << "the run did not end" << log;
+
+    std::map<std::string, std::string> record = ReadRecord(UserFile("fit.txt"));
+    EXPECT_EQ("ok", record["end"]) << log;
+    for (const char* step : kSteps) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ("ok", record[step]) << log;
+        // The tree: "top" first, then path, class, rectangle (4), shown,
+        // topmost, state, toggled, fits, label.
+        std::istringstream lines(ReadText(UserFile(std::string("fit_") + step + ".txt")));
+        int texts = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            if (fields.size() < 11 || fields[10] == "-") continue;
+            ++texts;
+            const std::string label = fields.size() > 11 ? fields[11] : std::string();
+            EXPECT_EQ("1", fields[10]) << "the text of " << fields[0] << " does not fit: \"" << label << "\"";
+        }
+        EXPECT_GT(texts, 0) << "no text windows";
+    }
+}
+
+}  // namespace
