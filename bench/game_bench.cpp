@@ -1,7 +1,7 @@
 // game_bench: times the game program's test build as a whole process (a
 // bench, not a test: it prints figures and checks nothing).
 //
-//   game_bench [frames]        (run under Wine from any folder)
+//   game_bench [frames] [--no-state-cache]    (run under Wine from any folder)
 //
 // It copies the program and the demo asset folder into a scratch folder next
 // to itself, with a bench main script in place of the package's: the script
@@ -9,21 +9,60 @@
 // frame to the user folder), lets it settle for a second, writes a start
 // mark, then asks for one redraw per turn for the given number of frames
 // (600 by default; a frame is drawn at most every 12 ms, the script waits
-// 16 ms a turn), writes an end mark and quits. Printed:
+// 16 ms a turn), writes an end mark and quits. The program's frame meter
+// (bench/FrameMeter.cpp, switched on through the environment) writes, every
+// 100 presented frames, the main thread's own CPU time and the calls that
+// reached the Direct3D device. Printed:
 //   - start-up: from CreateProcess to the first main-menu frame on disk;
-//   - CPU time per main-menu frame: the process's kernel and user time
-//     between the marks, divided by the frames, with the wall time per frame.
+//   - per main-menu frame, over the meter's windows that lie between the
+//     marks: the main thread's CPU time, draws, and state-setting calls
+//     (render states, texture stage states, textures, transforms), with the
+//     bound the renderer keeps to (state calls at most twice the draws);
+//   - for comparison, the whole process's CPU time between the marks as
+//     another process sees it, and the wall time per frame.
+// --no-state-cache runs the renderer with its device state cache off, so
+// the figures before the cache can be had from the same build.
 #include "tests/game/process/GameProcess.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace gameprocess;
 
 namespace {
 
 const DWORD kTimeout = 300000;
+// Presented frames per line of the frame meter.
+const int kMeterWindow = 100;
+
+// One line of the frame meter (see bench/FrameMeter.cpp).
+struct MeterLine {
+    unsigned long long frames = 0, at = 0, cpuUs = 0, draws = 0, renderStates = 0,
+                       stageStates = 0, textures = 0, transforms = 0;
+};
+
+std::vector<MeterLine> ReadMeter(const std::string& path) {
+    std::vector<MeterLine> lines;
+    std::istringstream text(ReadText(path));
+    for (std::string line; std::getline(text, line);) {
+        MeterLine m;
+        if (std::sscanf(line.c_str(),
+                        "frames=%llu at=%llu cpu_us=%llu draws=%llu renderstates=%llu "
+                        "stagestates=%llu textures=%llu transforms=%llu",
+                        &m.frames, &m.at, &m.cpuUs, &m.draws, &m.renderStates, &m.stageStates,
+                        &m.textures, &m.transforms) == 8)
+            lines.push_back(m);
+    }
+    return lines;
+}
+
+unsigned long long ReadMark(const std::string& path) {
+    return std::strtoull(ReadText(path).c_str(), nullptr, 10);
+}
 
 std::string OwnFolder() {
     char path[MAX_PATH];
@@ -62,9 +101,16 @@ std::string BenchScript(int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
+    int frames = 600;
+    bool stateCache = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-state-cache") == 0)
+            stateCache = false;
+        else
+            frames = std::atoi(argv[i]);
+    }
     if (frames <= 0) {
-        std::fprintf(stderr, "usage: game_bench [frames]\n");
+        std::fprintf(stderr, "usage: game_bench [frames] [--no-state-cache]\n");
         return 2;
     }
     const std::string own = OwnFolder();
@@ -77,7 +123,11 @@ int main(int argc, char** argv) {
     const std::string shot = user + "\\mainmenu.bmp";
     const std::string startMark = user + "\\bench_start.txt";
     const std::string endMark = user + "\\bench_end.txt";
-    for (const std::string& file : {shot, startMark, endMark}) DeleteFileA(file.c_str());
+    const std::string meter = user + "\\framemeter.txt";
+    for (const std::string& file : {shot, startMark, endMark, meter}) DeleteFileA(file.c_str());
+    // The frame meter of the test build, inherited by the game.
+    SetEnvironmentVariableA("VELM_FRAME_METER", std::to_string(kMeterWindow).c_str());
+    SetEnvironmentVariableA("VELM_STATE_CACHE", stateCache ? "on" : "off");
 
     GameProcess game;
     LARGE_INTEGER frequency, started, shown;
@@ -104,12 +154,47 @@ int main(int argc, char** argv) {
     const DWORD code = game.Wait(kTimeout);
 
     const double startup = double(shown.QuadPart - started.QuadPart) * 1000.0 / double(frequency.QuadPart);
-    const double cpuPerFrame = double(cpuEnd - cpuStart) / 10000.0 / frames;
+    const double processCpuPerFrame = double(cpuEnd - cpuStart) / 10000.0 / frames;
     const double wallPerFrame =
         double(loopEnd.QuadPart - loopStart.QuadPart) * 1000.0 / double(frequency.QuadPart) / frames;
     std::printf("start to first main-menu frame: %.0f ms\n", startup);
-    std::printf("main menu, %d frames: CPU %.3f ms per frame, wall %.2f ms per frame\n", frames, cpuPerFrame,
-                wallPerFrame);
+    std::printf("main menu, %d frames asked for, device state cache %s\n", frames,
+                stateCache ? "on" : "off");
+
+    // The meter's windows that began after the start mark and ended before
+    // the end mark (application time).
+    const unsigned long long from = ReadMark(startMark), to = ReadMark(endMark);
+    const std::vector<MeterLine> lines = ReadMeter(meter);
+    MeterLine sum;
+    int windows = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i - 1].at < from || lines[i].at > to) continue;
+        const MeterLine& m = lines[i];
+        sum.frames += m.frames;
+        sum.cpuUs += m.cpuUs;
+        sum.draws += m.draws;
+        sum.renderStates += m.renderStates;
+        sum.stageStates += m.stageStates;
+        sum.textures += m.textures;
+        sum.transforms += m.transforms;
+        ++windows;
+    }
+    if (sum.frames == 0) {
+        std::printf("frame meter: no whole window of %d frames between the marks (%zu lines in %s)\n",
+                    kMeterWindow, lines.size(), meter.c_str());
+    } else {
+        const double n = double(sum.frames);
+        const double states = double(sum.renderStates + sum.stageStates + sum.textures + sum.transforms);
+        std::printf("frame meter, %llu frames in %d windows:\n", sum.frames, windows);
+        std::printf("  main thread CPU %.3f ms per frame\n", double(sum.cpuUs) / 1000.0 / n);
+        std::printf("  draws %.1f per frame\n", double(sum.draws) / n);
+        std::printf("  state-setting calls %.1f per frame (%.2f per draw): render states %.1f, "
+                    "texture stage states %.1f, textures %.1f, transforms %.1f\n",
+                    states / n, sum.draws ? states / double(sum.draws) : 0.0, double(sum.renderStates) / n,
+                    double(sum.stageStates) / n, double(sum.textures) / n, double(sum.transforms) / n);
+    }
+    std::printf("whole process CPU (seen from outside) %.3f ms per frame, wall %.2f ms per frame\n",
+                processCpuPerFrame, wallPerFrame);
     std::printf("exit code %lu\n", static_cast<unsigned long>(code));
     return 0;
 }

@@ -16,4 +16,10 @@ typedef void (*TGameStartHook)();
 TGameStartHook SetGameStartHook(TGameStartHook hook);
 TGameStartHook GetGameStartHook();
 
+// Called by GameMain after each turn of the main loop (the bench build's
+// frame meter). Returns the previous hook; null: none.
+typedef void (*TGameLoopHook)();
+TGameLoopHook SetGameLoopHook(TGameLoopHook hook);
+TGameLoopHook GetGameLoopHook();
+
 #endif  // VELM_GAME_GAMEMAIN_H

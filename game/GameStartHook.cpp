@@ -2,6 +2,7 @@
 
 namespace {
 TGameStartHook gHook = nullptr;
+TGameLoopHook gLoopHook = nullptr;
 }  // namespace
 
 TGameStartHook SetGameStartHook(TGameStartHook hook) {
@@ -11,3 +12,11 @@ TGameStartHook SetGameStartHook(TGameStartHook hook) {
 }
 
 TGameStartHook GetGameStartHook() { return gHook; }
+
+TGameLoopHook SetGameLoopHook(TGameLoopHook hook) {
+    TGameLoopHook previous = gLoopHook;
+    gLoopHook = hook;
+    return previous;
+}
+
+TGameLoopHook GetGameLoopHook() { return gLoopHook; }

@@ -84,6 +84,7 @@ void GameMain(TFramework* framework, const char* commandLine) {
         framework->GetTaskList()->RunAll(0);
         framework->GetEvent(event);
         if (!HandleGameEvent(event, redraw)) break;
+        if (TGameLoopHook hook = GetGameLoopHook()) hook();
     }
 
     gameStrings.reset();

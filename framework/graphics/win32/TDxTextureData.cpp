@@ -117,6 +117,7 @@ TDxTextureData::TDxTextureData()
 TDxTextureData::~TDxTextureData() {
     std::free(mPixelCopy);
     if (mSurface) {
+        if (TPlatformData* d = Platform()) d->mStateCache.ForgetTexture(mSurface);
         DDSCAPS2 caps;
         ZeroMemory(&caps, sizeof(caps));
         caps.dwCaps = DDSCAPS_ZBUFFER;
@@ -138,6 +139,7 @@ void TDxTextureData::ResetAlphaFormat() { ZeroMemory(&gAlphaFormat, sizeof(gAlph
 
 void TDxTextureData::ReleaseSurface() {
     if (mSurface) {
+        if (TPlatformData* d = Platform()) d->mStateCache.ForgetTexture(mSurface);
         mSurface->Release();
         mSurface = nullptr;
     }

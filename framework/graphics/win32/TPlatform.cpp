@@ -330,6 +330,8 @@ void TPlatform::SetDisplay(int width, int height, bool fullscreen, bool force, b
     d->mDirect3D = context->GetDirect3D();
     d->mDevice = context->GetDevice();
     IDirect3DDevice7* device = d->mDevice;
+    // A new device: the initial states below are all sent.
+    d->mStateCache.Invalidate();
 
     D3DDEVICEDESC7 caps;
     ZeroMemory(&caps, sizeof(caps));
@@ -369,7 +371,7 @@ void TPlatform::SetDisplay(int width, int height, bool fullscreen, bool force, b
         {D3DRENDERSTATE_WRAP0, 0},
     };
     for (const StateValue& s : renderStates)
-        if (device->SetRenderState(s.state, s.value) == DDERR_OUTOFVIDEOMEMORY)
+        if (d->mStateCache.SetRenderState(device, s.state, s.value) == DDERR_OUTOFVIDEOMEMORY)
             host->ReportOutOfVideoMemory();
     struct StageValue {
         D3DTEXTURESTAGESTATETYPE state;
@@ -383,7 +385,8 @@ void TPlatform::SetDisplay(int width, int height, bool fullscreen, bool force, b
         {D3DTSS_ALPHAOP, D3DTOP_MODULATE},
     };
     for (const StageValue& s : stageStates)
-        if (device->SetTextureStageState(0, s.state, s.value) == DDERR_OUTOFVIDEOMEMORY)
+        if (d->mStateCache.SetTextureStageState(device, 0, s.state, s.value) ==
+            DDERR_OUTOFVIDEOMEMORY)
             host->ReportOutOfVideoMemory();
     const StateValue alphaTest[] = {
         {D3DRENDERSTATE_ALPHATESTENABLE, 1},
@@ -391,7 +394,7 @@ void TPlatform::SetDisplay(int width, int height, bool fullscreen, bool force, b
         {D3DRENDERSTATE_ALPHAFUNC, D3DCMP_GREATEREQUAL},
     };
     for (const StateValue& s : alphaTest)
-        if (device->SetRenderState(s.state, s.value) == DDERR_OUTOFVIDEOMEMORY)
+        if (d->mStateCache.SetRenderState(device, s.state, s.value) == DDERR_OUTOFVIDEOMEMORY)
             host->ReportOutOfVideoMemory();
     SetShadeMode(2);
 

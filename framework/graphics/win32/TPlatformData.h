@@ -14,6 +14,7 @@
 
 #include "framework/core/TMatrix4.h"
 #include "framework/core/TRect.h"
+#include "framework/graphics/win32/TDeviceStateCache.h"
 
 class TDisplayHost;
 class TDXContext;
@@ -78,6 +79,8 @@ public:
     // The default cursor is installed by the first set-up that finds no
     // cursor image, once per run.
     bool mDefaultCursorOffered;
+    // Device state last set and the calls that reached the device.
+    TDeviceStateCache mStateCache;
 
 private:
     TPlatformData(const TPlatformData&) = delete;

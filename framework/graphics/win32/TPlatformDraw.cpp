@@ -26,12 +26,14 @@ void Report(TPlatformData* d, HRESULT result) {
     if (result == DDERR_OUTOFVIDEOMEMORY) d->mHost->ReportOutOfVideoMemory();
 }
 
+// Device state goes through the state cache: a value the device already
+// holds is not sent again.
 void SetState(TPlatformData* d, D3DRENDERSTATETYPE state, DWORD value) {
-    if (d->mDevice) Report(d, d->mDevice->SetRenderState(state, value));
+    if (d->mDevice) Report(d, d->mStateCache.SetRenderState(d->mDevice, state, value));
 }
 
 void SetStage(TPlatformData* d, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-    if (d->mDevice) Report(d, d->mDevice->SetTextureStageState(0, state, value));
+    if (d->mDevice) Report(d, d->mStateCache.SetTextureStageState(d->mDevice, 0, state, value));
 }
 
 // A draw into a texture that records alpha in the colour channels is open.
@@ -70,7 +72,7 @@ void SetMatrix(TPlatformData* d, D3DTRANSFORMSTATETYPE which, const TMatrix4* ma
     D3DMATRIX m;
     static_assert(sizeof(m) == sizeof(matrix->m), "matrix layout");
     CopyMemory(&m, matrix->m, sizeof(m));
-    Report(d, d->mDevice->SetTransform(which, &m));
+    Report(d, d->mStateCache.SetTransform(d->mDevice, which, m));
 }
 
 bool RendererIn2d() {
@@ -162,7 +164,7 @@ void TPlatform::ApplyTextureStages(int mode) {
 void TPlatform::SetTexture(std::shared_ptr<TTexture> texture) {
     if (!IsDeviceReady()) return;
     IDirectDrawSurface7* surface = static_cast<IDirectDrawSurface7*>(TextureSurface(texture));
-    Report(mData, mData->mDevice->SetTexture(0, surface));
+    Report(mData, mData->mStateCache.SetTexture(mData->mDevice, 0, surface));
     ApplyTextureStages(mData->mBlendMode);
 }
 
@@ -286,6 +288,7 @@ void TPlatform::DrawVertices(int primitive, const TVertexList& list) {
     const TVertexFormatInfo info = GetVertexFormatInfo(list.GetFormat());
     SetState(mData, D3DRENDERSTATE_LIGHTING, info.lighting ? 1 : 0);
     if (list.GetFormat() != kVertexTransformed && RendererIn2d()) Apply2dProjection(this, mData);
+    mData->mStateCache.CountDraw();
     const HRESULT hr = device->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(primitive), info.fvf,
                                              list.GetVertices(), list.GetCount(), 0);
     if (hr == DDERR_OUTOFVIDEOMEMORY) {
@@ -303,6 +306,7 @@ void TPlatform::DrawIndexedVertices(int primitive, const TVertexList& list, cons
     const TVertexFormatInfo info = GetVertexFormatInfo(list.GetFormat());
     SetState(mData, D3DRENDERSTATE_LIGHTING, info.lighting ? 1 : 0);
     if (list.GetFormat() != kVertexTransformed && RendererIn2d()) Apply2dProjection(this, mData);
+    mData->mStateCache.CountDraw();
     Report(mData, device->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(primitive), info.fvf,
                                                list.GetVertices(), list.GetCount(),
                                                const_cast<WORD*>(indices), indexCount, 0));
@@ -368,6 +372,7 @@ void TPlatform::EndDraw(bool present) {
     if (present && !d->mHost->IsDrawingSuspended() && SUCCEEDED(result)) {
         result = d->mContext->UpdateFrame();
         Report(d, result);
+        if (SUCCEEDED(result)) d->mStateCache.CountFrame();
     }
     if (result == DDERR_SURFACELOST) {
         d->Restore();

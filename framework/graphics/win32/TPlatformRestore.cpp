@@ -87,6 +87,8 @@ void TPlatformData::Restore() {
         return;
     }
     host->ReleaseAllAssets();
+    // A lost device keeps no state the cache could vouch for.
+    mStateCache.Invalidate();
     const int width = Width(mDisplayRect);
     const int height = Height(mDisplayRect);
     const bool fullscreen = mFullscreen;

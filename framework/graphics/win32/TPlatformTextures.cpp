@@ -122,6 +122,8 @@ struct TTargetTexturePair {
 bool TPlatformData::SwitchRenderTarget(IDirectDrawSurface7* from, IDirectDrawSurface7* to) {
     if (from == to || !mDevice || !to) return true;
     mDevice->SetRenderTarget(to, 0);
+    // Device state is not vouched for across a change of render target.
+    mStateCache.Invalidate();
     const TRect old = mDisplayRect;
     DDSURFACEDESC2 desc;
     ZeroMemory(&desc, sizeof(desc));

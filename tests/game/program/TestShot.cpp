@@ -20,6 +20,11 @@
 // lies inside its rectangle and inside every parent's (0 otherwise, "-" for
 // other windows); label: the text window's or button's label, tabs and line
 // breaks as spaces.
+//
+// For the page tests of the browser control, the test variant also reports
+// what the host bridge made of each page command: every WM_USER its window
+// receives appends "command <code> paused <0|1>" (the host pause after the
+// bridge acted) to "hostreport.txt" in the user folder.
 #include "framework/core/win32/NoClassNameMacro.h"
 #include <ddraw.h>
 
@@ -42,6 +47,7 @@
 #include "framework/windows/TWindowManager.h"
 #include "game/GameMain.h"
 #include "game/GameScriptGlobals.h"
+#include "web/HostBridge.h"
 
 namespace {
 
@@ -303,9 +309,41 @@ const TGameGlobal kFunctions[] = {
     {"TestShot", [](lua_State* L, void*) { PushLuaFunction(L, &TestShot); }},
 };
 
+const char kHostReportName[] = "hostreport.txt";
+WNDPROC gGameWindowProc = nullptr;
+
+void AppendHostReport(unsigned code) {
+    TFramework* framework = TFramework::Instance();
+    if (framework == nullptr || framework->GetApplication() == nullptr) return;
+    std::string path = framework->GetApplication()->GetUserFolder();
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += kHostReportName;
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return;
+    std::fprintf(file, "command %u paused %d\n", code, IsHostPaused() ? 1 : 0);
+    std::fclose(file);
+}
+
+// The game's window procedure first, then the report of a page command.
+LRESULT CALLBACK ReportingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcA(gGameWindowProc, window, message, wParam, lParam);
+    if (message == WM_USER) AppendHostReport(static_cast<unsigned>(wParam));
+    return result;
+}
+
+void ReportHostCommands() {
+    TFramework* framework = TFramework::Instance();
+    HWND window = framework && framework->GetApplication() ? framework->GetApplication()->GetWindow()
+                                                           : nullptr;
+    if (window == nullptr || gGameWindowProc != nullptr) return;
+    gGameWindowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReportingWindowProc)));
+}
+
 void RegisterTestFunctions() {
     SetGameGlobals(kFunctions, nullptr);
     if (TFramework* framework = TFramework::Instance()) framework->AddTask(new TTestProbeTask());
+    ReportHostCommands();
 }
 
 const bool kRegistered = (SetGameStartHook(&RegisterTestFunctions), true);

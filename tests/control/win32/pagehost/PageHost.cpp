@@ -4,16 +4,37 @@
 // then follows a command script:
 //
 //   wait-script <function>        waits (bounded) for page script calling it
-//   expect-scripts <text>         the page ran exactly this one script text
+//   expect-scripts [text]         the page ran exactly this one script text
+//                                 (none without a text)
 //   call <method>                 calls a page method by name (IDispatch)
 //   sleep <ms>                    pumps messages for a while
 //   expect-game-log <line>        the fixture game's log holds the line
 //                                 (waits, bounded; VELM_FIXTURE_GAME_LOG)
 //   screenshot <file.bmp>         best effort: the host window as a bitmap
-//   release                       deactivate, close and release the control;
-//                                 its extraction folder must be gone after
+//   call-before-window <method>   calls a page method while the control's
+//                                 window has no game window yet
+//   expect-game-window            waits (bounded) for the game's window: the
+//                                 first child of the control's window, of
+//                                 another process, of the game's window class
+//                                 ("..._WNDCLASS"), visible, covering the
+//                                 control's window exactly
+//   expect-no-game-file <name>    the game's folder has no such file (yet)
+//   wait-game-file <name>         waits (bounded) for the file in the game's
+//                                 folder and copies it to the working folder
+//   expect-menu-shot <file.bmp>   the copied shot shows the demo's main menu
+//   expect-report <line>          waits (bounded) until the test build's
+//                                 report of page commands holds the line
+//   release [limit ms]            deactivate, close and release the control;
+//                                 its extraction folder must be gone after;
+//                                 with a limit, the release must take less
+//                                 and the game must have ended by its own
+//                                 quit (exit code 0), not by force
+//   release-only [limit ms]       the same without deactivation or Close
 //
 //   pagehost.exe <dll> <script file> [Name=Value]...
+//
+// A value may hold \uXXXX for any UTF-16 unit (the command line of a test
+// carries no text outside the ANSI code page safely).
 //
 // Every step is written to standard output; the exit code is 0 when every
 // step passed. Every wait is bounded.
@@ -28,12 +49,19 @@
 #include <vector>
 
 #include "FakeContainer.h"
+#include "tests/game/process/MainMenuPicture.h"
 
 namespace {
 const DWORD kWaitLimitMs = 30000;
+// The game's start under an emulated system can take long: its first frame
+// and its window get a generous bound.
+const DWORD kGameWaitLimitMs = 180000;
 const DWORD kReleaseLimitMs = 15000;
 const DWORD kUnloadLimitMs = 2000;
-const RECT kPlace = {0, 0, 480, 360};
+// Not the game's own screen size: the game's window must follow the control.
+const RECT kPlace = {12, 8, 652, 488};
+const char kGameWindowClassEnd[] = "_WNDCLASS";
+const char kHostReportName[] = "hostreport.txt";
 
 typedef HRESULT(STDAPICALLTYPE* TGetClassObject)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT(STDAPICALLTYPE* TCanUnloadNow)();
@@ -72,6 +100,25 @@ std::wstring Wide(const std::string& text) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     std::wstring out(static_cast<size_t>(length > 0 ? length - 1 : 0), L'\0');
     if (length > 1) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &out[0], length);
+    return out;
+}
+
+// Wide() with each "\uXXXX" (four hexadecimal digits) turned into its unit.
+std::wstring WideWithEscapes(const std::string& text) {
+    std::wstring out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t escape = text.find("\\u", at);
+        const bool valid = escape != std::string::npos && escape + 6 <= text.size() &&
+                           text.find_first_not_of("0123456789abcdefABCDEF", escape + 2) >= escape + 6;
+        if (!valid) {
+            out += Wide(text.substr(at));
+            break;
+        }
+        out += Wide(text.substr(at, escape - at));
+        out += static_cast<wchar_t>(std::stoul(text.substr(escape + 2, 4), nullptr, 16));
+        at = escape + 6;
+    }
     return out;
 }
 
@@ -115,13 +162,118 @@ std::vector<std::string> LeftExtractFolders() {
     return left;
 }
 
+// The extraction folder of this process's one control (ending in a
+// backslash), or empty.
+std::string ExtractionFolder() {
+    char temp[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof temp, temp);
+    const std::vector<std::string> folders = LeftExtractFolders();
+    if (length == 0 || length > MAX_PATH || folders.size() != 1) return std::string();
+    return std::string(temp, length) + folders[0] + "\\";
+}
+
 std::string GameFolder() {
     std::istringstream lines(ReadText(GameLogPath()));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.compare(0, 4, "cwd ") == 0) return line.substr(4);
     }
-    return std::string();
+    return ExtractionFolder();
+}
+
+bool Exists(const std::string& path) {
+    return !path.empty() && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The game's file in its folder exists.
+bool GameFileThere(void* context) {
+    const std::string folder = ExtractionFolder();
+    return !folder.empty() && Exists(folder + *static_cast<std::string*>(context));
+}
+
+bool ReportHas(void* context) {
+    const std::string folder = ExtractionFolder();
+    if (folder.empty()) return false;
+    const std::string report = "\n" + ReadText(folder + kHostReportName);
+    return report.find("\n" + *static_cast<std::string*>(context) + "\n") != std::string::npos;
+}
+
+std::string ClassOf(HWND window) {
+    char name[256];
+    const int length = GetClassNameA(window, name, sizeof name);
+    return length > 0 ? std::string(name, static_cast<size_t>(length)) : std::string();
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// What the page host knows of the game: the control's window, the game's
+// window and process (opened to read its end).
+struct TGameView {
+    HWND control = nullptr;
+    HWND game = nullptr;
+    HANDLE process = nullptr;
+};
+
+bool GameWindowThere(void* context) {
+    TGameView* view = static_cast<TGameView*>(context);
+    view->game = view->control != nullptr ? GetWindow(view->control, GW_CHILD) : nullptr;
+    return view->game != nullptr;
+}
+
+// Checks the game's window against the control's (see expect-game-window).
+void CheckGameWindow(TGameView* view, HWND host) {
+    if (view->control == nullptr || GetParent(view->control) != host) {
+        Fail("the control's window is not a child of the page's window");
+        return;
+    }
+    if (!PumpUntil(GameWindowThere, view, kGameWaitLimitMs)) {
+        Fail("no game window in the control's window");
+        return;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(view->game, &processId);
+    const std::string windowClass = ClassOf(view->game);
+    RECT control, game;
+    GetWindowRect(view->control, &control);
+    GetWindowRect(view->game, &game);
+    Say("game window class " + windowClass + " process " + std::to_string(processId) + " at " +
+        std::to_string(game.left) + "," + std::to_string(game.top) + " " +
+        std::to_string(game.right - game.left) + "x" + std::to_string(game.bottom - game.top));
+    if (processId == 0 || processId == GetCurrentProcessId()) Fail("the game window is not another process's");
+    if (!EndsWith(windowClass, kGameWindowClassEnd)) Fail("not the game's window class: " + windowClass);
+    if (GetParent(view->game) != view->control) Fail("the game window's parent is not the control's window");
+    if (!IsWindowVisible(view->game)) Fail("the game window is not visible");
+    if (!EqualRect(&control, &game)) Fail("the game window does not cover the control's window");
+    if (view->process == nullptr && processId != 0) {
+        view->process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    }
+}
+
+uint64_t FileTimeMs(const FILETIME& time) {
+    return ((static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 10000;
+}
+
+// After a release that began at releaseStart (system time): the game's
+// process ended by its own quit.
+void CheckGameEnded(const TGameView& view, const FILETIME& releaseStart) {
+    if (view.process == nullptr) {
+        Fail("no game process was seen");
+        return;
+    }
+    DWORD code = STILL_ACTIVE;
+    const bool ended = WaitForSingleObject(view.process, 0) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(view.process, &code);
+    FILETIME created, exited, kernel, user;
+    if (ended && GetProcessTimes(view.process, &created, &exited, &kernel, &user)) {
+        Say("game ended " + std::to_string(static_cast<long long>(FileTimeMs(exited)) -
+                                           static_cast<long long>(FileTimeMs(releaseStart))) +
+            " ms into the release");
+    }
+    Say("game exit code " + std::to_string(code));
+    if (!ended) Fail("the game outlived the release");
+    else if (code != 0) Fail("the game did not end by its own quit (the launcher ended it)");
 }
 
 void SaveScreenshot(HWND window, const std::string& path) {
@@ -244,7 +396,7 @@ int main(int argc, char** argv) {
     windowClass.lpszClassName = L"VelmPageHost";
     RegisterClassW(&windowClass);
     HWND host = CreateWindowExW(0, L"VelmPageHost", L"Velmora page", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                20, 20, 520, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                20, 20, 700, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     TFakeContainer* container = new TFakeContainer(host, kPlace);
 
     // The browser's order: site, parameters, activation, placement.
@@ -253,7 +405,7 @@ int main(int argc, char** argv) {
         const std::string pair = argv[i];
         const size_t equals = pair.find('=');
         if (equals != std::string::npos) {
-            parameters[Wide(pair.substr(0, equals))] = Wide(pair.substr(equals + 1));
+            parameters[Wide(pair.substr(0, equals))] = WideWithEscapes(pair.substr(equals + 1));
         }
     }
     IOleObject* object = nullptr;
@@ -275,6 +427,8 @@ int main(int argc, char** argv) {
                                                   host, &place)));
     control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace));
     if (inPlace != nullptr) Say("SetObjectRects " + std::to_string(inPlace->SetObjectRects(&place, &place)));
+    TGameView view;
+    if (inPlace != nullptr) inPlace->GetWindow(&view.control);
 
     std::ifstream script(argv[2]);
     std::string line;
@@ -295,7 +449,9 @@ int main(int argc, char** argv) {
         } else if (command == "expect-scripts") {
             const std::vector<std::string> scripts = container->GetScripts();
             for (const std::string& text : scripts) Say("script " + text);
-            if (scripts != std::vector<std::string>{argument}) Fail("scripts differ from " + argument);
+            const std::vector<std::string> wanted =
+                argument.empty() ? std::vector<std::string>() : std::vector<std::string>{argument};
+            if (scripts != wanted) Fail("scripts differ from '" + argument + "'");
         } else if (command == "call") {
             const HRESULT hr = CallByName(control, argument);
             Say("call " + argument + " " + std::to_string(hr));
@@ -308,19 +464,67 @@ int main(int argc, char** argv) {
             else Say("game log has " + argument);
         } else if (command == "screenshot") {
             SaveScreenshot(host, argument);
-        } else if (command == "release") {
+        } else if (command == "call-before-window") {
+            if (view.control == nullptr || GetWindow(view.control, GW_CHILD) != nullptr) {
+                Fail("the game's window is already there");
+            }
+            const HRESULT hr = CallByName(control, argument);
+            Say("call before the game's window " + argument + " " + std::to_string(hr));
+            if (hr != S_OK) Fail("call " + argument);
+        } else if (command == "expect-game-window") {
+            CheckGameWindow(&view, host);
+        } else if (command == "expect-no-game-file") {
+            std::string name = argument;
+            if (GameFileThere(&name)) Fail("the game's folder already holds " + argument);
+            else Say("no " + argument + " yet");
+        } else if (command == "wait-game-file") {
+            std::string name = argument;
+            if (!PumpUntil(GameFileThere, &name, kGameWaitLimitMs)) {
+                Fail("the game wrote no " + argument);
+            } else {
+                // Written by the game: wait until it lets go of the file.
+                const std::string source = ExtractionFolder() + argument;
+                bool copied = false;
+                for (DWORD waited = 0; !copied && waited < kWaitLimitMs; waited += 50) {
+                    copied = CopyFileA(source.c_str(), argument.c_str(), FALSE) != 0;
+                    if (!copied) PumpUntil(nullptr, nullptr, 50);
+                }
+                if (copied) Say("game wrote " + argument);
+                else Fail("cannot copy " + source);
+            }
+        } else if (command == "expect-menu-shot") {
+            gameprocess::Picture picture;
+            if (!gameprocess::ReadBmp(argument, &picture)) {
+                Fail("no picture in " + argument);
+            } else {
+                const std::vector<std::string> faults = gameprocess::MainMenuFaults(picture);
+                for (const std::string& fault : faults) Fail("main menu: " + fault);
+                if (faults.empty()) Say("main menu shown in " + argument);
+            }
+        } else if (command == "expect-report") {
+            std::string wanted = argument;
+            if (!PumpUntil(ReportHas, &wanted, kWaitLimitMs)) Fail("the game did not report " + argument);
+            else Say("game reported " + argument);
+        } else if (command == "release" || command == "release-only") {
+            const DWORD limit = argument.empty() ? kReleaseLimitMs : static_cast<DWORD>(std::stoul(argument));
             const std::string folder = GameFolder();
+            FILETIME releaseStart;
+            GetSystemTimeAsFileTime(&releaseStart);
             const DWORD start = GetTickCount();
-            if (inPlace != nullptr) Say("InPlaceDeactivate " + std::to_string(inPlace->InPlaceDeactivate()));
-            Say("Close " + std::to_string(object->Close(OLECLOSE_NOSAVE)));
-            object->SetClientSite(nullptr);
+            if (command == "release") {
+                if (inPlace != nullptr) Say("InPlaceDeactivate " + std::to_string(inPlace->InPlaceDeactivate()));
+                Say("Close " + std::to_string(object->Close(OLECLOSE_NOSAVE)));
+                object->SetClientSite(nullptr);
+            }
             if (inPlace != nullptr) inPlace->Release();
             object->Release();
             const ULONG left = control->Release();
             const DWORD took = GetTickCount() - start;
             Say("Release " + std::to_string(left) + " in " + std::to_string(took) + " ms");
             if (left != 0) Fail("control still referenced");
-            if (took > kReleaseLimitMs) Fail("release took too long");
+            if (took >= limit) Fail("release took " + std::to_string(took) + " ms, the limit is " +
+                                    std::to_string(limit));
+            if (!argument.empty()) CheckGameEnded(view, releaseStart);
             if (!folder.empty() && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) {
                 Fail("extraction folder left: " + folder);
             }
@@ -342,6 +546,7 @@ int main(int argc, char** argv) {
         Fail("script did not release the control");
         return 1;
     }
+    if (view.process != nullptr) CloseHandle(view.process);
     DestroyWindow(host);
     container->Release();
     FreeLibrary(library);

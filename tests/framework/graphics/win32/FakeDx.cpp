@@ -814,6 +814,10 @@ HRESULT FakeDevice::DrawPrimitive(D3DPRIMITIVETYPE primitive, DWORD fvf, void* v
     d.count = count;
     const BYTE* bytes = static_cast<const BYTE*>(vertices);
     d.bytes.assign(bytes, bytes + count * 32);
+    d.renderStates = world->renderStates;
+    d.stageStates = world->stageStates;
+    d.texture = world->boundTexture;
+    d.transforms = world->transforms;
     world->draws.push_back(d);
     return r;
 }
@@ -830,6 +834,10 @@ HRESULT FakeDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE primitive, DWORD fvf, 
     const BYTE* bytes = static_cast<const BYTE*>(vertices);
     d.bytes.assign(bytes, bytes + count * 32);
     d.indices.assign(indices, indices + indexCount);
+    d.renderStates = world->renderStates;
+    d.stageStates = world->stageStates;
+    d.texture = world->boundTexture;
+    d.transforms = world->transforms;
     world->draws.push_back(d);
     return r;
 }

@@ -37,6 +37,11 @@ struct FakeDraw {
     DWORD count;
     std::vector<BYTE> bytes;  // count x 32 bytes
     std::vector<WORD> indices;
+    // The device state the draw was made with.
+    std::map<DWORD, DWORD> renderStates;
+    std::map<DWORD, DWORD> stageStates;
+    IDirectDrawSurface7* texture = nullptr;
+    std::map<int, D3DMATRIX> transforms;
 };
 
 struct FakeFill {

@@ -72,6 +72,9 @@ protected:
     void SetUp() override {
         DisplayFixture::SetUp();
         SetUpWindowed();
+        // These tests read the states each operation asks for: the device
+        // state cache sends every one (its own tests are DeviceStateCacheTest).
+        Data()->mStateCache.SetEnabled(false);
         world->calls.clear();
         host.traces.clear();
     }

@@ -111,8 +111,8 @@ TEST_F(PlatformSetDisplayTest, WindowedSetUpPutsTheDeviceInItsInitialState) {
         RS(D3DRENDERSTATE_ALPHAREF, 1),
         RS(D3DRENDERSTATE_ALPHAFUNC, 7),
         RS(D3DRENDERSTATE_SHADEMODE, 2),
-        // Step 27: ambient light (1, 1, 1, 1).
-        RS(D3DRENDERSTATE_AMBIENT, 0xFFFFFFFF),
+        // Step 27, ambient light (1, 1, 1, 1), is the value the first entry
+        // set: the device state cache does not send it again.
     };
     EXPECT_EQ(expected, StateCallsAfterCreate());
 
