@@ -44,13 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t end = labels.find('\n', at);
             if (end == std::string::npos) end = labels.size();
             const str text = table.GetString(str(labels.substr(at, end - at).c_str()));
-<<<<<<< HEAD
             if (static_cast<size_t>(text.Length()) > longest + TGameStringTable::kMaxTextLength)
                 __builtin_trap();
-=======
-            if (static_cast<size_t>(text.Length()) > longest + TGameStringTable::kMaxTextLength)
-                __builtin_trap();
->>>>>>> media2
             at = end + 1;
         }
     }
