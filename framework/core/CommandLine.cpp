@@ -133,33 +133,35 @@ void StoreCommandLineSettings(const char* commandLine) {
     }
 }
 
-TSwitchArgument GetWorkingFolderSwitch(const char* commandLine, char* out, size_t size) {
-    const char* p = FindSwitch(commandLine, kSwitchWorkingFolder);
-    if (p == nullptr) return kSwitchAbsent;
-    p += strlen(kSwitchWorkingFolder);
-    const char* end;
+namespace {
+// The value after a switch: a quoted text whole (up to the closing quote or
+// the line's end), otherwise up to the next blank. False when the switch is
+// absent; begin/end bound the value.
+bool FindSwitchValue(const char* commandLine, const char* name, const char** begin, const char** end) {
+    const char* p = FindSwitch(commandLine, name);
+    if (p == nullptr) return false;
+    p += strlen(name);
+    const char* e;
     if (*p == '"') {
         ++p;
-        end = strchr(p, '"');
+        e = strchr(p, '"');
     } else {
-        end = strchr(p, ' ');
+        e = strchr(p, ' ');
     }
-    if (end == nullptr) end = p + strlen(p);
+    *begin = p;
+    *end = e != nullptr ? e : p + strlen(p);
+    return true;
+}
+}  // namespace
+
+TSwitchArgument GetWorkingFolderSwitch(const char* commandLine, char* out, size_t size) {
+    const char *p, *end;
+    if (!FindSwitchValue(commandLine, kSwitchWorkingFolder, &p, &end)) return kSwitchAbsent;
     return CopyArgument(p, end, out, size);
 }
 
 TSwitchArgument GetHostProgramSwitch(const char* commandLine, char* out, size_t size) {
-    const char* p = FindSwitch(commandLine, kSwitchHostProgram);
-    if (p == nullptr) return kSwitchAbsent;
-    p += strlen(kSwitchHostProgram);
-    const char* end;
-    if (*p == '"') {
-        ++p;
-        end = strchr(p, '"');
-    } else {
-        end = strchr(p, ' ');
-    }
-    if (end == nullptr) end = p + strlen(p);
-    if (end == p) return kSwitchAbsent;
+    const char *p, *end;
+    if (!FindSwitchValue(commandLine, kSwitchHostProgram, &p, &end) || end == p) return kSwitchAbsent;
     return CopyArgument(p, end, out, size);
 }
