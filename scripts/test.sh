@@ -78,8 +78,11 @@ if [ $? -ne 0 ]; then
   first=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
   norepeat=$(cd "$BUILD_ROOT/$wintests" && ctest -N -L no_repeat 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
   echo "=== second try of the failed Windows tests ==="
-  (cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --rerun-failed -LE no_repeat)
-  again=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
+  # ctest rewrites its list of failed tests only when some fail again.
+  again=
+  if ! (cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --rerun-failed -LE no_repeat); then
+    again=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
+  fi
   for t in $first; do
     if printf '%s\n' $norepeat | grep -qxF "$t"; then
       echo "FAILED (no second try): $t"; status=1

@@ -219,11 +219,6 @@ bool IsTrailRed(uint32_t c) {
     return Red(c) >= 80 && Green(c) < 60 && Blue(c) < 70 && Red(c) - Green(c) >= 50;
 }
 
-// The popups' dark panel.
-bool IsDark(uint32_t c) {
-    return Red(c) < 50 && Green(c) < 50 && Blue(c) < 60;
-}
-
 class TourProcessTest : public UserFolderTest {
 protected:
     void SetUp() override {
@@ -365,12 +360,19 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
             << "sky beside the bakery before the hover";
     }
 
-    // The sea's rollover: its popup's dark panel near the pointer.
-    Picture rolled;
+    // The sea's rollover: its popup's dark panel near the pointer darkens
+    // the bottom strip, compared with a shot whose pointer is on the bakery
+    // (no popup of the sea; the panel lies over sea, quay and buttons alike,
+    // so a count of dark pixels alone says little).
+    Picture rolled, away;
     ASSERT_NO_FATAL_FAILURE(Shot("tour_rollover.bmp", &rolled));
-    const RECT lower = {0, 200, kLedgerLeft, kScreenHeight};
-    auto dark = [](uint32_t c, int, int) { return IsDark(c); };
-    EXPECT_GT(Count(rolled, lower, dark), Count(port, lower, dark) + 1000) << "the sea's popup";
+    ASSERT_NO_FATAL_FAILURE(Shot("tour_hover0.bmp", &away));
+    const RECT strip = {0, 290, kLedgerLeft, kScreenHeight};
+    auto brightness = [](uint32_t c) { return int(Red(c)) + int(Green(c)) + int(Blue(c)); };
+    EXPECT_GT(Count(rolled, strip,
+                    [&](uint32_t c, int x, int y) { return brightness(c) + 60 < brightness(away.At(x, y)); }),
+              1000)
+        << "the sea's popup";
 
     // The map: trail dots along the route, from its start to its end.
     Picture map;
