@@ -8,7 +8,7 @@ interpreter (Debian's lua5.1), and compares what they print.
     luadiff.py --runner RUNNER --peer PEER --seeds FIRST:COUNT [options]
         the generated programs of seeds FIRST .. FIRST+COUNT-1
     luadiff.py --runner RUNNER --peer PEER --fresh COUNT [options]
-        COUNT programs of fresh seeds (a campaign); the seeds are printed
+        COUNT programs from newly drawn random seeds, each seed printed
     luadiff.py --runner RUNNER --peer PEER --scripts DIR
         every *.lua file of DIR (the regression scripts)
 
@@ -119,7 +119,7 @@ def main():
     parser.add_argument('--runner')
     parser.add_argument('--peer')
     parser.add_argument('--seeds', help='FIRST:COUNT')
-    parser.add_argument('--fresh', type=int, help='COUNT programs of fresh seeds')
+    parser.add_argument('--fresh', type=int, help="COUNT programs from newly drawn random seeds")
     parser.add_argument('--scripts', help='folder of regression scripts')
     parser.add_argument('--jobs', type=int, default=4)
     parser.add_argument('--keep')

@@ -30,23 +30,26 @@ constexpr char kPathDefault[] = "?;?.lua";
 constexpr char kTemplateSep = ';';
 constexpr char kNameMark = '?';
 
+// The table of globals, as a stack pseudo-index.
+constexpr int kGlobals = LUA_GLOBALSINDEX;
+
 // Values read and written in the table of globals. pushglobal and
 // setglobal go through the metamethods of that table; pushrawglobal not.
 void pushglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
-  lua_gettable(L, LUA_GLOBALSINDEX);
+  lua_gettable(L, kGlobals);
 }
 
 // Sets the global to the value at the top, which is popped.
 void setglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
   lua_insert(L, -2);
-  lua_settable(L, LUA_GLOBALSINDEX);
+  lua_settable(L, kGlobals);
 }
 
 void pushrawglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
-  lua_rawget(L, LUA_GLOBALSINDEX);
+  lua_rawget(L, kGlobals);
 }
 
 bool hasnarrowtext(lua_State *L, int idx) {
@@ -269,7 +272,7 @@ int luaB_setfenv(lua_State *L) {
   // Level 0 names the running thread: its table of globals is replaced.
   const bool thread = lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0;
   if (thread)
-    lua_replace(L, LUA_GLOBALSINDEX);
+    lua_replace(L, kGlobals);
   else if (lua_setfenv(L, -2) == 0)
     luaL_error(L, "`setfenv' cannot change environment of given function");
   return 0;
@@ -583,6 +586,12 @@ void pushsearchpath(lua_State *L) {
   lua_pushstring(L, fromenv ? fromenv : kPathDefault);
 }
 
+// Stack slots of require: the package name (its argument), the record of
+// loaded packages and the search path.
+constexpr int kPackageSlot = 1;
+constexpr int kLoadedSlot = 2;
+constexpr int kPathSlot = 3;
+
 // Pushes the file name that the template [from, to) gives for the package
 // named by argument 1: every mark replaced by the name.
 void pushcandidate(lua_State *L, const char *from, const char *to) {
@@ -590,7 +599,7 @@ void pushcandidate(lua_State *L, const char *from, const char *to) {
   for (const char *mark; (mark = static_cast<const char *>(memchr(from, kNameMark, to - from)));) {
     luaL_checkstack(L, 3, "too many marks in a path component");
     lua_pushlstring(L, from, static_cast<size_t>(mark - from));
-    lua_pushvalue(L, 1);
+    lua_pushvalue(L, kPackageSlot);
     pieces += 2;
     from = mark + 1;
   }
@@ -623,22 +632,17 @@ int loadpackage(lua_State *L, int pathidx) {
 void runpackage(lua_State *L) {
   pushglobal(L, kRequiredName);
   lua_insert(L, -2);  // the previous name below the chunk
-  lua_pushvalue(L, 1);
+  lua_pushvalue(L, kPackageSlot);
   setglobal(L, kRequiredName);
   lua_call(L, 0, 1);
   lua_insert(L, -2);
   setglobal(L, kRequiredName);  // the previous name back
   if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, true);
   }
 }
 
-// Stack slots of require: the package name (its argument), the record of
-// loaded packages and the search path.
-constexpr int kPackageSlot = 1;
-constexpr int kLoadedSlot = 2;
-constexpr int kPathSlot = 3;
 
 int luaB_require(lua_State *L) {
   const char *name = luaL_checkstring(L, kPackageSlot);
@@ -679,7 +683,7 @@ int luaB_newproxy(lua_State *L) {
   if (lua_isboolean(L, 1)) {
     lua_newtable(L);
     lua_pushvalue(L, -1);
-    lua_pushboolean(L, 1);
+    lua_pushboolean(L, true);
     lua_rawset(L, kProxyTables);  // recorded as one of ours
   } else {
     bool ours = false;
@@ -843,7 +847,7 @@ void pushnewproxy(lua_State *L) {
 }  // namespace
 
 LUALIB_OPEN_API int luaopen_base(lua_State *L) {
-  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  lua_pushvalue(L, kGlobals);
   lua_pushvalue(L, -1);
   rawsetfield(L, "_G");
   luaL_openlib(L, nullptr, kBaseFuncs, 0);
