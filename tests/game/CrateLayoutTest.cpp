@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string ShippedScript(const std::string& name) {
-    std::ifstream in(std::string(VELM_TEST_SOURCE_DIR) + "/game/assets/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class CrateLayoutTest : public GameScreenTest {
 protected:
     void SetUp() override {

@@ -5,8 +5,10 @@
 #define VELM_TESTS_GAME_GAMESCREENTESTSUPPORT_H
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,5 +111,15 @@ protected:
     ScreenTestHost screenHost;
     TStringTable strings;
 };
+
+#ifdef VELM_TEST_SOURCE_DIR
+// The text of a shipped demo file (game/assets/<name>) from the source tree.
+inline std::string ShippedScript(const std::string& name) {
+    std::ifstream in(std::string(VELM_TEST_SOURCE_DIR) + "/game/assets/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+#endif
 
 #endif  // VELM_TESTS_GAME_GAMESCREENTESTSUPPORT_H

@@ -10,6 +10,7 @@
 //    WM_CLOSE then reaches its QuitGame, which marks the file and quits.
 // Both runs use the one user folder of the program, so they hold a lock.
 #include "tests/game/process/GameProcess.h"
+#include "tests/game/process/MainMenuPicture.h"
 #include "tests/game/process/UserFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -27,30 +28,6 @@ namespace {
 // to start. They only keep a broken run from hanging.
 const DWORD kStartTimeout = 180000;
 const DWORD kExitTimeout = 60000;
-
-// The demo's layout and pictures (game/assets/ui/mainmenu.lua,
-// tools/make_demo_images.py).
-const uint32_t kButtonFill = 0xC83C5A;      // 200, 60, 90
-const uint32_t kButtonFillOver = 0xE8607C;  // the hover picture
-const uint32_t kTitleColour = 0xFFD700;     // 255, 215, 0
-const RECT kTitleBox = {20, 24, 460, 104};
-// Buttons: 160 x 40, centred, rows from y 180 every 60 pixels.
-const int kButtonLeft = (kScreenWidth - 160) / 2;
-const int kButtonTops[] = {180, 240};
-
-// The background picture's pixel (vertical gradient, darker diagonal stripes).
-uint32_t BackgroundAt(int x, int y) {
-    const int top[3] = {92, 48, 30};
-    const int bottom[3] = {44, 22, 14};
-    const double t = y / double(kScreenHeight - 1);
-    uint32_t colour = 0;
-    for (int i = 0; i < 3; ++i) {
-        double c = top[i] + (bottom[i] - top[i]) * t;
-        if ((x + y) % 24 < 6) c = std::floor(c + 0.5) * 0.8;
-        colour = colour << 8 | uint32_t(std::floor(c + 0.5));
-    }
-    return colour;
-}
 
 class GameProcessTest : public UserFolderTest {
 protected:
@@ -93,24 +70,24 @@ TEST_F(GameProcessTest, MainMenuShowsItsPicturesAndCloseQuitsCleanly) {
     // layout puts nothing else.
     const int points[][2] = {{4, 350}, {470, 6}, {6, 6}, {120, 230}, {360, 300}, {30, 200}};
     for (const auto& p : points) {
-        EXPECT_TRUE(Near(BackgroundAt(p[0], p[1]), picture.At(p[0], p[1]), kTolerance))
+        EXPECT_TRUE(Near(MenuBackgroundAt(p[0], p[1]), picture.At(p[0], p[1]), kTolerance))
             << "background at " << p[0] << "," << p[1] << ": " << std::hex << picture.At(p[0], p[1]);
     }
     // Buttons: their fill just inside the left edge (the pointer may rest on
     // one of them, which shows the hover picture).
-    for (int top : kButtonTops) {
-        const uint32_t seen = picture.At(kButtonLeft + 10, top + 6);
-        EXPECT_TRUE(Near(kButtonFill, seen, kTolerance) || Near(kButtonFillOver, seen, kTolerance))
+    for (int top : kMenuButtonTops) {
+        const uint32_t seen = picture.At(kMenuButtonLeft + 10, top + 6);
+        EXPECT_TRUE(Near(kMenuButtonFill, seen, kTolerance) || Near(kMenuButtonFillOver, seen, kTolerance))
             << "button at y " << top << ": " << std::hex << seen;
         // Just outside the button: background again.
-        EXPECT_TRUE(Near(BackgroundAt(kButtonLeft - 4, top + 6), picture.At(kButtonLeft - 4, top + 6), kTolerance));
+        EXPECT_TRUE(Near(MenuBackgroundAt(kMenuButtonLeft - 4, top + 6), picture.At(kMenuButtonLeft - 4, top + 6), kTolerance));
     }
     // Title: its glyphs in the title colour, inside the title's box only.
     int inside = 0, outside = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            if (!Near(kTitleColour, picture.At(x, y), 24)) continue;
-            const bool inBox = x >= kTitleBox.left && x < kTitleBox.right && y >= kTitleBox.top && y < kTitleBox.bottom;
+            if (!Near(kMenuTitleColour, picture.At(x, y), 24)) continue;
+            const bool inBox = x >= kMenuTitleBox.left && x < kMenuTitleBox.right && y >= kMenuTitleBox.top && y < kMenuTitleBox.bottom;
             (inBox ? inside : outside) += 1;
         }
     }

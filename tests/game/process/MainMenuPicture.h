@@ -2,7 +2,7 @@
 // buffer (game/assets/ui/mainmenu.lua, tools/make_demo_images.py): the
 // background picture, the two large buttons and the title's glyphs inside
 // the title's box only. For whole-process tests that see the menu from
-// outside the game (the browser control's page tests).
+// outside the game (the game's own process tests, the browser control's page tests).
 #ifndef VELM_TESTS_GAME_PROCESS_MAINMENUPICTURE_H
 #define VELM_TESTS_GAME_PROCESS_MAINMENUPICTURE_H
 

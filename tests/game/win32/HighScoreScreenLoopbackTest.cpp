@@ -48,13 +48,6 @@ const char kConnectError[] = "Unable to connect to server. Please try again late
 
 bool LoopbackOnly(const char* host) { return std::strcmp(host, "127.0.0.1") == 0; }
 
-std::string ShippedFile(const std::string& name) {
-    std::ifstream in(std::string(VELM_TEST_SOURCE_DIR) + "/game/assets/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -164,7 +157,7 @@ protected:
         SetSetting("gamename", "velmora");
         SetSetting("version", "1.0");
 
-        const std::string shippedStrings = ShippedFile("strings.xml");
+        const std::string shippedStrings = ShippedScript("strings.xml");
         ASSERT_FALSE(shippedStrings.empty());
         strings.LoadFromBuffer(shippedStrings.data(), static_cast<int32_t>(shippedStrings.size()));
         strings.SetQuiet(true);
@@ -174,7 +167,7 @@ protected:
             if (types[i].create) script->AddWindowType(types[i].name, types[i].create);
         }
         for (const char* name : {"ui/widgets.lua", "ui/highscores.lua", "ui/submitscore.lua"}) {
-            const std::string text = ShippedFile(name);
+            const std::string text = ShippedScript(name);
             ASSERT_FALSE(text.empty()) << name;
             AddFile(name, text);
         }

@@ -18,19 +18,6 @@
 
 namespace {
 
-DDPIXELFORMAT Format(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
-    DDPIXELFORMAT pf;
-    ZeroMemory(&pf, sizeof(pf));
-    pf.dwSize = sizeof(pf);
-    pf.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
-    pf.dwRGBBitCount = bits;
-    pf.dwRGBAlphaBitMask = a;
-    pf.dwRBitMask = r;
-    pf.dwGBitMask = g;
-    pf.dwBBitMask = b;
-    return pf;
-}
-
 // The texture formats a desktop driver offers.
 std::vector<DDPIXELFORMAT> DriverFormats() {
     return {Format(32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF), Format(32, 0, 0xFF0000, 0xFF00, 0xFF),

@@ -21,6 +21,21 @@
 #include "framework/graphics/win32/TPlatformData.h"
 #include "tests/framework/graphics/win32/FakeDx.h"
 
+// An RGB pixel format of the given depth and channel masks (an alpha mask of
+// 0: no alpha channel).
+inline DDPIXELFORMAT Format(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
+    DDPIXELFORMAT pf;
+    ZeroMemory(&pf, sizeof(pf));
+    pf.dwSize = sizeof(pf);
+    pf.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
+    pf.dwRGBBitCount = bits;
+    pf.dwRGBAlphaBitMask = a;
+    pf.dwRBitMask = r;
+    pf.dwGBitMask = g;
+    pf.dwBBitMask = b;
+    return pf;
+}
+
 struct MessageBoxCall {
     HWND owner;
     std::string text;

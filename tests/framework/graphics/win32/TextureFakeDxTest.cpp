@@ -15,19 +15,6 @@
 
 namespace {
 
-DDPIXELFORMAT Format(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
-    DDPIXELFORMAT pf;
-    ZeroMemory(&pf, sizeof(pf));
-    pf.dwSize = sizeof(pf);
-    pf.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
-    pf.dwRGBBitCount = bits;
-    pf.dwRGBAlphaBitMask = a;
-    pf.dwRBitMask = r;
-    pf.dwGBitMask = g;
-    pf.dwBBitMask = b;
-    return pf;
-}
-
 const DDPIXELFORMAT kArgb8888 = Format(32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF);
 const DDPIXELFORMAT kXrgb8888 = Format(32, 0, 0xFF0000, 0xFF00, 0xFF);
 const DDPIXELFORMAT kArgb4444 = Format(16, 0xF000, 0x0F00, 0x00F0, 0x000F);

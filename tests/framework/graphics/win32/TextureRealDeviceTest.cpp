@@ -34,19 +34,6 @@ public:
     }
 };
 
-DDPIXELFORMAT Format(DWORD bits, DWORD a, DWORD r, DWORD g, DWORD b) {
-    DDPIXELFORMAT pf;
-    ZeroMemory(&pf, sizeof(pf));
-    pf.dwSize = sizeof(pf);
-    pf.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
-    pf.dwRGBBitCount = bits;
-    pf.dwRGBAlphaBitMask = a;
-    pf.dwRBitMask = r;
-    pf.dwGBitMask = g;
-    pf.dwBBitMask = b;
-    return pf;
-}
-
 // The back buffer as 0xAARRGGBB words.
 std::vector<uint32_t> ReadBack(IDirectDrawSurface7* surface, DWORD* width) {
     SurfaceShot shot = CaptureWholeSurface(surface);
