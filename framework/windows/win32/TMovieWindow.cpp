@@ -5,8 +5,8 @@
 #include <cstring>
 #include <list>
 
-#include "framework/app/win32/Folders.h"
 #include "framework/core/files/TStringTable.h"
+#include "framework/core/files/win32/FullPath.h"
 #include "framework/windows/TMovieWindow.h"
 #include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
