@@ -15,10 +15,12 @@
 #include "framework/app/win32/Folders.h"
 #include "framework/app/win32/TWin32App.h"
 #include "framework/app/win32/hosts/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppWindowHost.h"
+#include "framework/app/win32/hosts/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/win32/TAppSpriteHost.h"
-#include "framework/windows/win32/TAppWindowHost.h"
 #include "web/HostBridge.h"
 
 const char kHarnessLibrary[] = "qvHarness.dll";
