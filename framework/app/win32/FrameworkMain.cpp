@@ -15,8 +15,7 @@
 #include "framework/app/win32/Folders.h"
 #include "framework/app/win32/TWin32App.h"
 #include "framework/app/win32/hosts/TAppDisplayHost.h"
-#include "framework/app/win32/hosts/TAppWindowHost.h"
-#include "framework/app/win32/hosts/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppHostBridgeSystem.h"
 #include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
@@ -77,6 +76,9 @@ void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     InstallProgramWindowHost();
     // Animated sprites run their scripts in the framework's task list.
     InstallProgramSpriteHost();
+    // The host bridge reaches the host window and the game's cursor through
+    // the application; the host modes below already use it.
+    InstallProgramHostBridgeSystem();
     CallHarnessHook(&commandLine);
 
     uint32_t hostWindow = 0;
