@@ -2,6 +2,7 @@
 #include <map>
 
 #include "framework/core/win32/NoClassNameMacro.h"
+#include "framework/windows/win32/NoCreateWindowMacro.h"
 
 #include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/TFramework.h"
