@@ -64,9 +64,10 @@ bool WriteCabinet(HMODULE module, const std::string& path) {
 // Starts the game; the process handle on success (the thread handle is
 // closed). The process is created suspended and recorded in the state before
 // it runs, so a release at any moment finds it; it runs only when the control
-// still wants it.
+// still wants it: *runs is false when it was ended before its first step.
 HANDLE StartGame(const std::string& folder, const std::string& commandLine,
-                 TLauncherState& state) {
+                 TLauncherState& state, bool* runs) {
+    *runs = false;
     const std::string program = folder + kGameProgramName;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
@@ -89,7 +90,14 @@ HANDLE StartGame(const std::string& folder, const std::string& commandLine,
     if (gSystem.afterGameCreated != nullptr) gSystem.afterGameCreated(gSystem.context);
     // A stop that came while the process was made: it never runs.
     if (state.stopRequested) state.TerminateGame();
-    if (state.SetProcess(info.hProcess)) ResumeThread(info.hThread);
+    if (state.SetProcess(info.hProcess)) {
+        // A game that cannot be resumed would hold the launcher for good.
+        if (ResumeThread(info.hThread) != static_cast<DWORD>(-1)) {
+            *runs = true;
+        } else {
+            state.TerminateGame();
+        }
+    }
     CloseHandle(info.hThread);
     return info.hProcess;
 }
@@ -128,8 +136,11 @@ void RunLauncher(TLaunchJob* job) {
         if (gSystem.beforeGameStart != nullptr) gSystem.beforeGameStart(gSystem.context);
         HANDLE process = nullptr;
         if (!state.stopRequested && IsWindow(job->window)) {
-            process = StartGame(folder, commandLine, state);
-            state.gameProcessStarted = process != nullptr;
+            bool runs = false;
+            process = StartGame(folder, commandLine, state, &runs);
+            // A process ended before its first step is no game: the control
+            // shows that the game cannot run.
+            state.gameProcessStarted = runs;
         }
         if (IsWindow(job->window)) InvalidateRect(job->window, nullptr, TRUE);
         if (process != nullptr) {
@@ -206,6 +217,18 @@ void TLauncherState::ClearProcess() {
     if (mProcess != nullptr) CloseHandle(mProcess);
     mProcess = nullptr;
     LeaveCriticalSection(&mLock);
+}
+
+HANDLE TLauncherState::DuplicateGameProcess() {
+    HANDLE copy = nullptr;
+    EnterCriticalSection(&mLock);
+    if (mProcess != nullptr &&
+        !DuplicateHandle(GetCurrentProcess(), mProcess, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        copy = nullptr;
+    }
+    LeaveCriticalSection(&mLock);
+    return copy;
 }
 
 bool TLauncherState::TerminateGame() {

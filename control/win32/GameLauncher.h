@@ -45,8 +45,13 @@ public:
     // Ends the game's process if one is recorded; true when one was ended. A
     // process recorded later is ended as it is recorded.
     bool TerminateGame();
-    // True once TerminateGame ended a process (the game did not quit itself).
-    bool WasGameTerminated() const { return mTerminated; }
+    // A handle of its own to the game's process (the caller closes it), or
+    // null when none is recorded.
+    HANDLE DuplicateGameProcess();
+
+    // Test seam, read by tests only: true once TerminateGame ended a process
+    // (the game did not quit by itself).
+    bool TestSeamGameWasTerminated() const { return mTerminated; }
 
 private:
     HANDLE mFinished;
@@ -64,7 +69,9 @@ struct TLauncherSystem {
     // GetTempPathA.
     DWORD (WINAPI* getTempPath)(DWORD size, LPSTR buffer);
     // How long a released control waits for the game to quit before ending
-    // its process, then how long for the launcher's clean-up after that.
+    // its process, then how long for the launcher's clean-up after that. The
+    // quit timeout also bounds the destruction of the control's window: a
+    // game that holds it (its window no longer answers) is ended then.
     DWORD quitTimeoutMs;
     DWORD cleanupTimeoutMs;
     // GetModuleFileNameA and GetShortPathNameA: the browser's path for

@@ -281,7 +281,7 @@ TEST_F(GameLauncherTest, GameRunsInAFolderOfItsOwnAndLeavesNothingBehind) {
     const auto state = implementation->GetLauncherState();
     EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(state->launcherFinished);
-    EXPECT_FALSE(state->WasGameTerminated());
+    EXPECT_FALSE(state->TestSeamGameWasTerminated());
     EXPECT_TRUE(LogHas(game.Log(), "quit"));
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -416,6 +416,77 @@ TEST_F(GameLauncherTest, GameIgnoringTheQuitIsEnded) {
     EXPECT_FALSE(PathExists(folder));
 }
 
+// The game's process as the page sees it: through the game's window.
+HANDLE OpenGameProcess(HWND control, DWORD* threadId) {
+    HWND game = control != nullptr ? GetWindow(control, GW_CHILD) : nullptr;
+    DWORD processId = 0;
+    *threadId = game != nullptr ? GetWindowThreadProcessId(game, &processId) : 0;
+    if (processId == 0) return nullptr;
+    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                       processId);
+}
+
+TEST_F(GameLauncherTest, GameThatStopsAnsweringIsReleasedInBoundedTime) {
+    // A game whose window no longer answers messages (blocked without a
+    // message loop, or its thread suspended) must not hold the page: every
+    // way a page lets the control go ends it within the quit timeout and
+    // its forced end. Bounds here only prove "not unbounded": the game would
+    // answer again only after 90 s.
+    const DWORD kBoundedReleaseMs = 45000;
+    struct TCase {
+        const char* name;
+        bool suspend;     // the test suspends the game's thread (else: "hang")
+        bool deactivate;  // the page deactivates before the release
+    };
+    const TCase cases[] = {
+        {"blocked, deactivated", false, true},
+        {"blocked, released only", false, false},
+        {"suspended, deactivated", true, true},
+        {"suspended, released only", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", c.suspend ? nullptr : "hang");
+        SetSystem(1000);
+        TRunningGame game = Start({{L"TPZ", L"1"}});
+        const std::string folder = game.Folder();
+        CQuorvaneVelmorControl* implementation = Implementation(game.control);
+        const auto state = implementation->GetLauncherState();
+        DWORD threadId = 0;
+        HANDLE process = OpenGameProcess(implementation->GetControlWindow(), &threadId);
+        ASSERT_NE(process, nullptr);
+        if (c.suspend) {
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+            ASSERT_NE(thread, nullptr);
+            EXPECT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+            CloseHandle(thread);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return LogHas(game.Log(), "hanging"); }, kStartLimitMs))
+                << game.Log();
+        }
+        DWORD took = 0;
+        const DWORD start = GetTickCount();
+        if (c.deactivate) {
+            IOleInPlaceObject* inPlace = Query<IOleInPlaceObject>(game.control, IID_IOleInPlaceObject);
+            EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+            inPlace->Release();
+            // The deactivation alone ended the game.
+            EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+            took = GetTickCount() - start;
+        }
+        took += Release(game);
+        EXPECT_LT(took, kBoundedReleaseMs);
+        EXPECT_TRUE(state->launcherFinished);
+        EXPECT_TRUE(state->TestSeamGameWasTerminated());
+        EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+        EXPECT_FALSE(LogHas(game.Log(), "hang-over"));
+        EXPECT_FALSE(PathExists(folder));
+        // Nothing of a failed case outlives the test.
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+    }
+}
+
 TEST_F(GameLauncherTest, BothProcessCreationBranchesStartTheGame) {
     for (DWORD version : {0x0A280105u, 0x00000006u, 0x1DB10106u}) {
         SCOPED_TRACE(version);
@@ -488,7 +559,7 @@ TEST_F(GameLauncherTest, ReleaseBeforeTheGameHasAWindowLetsItEndByItself) {
     ASSERT_NE(watch, nullptr);
     EXPECT_LT(Release(game), kReleaseOrderLimitMs);
     EXPECT_TRUE(state->launcherFinished);
-    EXPECT_FALSE(state->WasGameTerminated());
+    EXPECT_FALSE(state->TestSeamGameWasTerminated());
     EXPECT_TRUE(LogHas(game.Log(), "parent-gone")) << game.Log();
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -513,8 +584,11 @@ TEST_F(GameLauncherTest, GameEndedAsItsProcessIsCreatedNeverRuns) {
     game.control = control;
     game.container = Activate(control);
     EXPECT_TRUE(PumpUntil([&] { return state->launcherFinished.load(); }, kStartLimitMs));
-    EXPECT_TRUE(state->WasGameTerminated());
+    EXPECT_TRUE(state->TestSeamGameWasTerminated());
     EXPECT_FALSE(PathExists(game.logPath));  // not one step of the game ran
+    // No game ran: the page says so.
+    EXPECT_FALSE(state->gameProcessStarted);
+    EXPECT_STREQ(Implementation(control)->GetStatusText(), "Sorry, the game cannot run.");
     EXPECT_TRUE(FolderIsEmpty(mTemp));
     Release(game);
 }
