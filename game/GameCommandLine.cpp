@@ -3,19 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "framework/core/CommandLineSwitches.h"
 #include "framework/core/Settings.h"
 #include "framework/script/TScript.h"
 
 namespace {
 
-const char kAnonSwitch[] = "-anon";
-const char kTpzSwitch[] = "-tpz";
-const char kOkrSwitch[] = "-okr";
-const char kUrlSwitch[] = "url=";
-
 const char kAnonSetting[] = "hiscoreanon";
 const char kLocalSetting[] = "hiscorelocal";
-const char kDownloadUrlSetting[] = "downloadurl";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -23,8 +18,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // either bare or as "-url=". Inside another word ("downloadurl=",
 // "?url=" in an address) it is part of that word's value.
 const char* FindUrlSwitch(const char* line) {
-    for (const char* at = std::strstr(line, kUrlSwitch); at != nullptr;
-         at = std::strstr(at + 1, kUrlSwitch)) {
+    for (const char* at = std::strstr(line, kSwitchUrl); at != nullptr;
+         at = std::strstr(at + 1, kSwitchUrl)) {
         const char* start = at;
         if (start > line && start[-1] == '-') --start;
         if (start == line || IsBlank(start[-1])) return at;
@@ -37,16 +32,16 @@ const char* FindUrlSwitch(const char* line) {
 TGameCommandLine ReadGameCommandLine(const char* commandLine) {
     TGameCommandLine result;
     const char* line = commandLine ? commandLine : "";
-    if (const char* anon = std::strstr(line, kAnonSwitch)) {
-        const char* next = anon + sizeof kAnonSwitch - 1;
+    if (const char* anon = std::strstr(line, kSwitchAnon)) {
+        const char* next = anon + sizeof kSwitchAnon - 1;
         while (*next == ' ') ++next;
         result.anonymous = *next == '1';
         result.localOnly = *next == '2';
     }
-    result.tpz = std::strstr(line, kTpzSwitch) != nullptr;
-    result.okr = std::strstr(line, kOkrSwitch) != nullptr;
+    result.tpz = std::strstr(line, kSwitchTpz) != nullptr;
+    result.okr = std::strstr(line, kSwitchOkr) != nullptr;
     if (const char* url = FindUrlSwitch(line)) {
-        const char* start = url + sizeof kUrlSwitch - 1;
+        const char* start = url + sizeof kSwitchUrl - 1;
         const size_t length = std::strcspn(start, " \t");
         result.downloadUrl = str(std::string(start, length).c_str());
     }
@@ -62,7 +57,7 @@ void ParseGameCommandLine(const char* commandLine, TScript* script) {
     if (script == nullptr) return;
     if (line.tpz) script->SetGlobal("gTPZFlag", 1.0);
     if (line.okr) script->SetGlobal("gOKRFlag", 1.0);
-    str url = GetSetting(kDownloadUrlSetting, "");
+    str url = GetSetting(kSettingDownloadUrl, "");
     if (!line.downloadUrl.IsEmpty()) url = line.downloadUrl;
     script->SetGlobal("gDownloadURL", url);
 }

@@ -112,9 +112,11 @@ void WaitForGameEnd(HANDLE process) {
 
 void RunLauncher(TLaunchJob* job) {
     TLauncherState& state = *job->state;
-    const std::string commandLine =
-        BuildGameCommandLine(job->properties, reinterpret_cast<uintptr_t>(job->window),
-                             job->properties.tpz.IsEmpty() ? BrowserShortPath() : std::string());
+    const TGameCommandLineText made =
+        MakeGameCommandLine(job->properties, reinterpret_cast<uintptr_t>(job->window),
+                            job->properties.tpz.IsEmpty() ? BrowserShortPath() : std::string());
+    for (const std::string& line : made.trace) gSystem.trace(line.c_str());
+    const std::string& commandLine = made.line;
 
     char temp[MAX_PATH + 1];
     const DWORD tempLength = gSystem.getTempPath(MAX_PATH + 1, temp);
@@ -242,6 +244,13 @@ bool TLauncherState::TerminateGame() {
 
 // --- system --------------------------------------------------------------------
 
+namespace {
+void TraceToDebugger(const char* line) {
+    const std::string text = std::string("Velmora2Web: ") + line + "\n";
+    OutputDebugStringA(text.c_str());
+}
+}  // namespace
+
 TLauncherSystem RealLauncherSystem() {
     TLauncherSystem system;
     system.getVersion = &GetVersion;
@@ -253,6 +262,7 @@ TLauncherSystem RealLauncherSystem() {
     system.beforeGameStart = nullptr;
     system.afterGameCreated = nullptr;
     system.context = nullptr;
+    system.trace = &TraceToDebugger;
     return system;
 }
 

@@ -84,6 +84,9 @@ struct TLauncherSystem {
     void (*beforeGameStart)(void* context);
     void (*afterGameCreated)(void* context);
     void* context;
+    // Writes one line of the launcher's trace (a page value changed or left
+    // off); the real one hands it to the debugger's output.
+    void (*trace)(const char* line);
 };
 
 // The system in force (the real one unless a test set another).

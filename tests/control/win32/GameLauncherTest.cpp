@@ -293,7 +293,7 @@ TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
                                {L"Options", L"music=0"},
                                {L"AnonymousScores", L"1"},
                                {L"HideLogos", L"-wd=C:\\elsewhere"},
-                               {L"GameData", L"-okr"}});
+                               {L"GameData", L"extra"}});
     char path[MAX_PATH + 1];
     GetModuleFileNameA(nullptr, path, sizeof path);
     char shortPath[MAX_PATH + 1];
@@ -304,7 +304,68 @@ TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
                  reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
     EXPECT_EQ(LogValue(game.Log(), "cmdline"),
               std::string("velmtwoweb.exe -wnd=") + hex +
-                  " -url=http://a.test/get -options=music=0 -anon 1 -okr -host=" + shortPath);
+                  " -url=http://a.test/get -options=music=0 -anon 1 extra -host=" + shortPath);
+    Release(game);
+}
+
+namespace {
+// The launcher's trace lines of a test (written on the launcher's thread).
+CRITICAL_SECTION* TraceLock() {
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+std::vector<std::string> gTraceLines;
+
+void KeepTrace(const char* line) {
+    EnterCriticalSection(TraceLock());
+    gTraceLines.push_back(line);
+    LeaveCriticalSection(TraceLock());
+}
+
+std::vector<std::string> TraceLines() {
+    EnterCriticalSection(TraceLock());
+    std::vector<std::string> lines = gTraceLines;
+    LeaveCriticalSection(TraceLock());
+    return lines;
+}
+}  // namespace
+
+TEST_F(GameLauncherTest, HostileAndOverlongPageValuesAreLeftOffAndTheGameStarts) {
+    // A quote that would end its argument and add "-tpz", switches made by
+    // narrowing, and a 100 KB value the command line cannot hold: each is
+    // left off with a trace line, and the game starts with the rest.
+    gTraceLines.clear();
+    TLauncherSystem system = GetLauncherSystem();
+    system.trace = &KeepTrace;
+    SetLauncherSystem(system);
+    const std::wstring huge = L"music=0&player=" + std::wstring(100 * 1024, L'x');
+    TRunningGame game = Start({{L"Options", L"music=0\" -tpz \"x y"},
+                               {L"HideLogos", L"\u0120-vantro\u0120\u012Dokr"},
+                               {L"GameData", huge.c_str()},
+                               {L"AnonymousScores", L"2"}});
+    char path[MAX_PATH + 1];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char shortPath[MAX_PATH + 1];
+    GetShortPathNameA(path, shortPath, sizeof shortPath);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx",
+             static_cast<unsigned long long>(
+                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
+    EXPECT_EQ(LogValue(game.Log(), "cmdline"),
+              std::string("velmtwoweb.exe -wnd=") + hex + " -anon 2 -host=" + shortPath);
+    const std::vector<std::string> trace = TraceLines();
+    const char* const expected[] = {
+        "page value Options: double quotes dropped",
+        "page value Options left off: holds the game's switch \"-tpz\"",
+        "page value HideLogos left off: holds the game's switch \"-vantro\"",
+        "page value GameData left off: its 102416 characters do not fit",
+    };
+    ASSERT_EQ(trace.size(), 4u);
+    for (size_t i = 0; i < trace.size(); ++i) {
+        EXPECT_EQ(trace[i].find(expected[i]), 0u) << trace[i];
+    }
     Release(game);
 }
 
