@@ -383,12 +383,13 @@ int RemoveStaleExtractFolders(const std::string& temp) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
-    const DWORD own = GetCurrentProcessId();
+    // Our own number gets the same check: a folder older than this process
+    // is an earlier process's (a killed page's) that had the number before.
     int removed = 0;
     do {
         uint32_t processId = 0;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-            !ParseExtractFolderName(found.cFileName, &processId) || processId == own ||
+            !ParseExtractFolderName(found.cFileName, &processId) ||
             !IsFolderOwnerGone(processId, found.ftCreationTime)) {
             continue;
         }

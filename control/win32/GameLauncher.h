@@ -121,7 +121,8 @@ std::string CreateExtractFolder(const std::string& temp);
 // Removes the extraction folders under temp (ending in a backslash) that
 // processes no longer running left behind (a browser ended mid-game, a file
 // that was held): the process of the folder's name is gone, or was started
-// after the folder was made (its number was used again). One attempt each: a
+// after the folder was made (its number was used again: also this process's
+// own number, which a new page often gets again). One attempt each: a
 // folder whose files are still held stays for a later launch. Answers how
 // many were removed.
 int RemoveStaleExtractFolders(const std::string& temp);

@@ -675,6 +675,49 @@ TEST_F(GameLauncherTest, StaleFoldersOfEndedProcessesGoAtTheNextLaunch) {
     EXPECT_TRUE(RemoveExtractFolder(foreign));
 }
 
+namespace {
+// Makes the folder (holding a file) and dates its creation an hour before
+// this process began, as a folder left by an earlier process that had this
+// process's number; false when the platform keeps the date.
+bool MakeFolderOlderThanThisProcess(const std::string& folder) {
+    CreateDirectoryPath((folder + "assets\\").c_str());
+    HANDLE file = CreateFileA((folder + "assets\\velmora.qvp").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return false;
+    ULARGE_INTEGER earlier;
+    earlier.LowPart = created.dwLowDateTime;
+    earlier.HighPart = created.dwHighDateTime;
+    earlier.QuadPart -= 36000000000ull;  // one hour in 100 ns units
+    FILETIME stamp = {earlier.LowPart, earlier.HighPart};
+    std::string path = folder.substr(0, folder.size() - 1);
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const BOOL set = SetFileTime(handle, &stamp, &stamp, &stamp);
+    CloseHandle(handle);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (!set || search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return CompareFileTime(&found.ftCreationTime, &created) < 0;
+}
+}  // namespace
+
+TEST_F(GameLauncherTest, FolderOfAnEarlierProcessWithOurNumberGoesAtTheNextLaunch) {
+    // A killed page's folder carries the number the next page gets again.
+    const std::string earlier = mTemp + ExtractFolderName(GetCurrentProcessId(), 777777) + "\\";
+    ASSERT_TRUE(MakeFolderOlderThanThisProcess(earlier)) << earlier;
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    EXPECT_FALSE(PathExists(earlier));
+    // The running game's folder, made by this process, stays.
+    EXPECT_TRUE(PathExists(game.Folder() + "velmtwoweb.exe"));
+    Release(game);
+}
+
 TEST_F(GameLauncherTest, BrowserPathWithoutAShortFormGoesQuoted) {
     TLauncherSystem system = GetLauncherSystem();
     system.getModuleFileName = &BrowserWithBlanks;
