@@ -2,8 +2,9 @@
 // list their scripts run in and the generator behind the script function
 // Random. The base class answers as if no application existed: no task list
 // (so no animation plays) and a generator of its own. The program installs
-// the framework's (InstallProgramSpriteHost, win32/TAppSpriteHost.h); tests
-// install one with their own list and generator. Main thread only.
+// the framework's (InstallProgramSpriteHost, the application layer's
+// TAppSpriteHost); tests install one with their own list and generator. Main
+// thread only.
 #ifndef VELM_FRAMEWORK_GRAPHICS_TSPRITEHOST_H
 #define VELM_FRAMEWORK_GRAPHICS_TSPRITEHOST_H
 

@@ -16,10 +16,10 @@
 #include "framework/app/win32/TWin32App.h"
 #include "framework/app/win32/hosts/TAppDisplayHost.h"
 #include "framework/app/win32/hosts/TAppHostBridgeSystem.h"
+#include "framework/app/win32/hosts/TAppSpriteHost.h"
 #include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
-#include "framework/graphics/win32/TAppSpriteHost.h"
 #include "web/HostBridge.h"
 
 const char kHarnessLibrary[] = "qvHarness.dll";

@@ -7,7 +7,7 @@
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/app/win32/hosts/TAppDisplayHost.h"
-#include "framework/graphics/win32/TAppSpriteHost.h"
+#include "framework/app/win32/hosts/TAppSpriteHost.h"
 #include "framework/graphics/win32/TDXContext.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"

@@ -1,4 +1,4 @@
-#include "framework/graphics/win32/TAppSpriteHost.h"
+#include "framework/app/win32/hosts/TAppSpriteHost.h"
 
 #include "framework/core/TFramework.h"
 

@@ -1,8 +1,8 @@
 // TAppSpriteHost: the sprite host of the program: the framework's application
 // task list and random generator (TFramework::GetTaskList, TFramework::Random).
 // The framework entry installs it (InstallProgramSpriteHost) at start-up.
-#ifndef VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPSPRITEHOST_H
-#define VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPSPRITEHOST_H
+#ifndef VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPSPRITEHOST_H
+#define VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPSPRITEHOST_H
 
 #include "framework/graphics/TSpriteHost.h"
 
@@ -15,4 +15,4 @@ public:
 // Installs the one program-wide TAppSpriteHost.
 void InstallProgramSpriteHost();
 
-#endif  // VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPSPRITEHOST_H
+#endif  // VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPSPRITEHOST_H
