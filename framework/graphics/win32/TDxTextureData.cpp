@@ -83,6 +83,28 @@ HRESULT LockSurface(IDirectDrawSurface7* surface, DDSURFACEDESC2& desc) {
     return surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
 }
 
+// Where a width x height picture of 32-bit pixels and a surface overlap, and
+// the surface's bytes per pixel (no rows for a depth the conversions do not
+// handle).
+struct TSharedArea {
+    uint32_t rows;
+    uint32_t cols;
+    int bytes;
+};
+
+// Locks surface (a failure is reported: false) and works out the area it
+// shares with the picture.
+bool LockShared(IDirectDrawSurface7* surface, uint32_t width, uint32_t height, DDSURFACEDESC2& desc,
+                TSharedArea& area) {
+    const HRESULT hr = LockSurface(surface, desc);
+    Report(hr);
+    if (FAILED(hr)) return false;
+    area.bytes = PixelBytes(desc.ddpfPixelFormat.dwRGBBitCount);
+    area.rows = area.bytes == 0 ? 0 : height < desc.dwHeight ? height : desc.dwHeight;
+    area.cols = width < desc.dwWidth ? width : desc.dwWidth;
+    return true;
+}
+
 }  // namespace
 
 TDxTextureData::TDxTextureData()
@@ -358,28 +380,24 @@ bool TDxTextureData::SetPixels(uint32_t width, uint32_t height, const void* pixe
 
 bool TDxTextureData::SetPixelsConverted(uint32_t width, uint32_t height, const void* pixels) {
     DDSURFACEDESC2 desc;
-    HRESULT hr = LockSurface(mSurface, desc);
-    Report(hr);
-    if (FAILED(hr)) return false;
+    TSharedArea area;
+    if (!LockShared(mSurface, width, height, desc, area)) return false;
     const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
-    const uint32_t rows = height < desc.dwHeight ? height : desc.dwHeight;
-    const uint32_t cols = width < desc.dwWidth ? width : desc.dwWidth;
     const bool keepAlpha = (mFlags & kTextureAlpha) != 0;
-    const int bytes = PixelBytes(pf.dwRGBBitCount);
     const uint8_t* src = static_cast<const uint8_t*>(pixels);
     uint8_t* base = static_cast<uint8_t*>(desc.lpSurface);
-    for (uint32_t y = 0; bytes && y < rows; ++y) {
+    for (uint32_t y = 0; y < area.rows; ++y) {
         const uint8_t* in = src + static_cast<size_t>(y) * width * 4;
         uint8_t* out = base + static_cast<size_t>(y) * desc.lPitch;
-        for (uint32_t x = 0; x < cols; ++x, in += 4, out += bytes) {
+        for (uint32_t x = 0; x < area.cols; ++x, in += 4, out += area.bytes) {
             uint32_t v = PackChannel(in[2], pf.dwRBitMask) | PackChannel(in[1], pf.dwGBitMask) |
                          PackChannel(in[0], pf.dwBBitMask);
-            if (bytes != 3)
+            if (area.bytes != 3)
                 v |= keepAlpha ? PackChannel(in[3], pf.dwRGBAlphaBitMask) : pf.dwRGBAlphaBitMask;
-            for (int k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
+            for (int k = 0; k < area.bytes; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
         }
     }
-    hr = mSurface->Unlock(nullptr);
+    const HRESULT hr = mSurface->Unlock(nullptr);
     Report(hr);
     return SUCCEEDED(hr);
 }
@@ -387,22 +405,18 @@ bool TDxTextureData::SetPixelsConverted(uint32_t width, uint32_t height, const v
 bool TDxTextureData::ReadPixels(uint32_t width, uint32_t height, void* destination) {
     if (!mSurface || !destination) return false;
     DDSURFACEDESC2 desc;
-    HRESULT hr = LockSurface(mSurface, desc);
-    Report(hr);
-    if (FAILED(hr)) return false;
+    TSharedArea area;
+    if (!LockShared(mSurface, width, height, desc, area)) return false;
     const DDPIXELFORMAT& pf = desc.ddpfPixelFormat;
-    const uint32_t rows = height < desc.dwHeight ? height : desc.dwHeight;
-    const uint32_t cols = width < desc.dwWidth ? width : desc.dwWidth;
     const bool keepAlpha = (mFlags & kTextureAlpha) != 0;
-    const int bytes = PixelBytes(pf.dwRGBBitCount);
     uint8_t* dst = static_cast<uint8_t*>(destination);
     const uint8_t* base = static_cast<const uint8_t*>(desc.lpSurface);
-    for (uint32_t y = 0; bytes && y < rows; ++y) {
+    for (uint32_t y = 0; y < area.rows; ++y) {
         const uint8_t* in = base + static_cast<size_t>(y) * desc.lPitch;
         uint8_t* out = dst + static_cast<size_t>(y) * width * 4;
-        for (uint32_t x = 0; x < cols; ++x, in += bytes, out += 4) {
+        for (uint32_t x = 0; x < area.cols; ++x, in += area.bytes, out += 4) {
             uint32_t v = 0;
-            for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(in[k]) << (8 * k);
+            for (int k = 0; k < area.bytes; ++k) v |= static_cast<uint32_t>(in[k]) << (8 * k);
             out[0] = static_cast<uint8_t>(UnpackChannel(v, pf.dwBBitMask));
             out[1] = static_cast<uint8_t>(UnpackChannel(v, pf.dwGBitMask));
             out[2] = static_cast<uint8_t>(UnpackChannel(v, pf.dwRBitMask));
@@ -411,8 +425,7 @@ bool TDxTextureData::ReadPixels(uint32_t width, uint32_t height, void* destinati
                          : 0xFF;
         }
     }
-    hr = mSurface->Unlock(nullptr);
-    Report(hr);
+    Report(mSurface->Unlock(nullptr));
     return true;
 }
 
