@@ -37,6 +37,7 @@
 #include "tests/framework/core/ScratchFiles.h"
 #include "tests/game/GameScreenTestSupport.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/web/FormDecode.h"
 #include "web/HttpRequest.h"
 
 namespace {
@@ -47,30 +48,6 @@ const char kErrorPrefix[] = "<font color='C10C0C'>";
 const char kConnectError[] = "Unable to connect to server. Please try again later.";
 
 bool LoopbackOnly(const char* host) { return std::strcmp(host, "127.0.0.1") == 0; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A form-encoded value decoded ("+" a space, "%XX" a byte).
-std::string FormDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The value of a query parameter of a request line ("<absent>" when none).
 std::string Parameter(const std::string& requestLine, const std::string& name) {
@@ -85,7 +62,7 @@ std::string Parameter(const std::string& requestLine, const std::string& name) {
         const std::string pair = rest.substr(start, stop - start);
         const size_t eq = pair.find('=');
         if (pair.substr(0, eq) == name) {
-            return eq == std::string::npos ? "" : FormDecode(pair.substr(eq + 1));
+            return eq == std::string::npos ? "" : webtest::FormDecode(pair.substr(eq + 1));
         }
         start = stop + 1;
     }
