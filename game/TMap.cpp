@@ -15,7 +15,7 @@
 #include "game/TMapTravel.h"
 #include "game/kesTextureRefreshListener.h"
 
-const char kPauseDialogScript[] = "DoModal('ui/pausedialog.lua')";
+const char kPauseDialogScript[] = "OpenDialog('ui/pausedialog.lua')";
 
 namespace {
 
