@@ -204,4 +204,8 @@ std::string SilentVorbis(uint32_t entries, double seconds, uint32_t serial) {
                      serial, kSamplesPerPacket);
 }
 
+std::string ChainedWithCutSecondLink() {
+    return SilentVorbis(4, 0.5, 0x5EED) + OggStream({IdentificationPacket()}, {}, 0x5EEE, 0);
+}
+
 }  // namespace crafted
