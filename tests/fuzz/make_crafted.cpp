@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/fuzz/crafted/CraftedFiles.h"
 #include "tests/fuzz/crafted/CraftedImages.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
 
@@ -45,6 +46,16 @@ bool WriteImageInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// Inputs whose harness work (not the reader's) once ran for minutes or
+// gigabytes: a 1 MiB package of whole-package entries (read whole, each
+// twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
+// 0.9 GB of indentation when written back.
+bool WriteFileInputs(const std::filesystem::path& out) {
+    bool ok = Write(out / "fuzz_package", "whole_entries.qvp", crafted::PackageOfWholeEntries(1u << 20));
+    ok &= Write(out / "fuzz_xml", "deep_leaves.zxml", crafted::DeepZxml(250, 450000));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +66,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(argv[1]);
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
+    ok &= WriteFileInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;
 }
