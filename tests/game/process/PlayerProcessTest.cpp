@@ -2,7 +2,7 @@
 // shipped scripts unchanged, and the test drives it only through input
 // delivered to the game's window from outside - pointer moves, clicks, typed
 // characters and keys - at the centres of the windows the program's probe
-// reports (tests/game/program/TestShot.cpp). After each step it asks the
+// reports (the test variant's TestShot.cpp). After each step it asks the
 // probe for the screen and the window tree and checks what a player would
 // see: every button of the top layer is the window a click at its centre
 // reaches, every text window's laid-out text fits inside it, the pointer
