@@ -3,9 +3,10 @@
 // fuzz targets' suppressions (lsan.supp):
 //   lsan_supp_check clear     a valid file, opened and cleared: no report
 //   lsan_supp_check keep      a valid file, opened and never cleared: a report
-//   lsan_supp_check damaged   a chained file whose second link's headers are
+//   lsan_supp_check damaged   a chained file whose last link's headers are
 //                             cut: the open fails and the library itself
-//                             drops a list (the suppressed leak): no report
+//                             drops what it read the links with (the
+//                             suppressed leak): no report
 // Exit status 2 when the valid file does not open or the damaged one does.
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string bytes = crafted::SilentVorbis(4);
-    if (mode == "damaged") bytes = crafted::ChainedWithCutSecondLink();
+    if (mode == "damaged") bytes = crafted::ChainedWithCutLastLink();
     // A seekable stdio stream over the bytes, read with the default
     // callbacks (ov_clear closes it).
     FILE* file = fmemopen(&bytes[0], bytes.size(), "rb");

@@ -27,13 +27,13 @@ bool Write(const std::filesystem::path& folder, const char* name, const std::str
 }
 
 // Codebooks whose decoding tables overflow a thread's stack; a chained file
-// whose second link is cut.
+// whose last link is cut.
 bool WriteSoundInputs(const std::filesystem::path& out) {
     const std::filesystem::path folder = out / "fuzz_sound_data";
     bool ok = Write(folder, "codebook_2p21.ogg", crafted::SilentVorbis(1u << 21));
     ok &= Write(folder, "codebook_2p18.ogg", crafted::SilentVorbis(1u << 18));
     // The reader's own leak on a damaged chain (lsan.supp).
-    ok &= Write(folder, "chained_cut_link.ogg", crafted::ChainedWithCutSecondLink());
+    ok &= Write(folder, "chained_cut_link.ogg", crafted::ChainedWithCutLastLink());
     return ok;
 }
 
