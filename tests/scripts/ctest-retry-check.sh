@@ -68,7 +68,7 @@ bad=0
 for c in "${cases[@]}"; do
   IFS='|' read -r name want lines <<<"$c"
   build=$scratch/$name
-  if ! cmake -S "$scratch/src" -B "$build" -DCASE="$name" >"$scratch/$name.cmake.log" 2>&1 ||
+  if ! cmake -S "$scratch/src" -B "$build" -G Ninja -DCASE="$name" >"$scratch/$name.cmake.log" 2>&1 ||
      ! cmake --build "$build" >>"$scratch/$name.cmake.log" 2>&1; then
     echo "FAIL $name: the scratch project does not build"; cat "$scratch/$name.cmake.log"; bad=1; continue
   fi
