@@ -15,7 +15,7 @@
 #include "game/screens/kesTextureRefreshListener.h"
 #include "game/state/MapState.h"
 
-const char kPauseDialogScript[] = "DoModal('ui/pausedialog.lua')";
+const char kPauseDialogScript[] = "OpenDialog('ui/pausedialog.lua')";
 
 namespace {
 

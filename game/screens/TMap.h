@@ -47,8 +47,9 @@ private:
 };
 
 // The script text that opens the pause dialog, run with the screen window
-// current (shared by the map and the port).
-extern const char kPauseDialogScript[];  // "DoModal('ui/pausedialog.lua')"
+// current (shared by the map and the port): the demo's OpenDialog, which
+// answers Escape in the dialog (Resume) as DoModal does not.
+extern const char kPauseDialogScript[];  // "OpenDialog('ui/pausedialog.lua')"
 // The pause key, Escape.
 const int8_t kPauseKey = 27;
 

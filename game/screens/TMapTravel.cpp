@@ -101,6 +101,9 @@ TMapTravel::TMapTravel()
 }
 
 TMapTravel::~TMapTravel() {
+    // A leg of this journey ends with its window: nothing is under way any
+    // more (a script waiting for the leg must not wait on a closed map).
+    if (gTravelling && mElapsed < mWeekEnd) gTravelling = false;
     ForgetLiveWindow(mToken);
 }
 
@@ -123,6 +126,8 @@ bool TMapTravel::AmbientLoopFor(str vehicle, str* loop) {
 }
 
 void TMapTravel::InitiateTravel(const TLuaTable& table) {
+    // A new journey: the last one's trail goes.
+    mTrail.clear();
     mWeeksTravelled = 0;
     mElapsed = 0;
     const double weeks = table.GetNumber("weeks", 0);

@@ -48,7 +48,8 @@ public:
     bool OnTaskAnimate() override;
 
     // The route's points are the table's list entries {x, y}; "weeks" the
-    // journey's length (a negative count is 0).
+    // journey's length (a negative count is 0). The last journey's trail is
+    // cleared.
     void InitiateTravel(const TLuaTable& table);
     void TravelOneWeek(str vehicle);
 

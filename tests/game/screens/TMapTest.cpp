@@ -22,7 +22,7 @@ protected:
         manager->AddWindowType("MapTravel", &TMapTravel::Create);
         ResetColorMap();
         // The pause dialog is recorded instead of opened.
-        Run("gPauses = 0 function DoModal(file) gPauses = gPauses + 1 gDialog = file end");
+        Run("gPauses = 0 function OpenDialog(file) gPauses = gPauses + 1 gDialog = file end");
     }
     void TearDown() override {
         ResetColorMap();

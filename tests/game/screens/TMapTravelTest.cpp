@@ -179,6 +179,38 @@ TEST_F(TMapTravelTest, DrawsTrailThenTraveller) {
     EXPECT_EQ(travel->GetTrail().size(), RendererLog().quads.size());  // no traveller
 }
 
+// A new journey on the same map starts without the last one's trail.
+TEST_F(TMapTravelTest, NewJourneyClearsTheTrail) {
+    TMapTravel* travel = Make();
+    Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('ship')");
+    RunLeg(travel);
+    ASSERT_FALSE(travel->GetTrail().empty());
+    Run(std::string("InitiateTravel") + Route());
+    EXPECT_TRUE(travel->GetTrail().empty());
+}
+
+// A leg under way ends with its window: a script waiting for it on a map
+// that closed sees nothing under way. A window whose leg is over leaves
+// another window's leg alone.
+TEST_F(TMapTravelTest, LegEndsWithItsWindow) {
+    TMapTravel* travel = Make();
+    Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('ship')");
+    ASSERT_TRUE(travel->OnTaskAnimate());
+    ASSERT_TRUE(StillTravelling());
+    screen->RemoveChild(travel);
+    delete travel;
+    EXPECT_FALSE(StillTravelling());
+
+    TMapTravel* idle = Make();
+    Make();
+    ASSERT_EQ(2u, ChildrenOf<TMapTravel>(screen).size());
+    Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('ship')");
+    ASSERT_TRUE(StillTravelling());
+    screen->RemoveChild(idle);
+    delete idle;
+    EXPECT_TRUE(StillTravelling());
+}
+
 // A window that is gone no longer answers its functions; a newer window
 // keeps its own bindings.
 TEST_F(TMapTravelTest, BindingsFollowTheLiveWindow) {

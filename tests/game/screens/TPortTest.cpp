@@ -32,7 +32,7 @@ protected:
         AddFile("glitz/firework.lua", kFireworkEffect);
         SeedRandom15(7);
         // The pause dialog is recorded instead of opened.
-        Run("gPauses = 0 function DoModal(file) gPauses = gPauses + 1 gDialog = file end");
+        Run("gPauses = 0 function OpenDialog(file) gPauses = gPauses + 1 gDialog = file end");
     }
 
     // A port of 640 x 480 at (x, y) on the screen, with a labels window.
