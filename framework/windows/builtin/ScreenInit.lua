@@ -193,8 +193,9 @@ function DistributeY( n )
 end
 
 -- Waits until the modal window with that id has closed, also when a nested
--- wait consumed its close message meanwhile.
-function WaitForCloseMessage( id )
+-- wait consumed its close message meanwhile. onMessage, when given, is
+-- called with every other message that arrives meanwhile.
+function WaitForCloseMessage( id, onMessage )
 	while true do
 		local m = WaitForMessage()
 		if m then
@@ -204,6 +205,8 @@ function WaitForCloseMessage( id )
 					return
 				end
 				gClosedWindows[ m.name ] = true
+			elseif onMessage then
+				onMessage( m )
 			end
 		end
 		if gClosedWindows[ id ] then

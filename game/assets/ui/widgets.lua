@@ -61,24 +61,11 @@ function OpenDialog(file)
 	local escape = gDialogEscape
 	gDialogEscape = nil
 	DoFitToChildren()
-	while true do
-		local m = WaitForMessage()
-		if m then
-			gLastMessage = m
-			if m.type == kModalClosed then
-				if m.name == id then
-					break
-				end
-				gClosedWindows[m.name] = true
-			elseif m.type == kPressAnyKey and m.name == kEscapeMessage and escape then
-				escape()
-			end
+	WaitForCloseMessage(id, function(m)
+		if m.type == kPressAnyKey and m.name == kEscapeMessage and escape then
+			escape()
 		end
-		if gClosedWindows[id] then
-			gClosedWindows[id] = nil
-			break
-		end
-	end
+	end)
 	local result = gReturnValue
 	gReturnValue = nil
 	return result

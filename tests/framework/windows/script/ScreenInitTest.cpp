@@ -237,6 +237,22 @@ TEST_F(ScreenInitTest, NestedWaitRecordsTheParentsCloseAndTheParentEndsOnItsNext
     EXPECT_EQ("nil", Eval("gClosedWindows[gOuterId]"));
 }
 
+TEST_F(ScreenInitTest, TheWaitHandsEveryOtherMessageToItsListenerUntilTheClose) {
+    StartMain("gSeen = '' gId = PushModal('dialog') "
+              "WaitForCloseMessage(gId, function(m) gSeen = gSeen .. m.name .. ';' end) "
+              "gDone = true WaitForMessage()");
+    Deliver(kPressAnyKey, "first");
+    Deliver(kModalClosed, "other");  // another window's close is recorded, not heard
+    Deliver(kPressAnyKey, "second");
+    EXPECT_EQ("first;second;", Eval("gSeen"));
+    EXPECT_EQ("true", Eval("gClosedWindows.other"));
+    EXPECT_EQ("nil", Eval("gDone"));
+    Deliver(kModalClosed, Eval("gId"));
+    EXPECT_EQ("true", Eval("gDone"));
+    Deliver(kPressAnyKey, "after");
+    EXPECT_EQ("first;second;", Eval("gSeen"));
+}
+
 TEST_F(ScreenInitTest, DisplayDialogNeedsAFileAndDoesNotFit) {
     AddFile("assets/ask.lua", "gSeenTable = gDialogTable.question "
                               "MakeDialog({ Window({name = 'content', w = 40, h = 30}) })");
