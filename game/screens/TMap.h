@@ -41,15 +41,15 @@ public:
 
 private:
     void ShowColorMask();
-    void OpenPauseDialog();
 
     std::shared_ptr<bool> mRefreshAlive;
 };
 
-// The script text that opens the pause dialog, run with the screen window
-// current (shared by the map and the port).
-extern const char kPauseDialogScript[];  // "DoModal('ui/pausedialog.lua')"
 // The pause key, Escape.
 const int8_t kPauseKey = 27;
+// Opens the pause dialog, the script text "DoModal('ui/pausedialog.lua')"
+// run with window current (the map's and the port's one way); nothing
+// without a window manager.
+void OpenPauseDialog(TWindow* window);
 
 #endif  // VELM_GAME_SCREENS_TMAP_H

@@ -89,7 +89,6 @@ void GameMain(TFramework* framework, const char* commandLine) {
     sound.reset();
     music.reset();
     script->DoLuaString(kSaveGameScript);
-    TGameOptions::Instance()->GetPrefs()->Save();
     TGameOptions::Destroy();
     SetGameHost(previousHost);
 }
