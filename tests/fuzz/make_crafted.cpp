@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/fuzz/crafted/CraftedImages.h"
+#include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
 
 namespace {
@@ -42,6 +43,16 @@ bool WriteImageInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// Chains of nested function prototypes 16,000 and 20,000 deep (the reader
+// once recursed once per level): one cut off before any code, one complete
+// (each function returning).
+bool WriteLuaChunkInputs(const std::filesystem::path& out) {
+    const std::filesystem::path folder = out / "fuzz_lua_chunk";
+    bool ok = Write(folder, "nested_16000_cut.luac", crafted::NestedFunctionChunk(16000, 0));
+    ok &= Write(folder, "nested_20000.luac", crafted::NestedFunctionChunk(20000, crafted::kLuaReturnNothing));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +63,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(argv[1]);
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
+    ok &= WriteLuaChunkInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;
 }
