@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua_coroutine.h"
 #include "framework/script/lua/lualib.h"
 #include "framework/script/lua/lua_libquery.h"
 
@@ -708,7 +709,7 @@ int luaB_newproxy(lua_State *L) {
 int resumewith(lua_State *L, lua_State *co, int nargs) {
   if (!lua_checkstack(co, nargs)) luaL_error(L, "too many arguments to resume");
   lua_xmove(L, co, nargs);
-  if (lua_resume(co, nargs) != 0) {
+  if (lua_resumefrom(L, co, nargs) != 0) {
     lua_xmove(co, L, 1);
     return -1;
   }

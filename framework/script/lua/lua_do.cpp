@@ -373,15 +373,29 @@ int refuseresume(lua_State *L, const char *why) {
 
 bool luaD_isyielded(lua_State *L) { return (L->ci->state & kSuspended) == kSuspended; }
 
-int lua_resume(lua_State *L, int nargs) {
+namespace {
+
+// Resumes L with its host-call count starting at base: what the resumer had
+// in progress, so that coroutines resuming coroutines count toward
+// LUA_MAXCCALLS as nested calls do.
+int resumeat(lua_State *L, int nargs, unsigned short base) {
   if (L->ci == L->base_ci) {
     if (nargs >= L->top - L->base) return refuseresume(L, "cannot resume dead coroutine");
   } else if (!luaD_isyielded(L)) {
     return refuseresume(L, "cannot resume non-suspended coroutine");
   }
+  if (base >= LUA_MAXCCALLS) {
+    // Too deep to run: the arguments go and the coroutine stays as it was,
+    // with the message above its stack for the resumer to take.
+    L->top -= nargs;
+    setsvalue2s(L->top, luaS_new(L, "C stack overflow"));
+    incr_top(L);
+    return LUA_ERRRUN;
+  }
   const lu_byte allowhook = L->allowhook;
   const unsigned short nesting = L->nCcalls;
-  L->nCcalls = 0;  // the coroutine's own calls count from here
+  const unsigned short outerbase = L->baseCcalls;
+  L->nCcalls = L->baseCcalls = base;
   const int status = luaD_rawrunprotected(L, resumebody, &nargs);
   if (status != 0) {  // the coroutine dies: back to its base level
     setcurrent(L, L->base_ci);
@@ -392,17 +406,27 @@ int lua_resume(lua_State *L, int nargs) {
     shrinkrecords(L);
   }
   L->nCcalls = nesting;
+  L->baseCcalls = outerbase;
   return status;
+}
+
+}  // namespace
+
+int lua_resume(lua_State *L, int nargs) { return resumeat(L, nargs, 0); }
+
+int lua_resumefrom(lua_State *from, lua_State *co, int nargs) {
+  // The resume itself is one more host call of the resumer.
+  return resumeat(co, nargs, static_cast<unsigned short>(from->nCcalls + 1));
 }
 
 int lua_canyield(lua_State *L) {
   CallInfo *ci = L->ci;
-  return L->nCcalls == 0 && ci != L->base_ci && !((ci - 1)->state & CI_C);
+  return L->nCcalls == L->baseCcalls && ci != L->base_ci && !((ci - 1)->state & CI_C);
 }
 
 int lua_yield(lua_State *L, int nresults) {
   CallInfo *record = L->ci;
-  if (L->nCcalls > 0) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
+  if (L->nCcalls > L->baseCcalls) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
   // The values of the next resume go back to a script caller.
   if (record == L->base_ci || !isLua(record - 1)) luaG_runerror(L, "cannot yield a C function");
   StkId first = L->top - nresults;
