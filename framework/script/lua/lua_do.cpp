@@ -219,16 +219,7 @@ int enterscript(lua_State *L, StkId func, const Proto *code, int nresults) {
   if (code->is_vararg) packvarargs(L, code->numparams, func + 1);
   luaD_checkstack(L, code->maxstacksize);
   func = restorestack(L, at);
-  CallInfo *record = pushrecord(L);
-  record->state = CI_HASFRAME | CI_SAVEDPC;
-  record->nresults = nresults;
-  record->tailcalls = 0;
-  record->savedpc = code->code;
-  StkId base = func + 1;
-  record->base = L->base = base;
-  record->top = base + code->maxstacksize;
-  for (StkId slot = L->top; slot < record->top; ++slot) setnilvalue(slot);
-  L->top = record->top;
+  luaD_openframe(L, pushrecord(L), func, code, nresults);
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
   return PCRLUA;
 }
@@ -277,16 +268,7 @@ int luaD_precall(lua_State *L, StkId func, int nresults) {
 
 int luaD_poscall(lua_State *L, StkId firstResult) {
   if (L->hookmask & LUA_MASKRET) firstResult = returnhooks(L, firstResult);
-  CallInfo *done = L->ci;
-  const int wanted = done->nresults;
-  StkId to = done->base - 1;  // the results replace the function
-  setcurrent(L, done - 1);
-  // LUA_MULTRET (-1) never counts down to zero: every result is moved.
-  int missing = wanted;
-  for (; missing != 0 && firstResult < L->top; --missing) *to++ = *firstResult++;
-  for (; missing > 0; --missing) setnilvalue(to++);
-  L->top = to;
-  return wanted != LUA_MULTRET;
+  return luaD_closeframe(L, firstResult);
 }
 
 void luaD_replaceframe(lua_State *L) {
