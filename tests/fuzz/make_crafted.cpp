@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/fuzz/crafted/CraftedFiles.h"
 #include "tests/fuzz/crafted/CraftedImages.h"
 #include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
@@ -26,11 +27,14 @@ bool Write(const std::filesystem::path& folder, const char* name, const std::str
     return std::fclose(file) == 0 && ok;
 }
 
-// Codebooks whose decoding tables overflow a thread's stack.
+// Codebooks whose decoding tables overflow a thread's stack; a chained file
+// whose last link is cut.
 bool WriteSoundInputs(const std::filesystem::path& out) {
     const std::filesystem::path folder = out / "fuzz_sound_data";
     bool ok = Write(folder, "codebook_2p21.ogg", crafted::SilentVorbis(1u << 21));
     ok &= Write(folder, "codebook_2p18.ogg", crafted::SilentVorbis(1u << 18));
+    // The reader's own leak on a damaged chain (lsan.supp).
+    ok &= Write(folder, "chained_cut_link.ogg", crafted::ChainedWithCutLastLink());
     return ok;
 }
 
@@ -53,6 +57,16 @@ bool WriteLuaChunkInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// Inputs whose harness work (not the reader's) once ran for minutes or
+// gigabytes: a 1 MiB package of whole-package entries (read whole, each
+// twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
+// 0.9 GB of indentation when written back.
+bool WriteFileInputs(const std::filesystem::path& out) {
+    bool ok = Write(out / "fuzz_package", "whole_entries.qvp", crafted::PackageOfWholeEntries(1u << 20));
+    ok &= Write(out / "fuzz_xml", "deep_leaves.zxml", crafted::DeepZxml(250, 450000));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
     ok &= WriteLuaChunkInputs(out);
+    ok &= WriteFileInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;
 }
