@@ -5,22 +5,8 @@
 #include "framework/core/Settings.h"
 #include "framework/core/TraceLog.h"
 
-const char kSwitchHostWindow[] = "-wnd=";
-const char kSwitchMultiple[] = "--multiple";
-const char kSwitchCheat[] = "--cheat";
-const char kSwitchTpz[] = "-tpz";
-const char kSwitchVantro[] = "-vantro";
-const char kSwitchAxTest[] = "--axtest";
-const char kSwitchParentHost[] = "-pq=";
-const char kSwitchWorkingFolder[] = "-wd=";
-const char kSwitchHostProgram[] = "-host=";
-const char kSwitchOptions[] = "options=";
-
 namespace {
 const char* gProgramCommandLine = nullptr;
-
-// The setting the game falls back on for its download address.
-const char kDownloadUrlKey[] = "downloadurl";
 
 // The cheat code starts this many characters after the start of "--cheat".
 const size_t kCheatCodeOffset = 8;
@@ -124,7 +110,7 @@ void StoreCommandLineSettings(const char* commandLine) {
         SetSetting(SettingKeys::kCheatCode, GetCheatCode(commandLine));
     }
     for (const TSettingPair& pair : ParseOptionPairs(commandLine)) {
-        if (IsDerivedSettingKey(pair.key) || pair.key == str(kDownloadUrlKey)) {
+        if (IsDerivedSettingKey(pair.key) || pair.key == str(kSettingDownloadUrl)) {
             TraceLog("options=: the setting %s cannot be set from the command line",
                      pair.key.CStr());
             continue;

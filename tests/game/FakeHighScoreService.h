@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/THighScoreService.h"
+#include "game/services/THighScoreService.h"
 
 class FakeHighScoreService : public THighScoreService {
 public:

@@ -13,7 +13,7 @@
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/TStringTable.h"
-#include "game/TGameSystem.h"
+#include "game/program/TGameSystem.h"
 #include "tests/framework/core/ScratchFiles.h"
 #include "tests/framework/windows/script/WindowScriptTestSupport.h"
 

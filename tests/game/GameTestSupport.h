@@ -17,7 +17,7 @@
 #include "framework/core/files/FileSystem.h"
 #include "framework/script/TScript.h"
 #include "framework/script/lua/lauxlib.h"
-#include "game/TGameHost.h"
+#include "game/program/TGameHost.h"
 #include "tests/framework/core/ScratchFiles.h"
 
 // Installs itself as the game host; answers from its fields and records

@@ -455,9 +455,9 @@ TEST_F(VecDrawTest, ShapesPastTheWorkCapsAreRefused) {
         SCOPED_TRACE(c.what);
         drawer.SetScale(c.scale, c.scale);
         drawer.SetStrokeWidths(c.stroke, 0);
-        const uint32_t before = drawer.GetRasterizer().GetRefusalCount();
+        const uint32_t before = drawer.GetRasterizer().TestSeamRefusalCount();
         const std::vector<std::string> forwards = Draw(Zigzag(c.lines), 0, 0, 40, 70);
-        EXPECT_EQ(before + (c.refused ? 1 : 0), drawer.GetRasterizer().GetRefusalCount());
+        EXPECT_EQ(before + (c.refused ? 1 : 0), drawer.GetRasterizer().TestSeamRefusalCount());
         bool lit = false;
         for (const std::string& r : forwards) lit = lit || r.find_first_not_of('.') != std::string::npos;
         EXPECT_EQ(!c.refused, lit);

@@ -1,0 +1,19 @@
+#include "game/program/win32/TProgramGameHost.h"
+
+#include "framework/core/TFramework.h"
+
+TTaskList* TProgramGameHost::GetTaskList() { return mFramework->GetTaskList(); }
+
+TStringTable* TProgramGameHost::GetStringTable() { return mFramework->GetStringTable(); }
+
+void TProgramGameHost::SetDisplayMode(uint32_t width, uint32_t height, bool fullscreen) {
+    mFramework->SetDisplayMode(width, height, fullscreen);
+}
+
+bool TProgramGameHost::IsFullscreen() { return mFramework->IsFullscreen(); }
+
+bool TProgramGameHost::SetFullscreen(bool on) { return mFramework->SetFullscreen(on); }
+
+bool TProgramGameHost::IsForeground() { return mFramework->IsForeground(); }
+
+void TProgramGameHost::ShowSystemCursor(bool show) { mFramework->ShowSystemCursor(show); }
