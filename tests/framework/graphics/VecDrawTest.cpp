@@ -603,7 +603,7 @@ TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
     const std::vector<std::string> first = Draw(zigzag, 3, -200);
     EXPECT_EQ(std::vector<std::string>(8, std::string(8, 'f')), first);  // the stroke covers it
     const int64_t one = drawer.GetRasterizer().GetWorkDone();
-    EXPECT_EQ(0u, drawer.GetRasterizer().GetRefusalCount());
+    EXPECT_EQ(0u, drawer.GetRasterizer().TestSeamRefusalCount());
     EXPECT_EQ(1u, drawer.GetRasterizer().GetClippedCount());
     // 21 lines, 7 edges each, over 40 quarter rows (the target's and a
     // margin), the row lists the strokes span and the flushed pixels: the
@@ -612,7 +612,7 @@ TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
     drawer.SetWorkBudget(3 * one);
     for (int i = 0; i < 10; ++i) Draw(zigzag, 3, -200);
     EXPECT_LE(drawer.GetRasterizer().GetWorkDone(), 4 * one);
-    EXPECT_EQ(7u, drawer.GetRasterizer().GetRefusalCount());
+    EXPECT_EQ(7u, drawer.GetRasterizer().TestSeamRefusalCount());
     drawer.SetWorkBudget(-1);
     drawer.SetStrokeWidths(0, 0);
 }
