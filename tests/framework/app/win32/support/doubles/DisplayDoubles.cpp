@@ -109,6 +109,14 @@ void TPlatform::GetViewport(int* left, int* top, int* right, int* bottom) {
     *bottom = v.bottom;
 }
 
+// The display shows the viewport's size.
+void TPlatform::GetDisplaySize(int* width, int* height, bool* fullscreen) {
+    const TRect& v = FakeDisplay().viewport;
+    *width = v.right - v.left;
+    *height = v.bottom - v.top;
+    *fullscreen = FakeDisplay().fullscreen;
+}
+
 // --- TRenderer --------------------------------------------------------------
 
 TRenderer::TRenderer() : mState(nullptr), mPlatform(nullptr) {}
