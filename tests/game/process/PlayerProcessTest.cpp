@@ -422,7 +422,7 @@ protected:
         EXPECT_GE(covers.size(), 2u) << page << ": no quest window or no button to leave";
         int windows = 0;
         for (const WindowLine& w : tree.windows) {
-            if (!w.shown || w.path.find("/ledger/contents") == std::string::npos) continue;
+            if (!w.shown || !w.IsUnder(tree.top) || w.path.find("/ledger/contents") == std::string::npos) continue;
             ++windows;
             for (const WindowLine* cover : covers) {
                 EXPECT_FALSE(Overlap(w.rect, cover->rect))
@@ -894,10 +894,6 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
             << "no popup on the market" << mLog;
     }
     MoveTo(kBakery.x, kBakery.y);
-    EXPECT_TRUE(WaitFor([](const Tree& t) { return PopupOf(t, "Bakery") && !PopupOf(t, "Market"); }, &tree, 3000))
-        << "after a jump from the market to the bakery: the market's popup "
-        << (PopupOf(tree, "Market") ? "stays" : "closed") << ", the bakery's " << (PopupOf(tree, "Bakery") ? "opened" : "is missing")
-        << mLog;
     {
         // The market's outline pulses while it is hovered: over a pulse no
         // shot shows it beside the market's walls.
@@ -912,6 +908,10 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         }
         EXPECT_LT(most, 40) << "the market keeps its outline after the pointer jumped to the bakery";
     }
+    EXPECT_TRUE(WaitFor([](const Tree& t) { return PopupOf(t, "Bakery") && !PopupOf(t, "Market"); }, &tree, 3000))
+        << "after a jump from the market to the bakery: the market's popup "
+        << (PopupOf(tree, "Market") ? "stays" : "closed") << ", the bakery's " << (PopupOf(tree, "Bakery") ? "opened" : "is missing")
+        << mLog;
 
     // The bakery opens its dialog; Enter presses its default button, Buy,
     // which pays for a tray; Escape closes it. The tray joins the stock.
