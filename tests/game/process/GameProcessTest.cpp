@@ -65,9 +65,7 @@ TEST_F(GameProcessTest, MainMenuShowsItsPicturesAndCloseQuitsCleanly) {
     ASSERT_TRUE(WaitForFile(shot, game, kStartTimeout)) << "no main-menu screenshot; see " << UserFile("logfile.txt");
 
     Picture picture;
-    ASSERT_TRUE(ReadBmp(shot, &picture));
-    ASSERT_EQ(kScreenWidth, picture.width);
-    ASSERT_EQ(kScreenHeight, picture.height);
+    ASSERT_NO_FATAL_FAILURE(Shot("mainmenu.bmp", &picture));
 
     // Background: the corners and the strip between the buttons, where the
     // layout puts nothing else.
