@@ -24,7 +24,7 @@
 #include "framework/core/TraceLog.h"
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/win32/TPlatformData.h"
-#include "game/GameMain.h"
+#include "game/program/GameMain.h"
 
 namespace {
 

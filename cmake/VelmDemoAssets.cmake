@@ -45,6 +45,7 @@ set(_images
   menu/background menu/panel
   menu/button menu/button_down menu/button_over
   menu/smallbutton menu/smallbutton_down menu/smallbutton_over
+  menu/tab menu/tab_down menu/tab_over
   menu/tinybutton menu/tinybutton_down menu/tinybutton_over
   menu/listitem menu/listitem_on menu/listitem_over menu/listitem_on_over
   map/background image/traveldot image/icon_ship

@@ -5,13 +5,16 @@
 # (or DirectX, WinINet, COM...) lives in that folder's win32/ subfolder and is
 # built only for Windows.
 
-# velm_library(<name> <dir> [SUBDIRS sub...] [DEPS libs...] [WIN32_DEPS libs...])
+# velm_library(<name> <dir> [SUBDIRS sub...] [EXCLUDE files...] [DEPS libs...]
+#              [WIN32_DEPS libs...])
 #   <name>       portable library from <dir>/*.cpp (both builds)
 #   <name>_win32 Windows library from <dir>/win32/*.cpp, linking <name>
 #   SUBDIRS      folders inside <dir> whose portable and win32/ sources join
 #                the same two libraries (one home per area, one library)
+#   EXCLUDE      sources (relative to <dir>) that belong to another target,
+#                such as a program's entry beside the code it starts
 function(velm_library name dir)
-  cmake_parse_arguments(A "" "" "SUBDIRS;DEPS;WIN32_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SUBDIRS;EXCLUDE;DEPS;WIN32_DEPS" ${ARGN})
   set(dirs ${dir})
   foreach(sub ${A_SUBDIRS})
     list(APPEND dirs ${dir}/${sub})
@@ -23,6 +26,10 @@ function(velm_library name dir)
     list(APPEND portable ${found})
     file(GLOB found CONFIGURE_DEPENDS ${d}/win32/*.cpp ${d}/win32/*.c)
     list(APPEND winsrc ${found})
+  endforeach()
+  foreach(f ${A_EXCLUDE})
+    list(REMOVE_ITEM portable ${dir}/${f})
+    list(REMOVE_ITEM winsrc ${dir}/${f})
   endforeach()
   if(NOT portable)
     set(portable ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
@@ -38,15 +45,20 @@ function(velm_library name dir)
   endif()
 endfunction()
 
-# velm_test_dir(<exe> <dir> [LIBS libs...] [WINDOWS_ONLY] [WORKDIR dir] [LABELS l...])
-#   one gtest executable from <dir>/*.cpp; tests listed by ctest at test time
-#   (PRE_TEST), so a build never needs Wine.
+# velm_test_dir(<exe> <dir> [DIRS more...] [LIBS libs...] [WINDOWS_ONLY] [WORKDIR dir]
+#               [LABELS l...])
+#   one gtest executable from <dir>/*.cpp (and each of DIRS' *.cpp); tests
+#   listed by ctest at test time (PRE_TEST), so a build never needs Wine.
 function(velm_test_dir exe dir)
-  cmake_parse_arguments(A "WINDOWS_ONLY" "WORKDIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY" "WORKDIR" "DIRS;LIBS;LABELS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT VELM_WINDOWS)
     return()
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(srcs)
+  foreach(d ${dir} ${A_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -10,6 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_ROOT=${BUILD_ROOT:-$top/build}
 DEPS=$BUILD_ROOT/deps
 DEPS64=$BUILD_ROOT/deps64
+DEPSN=$BUILD_ROOT/deps-native
 SRC=$BUILD_ROOT/deps-src
 JOBS=${JOBS:-$(nproc)}
 SUDO=; [ "$(id -u)" = 0 ] || SUDO=sudo
@@ -26,7 +27,11 @@ pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth cl
 # contours and measures winding numbers (tools/make_mvc4.py).
 # libogg-dev, libvorbis-dev: the native build's Ogg Vorbis decoder; sox and
 # vorbis-tools make the audio tests' Ogg fixtures at build time.
-pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
+pkgs_cross="wine64 wine fonts-wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
+# fonts-wine: Wine's own fonts, among them the symbol font of the window
+# caption's buttons (without it they read "0 1 r"); a recommendation of
+# Wine's, which --no-install-recommends skips. cmake/wine-run.sh links them
+# into each prefix.
 # libgnutls30: WinINet's secure connections under Wine.
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libgnutls30:i386"
 # Nothing to do when this script, the installed packages and the built
@@ -38,7 +43,8 @@ stamp_key() {
   { sha256sum "$top/scripts/setup.sh"; stat -c %Y /var/lib/dpkg/status 2>/dev/null
     for m in libpng16.a libjpeg.a libogg.a libvorbisfile.a; do
       [ -f "$DEPS/lib/$m" ] && [ -f "$DEPS64/lib/$m" ] && echo "$m"
-    done; } | sha256sum | cut -d' ' -f1
+    done
+    [ -f "$DEPSN/lib/libvorbisfile.a" ] && echo native; } | sha256sum | cut -d' ' -f1
 }
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(stamp_key)" ]; then
   log "up to date (packages and dependencies as at the last run)"
@@ -149,5 +155,25 @@ for arch in 32 64; do
   build $arch libogg "$SRC/build-src/libogg" lib/libogg.a -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
   build $arch libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
 done
-log "dependencies ready in $DEPS and $DEPS64"
+# The native sanitizer build decodes Ogg Vorbis with the same sources, built
+# with symbols and frame pointers: LeakSanitizer's suppressions name the one
+# function of the library whose leak on damaged files is known, which an
+# unnamed system library would not show (see tests/fuzz/lsan.supp).
+build_native() {  # name srcdir marker extra-cmake-args...
+  local name=$1 src=$2 marker=$3; shift 3
+  [ -f "$DEPSN/$marker" ] && return 0
+  local b=$BUILD_ROOT/deps-native.build/$name
+  rm -rf "$b"; mkdir -p "$DEPSN" "$b"
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="-fno-omit-frame-pointer" \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    -DCMAKE_INSTALL_PREFIX="$DEPSN" -DCMAKE_PREFIX_PATH="$DEPSN" \
+    -DBUILD_SHARED_LIBS=OFF "$@" > "$b.configure.log" 2>&1 || { tail -30 "$b.configure.log"; exit 1; }
+  cmake --build "$b" -j"$JOBS" > "$b.build.log" 2>&1 || { tail -30 "$b.build.log"; exit 1; }
+  cmake --install "$b" > "$b.install.log" 2>&1 || { tail -30 "$b.install.log"; exit 1; }
+  log "$name (native, with symbols) built"
+}
+build_native libogg "$SRC/build-src/libogg" lib/libogg.a -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+build_native libvorbis "$SRC/build-src/libvorbis" lib/libvorbisfile.a
+log "dependencies ready in $DEPS, $DEPS64 and $DEPSN"
 mkdir -p "$BUILD_ROOT" && stamp_key > "$stamp"

@@ -5,8 +5,8 @@
 #                 run under 32-bit Wine (+ Xvfb)
 #   build/win64   x86_64-w64-mingw32, only on machines whose kernel cannot run
 #                 32-bit programs: the same sources and tests under 64-bit Wine
-# Exit status is non-zero when any build or test fails. The output ends with
-# the Windows build's ctest summary.
+# Exit status is non-zero when any build or test fails, or when no Windows
+# test ran. The output ends with the Windows tests' summary.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,6 +18,7 @@ bash scripts/setup.sh || { echo "setup failed"; exit 1; }
 status=0
 # --- native sanitizer build --------------------------------------------------
 cmake -S . -B "$BUILD_ROOT/native" -G Ninja -DVELM_NATIVE=ON -DVELM_FUZZ=ON \
+  -DVELM_NATIVE_DEPS="$BUILD_ROOT/deps-native" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "native configure failed"; exit 1; }
 cmake --build "$BUILD_ROOT/native" -j"$JOBS" || { echo "native build failed"; exit 1; }
@@ -67,38 +68,10 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
-# A Wine process can fail to start under heavy parallel load, so a failed test
-# gets one more try on its own. A test that passes only then is flaky, not
-# passing: its name is printed in the summary below so it gets mended. Tests
-# labelled "no_repeat" (whole-process end-to-end checks) get no second try.
-flaky=
-(cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600)
-if [ $? -ne 0 ]; then
-  failed_log=$BUILD_ROOT/$wintests/Testing/Temporary/LastTestsFailed.log
-  first=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
-  norepeat=$(cd "$BUILD_ROOT/$wintests" && ctest -N -L no_repeat 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
-  echo "=== second try of the failed Windows tests ==="
-  # ctest rewrites its list of failed tests only when some fail again.
-  again=
-  if ! (cd "$BUILD_ROOT/$wintests" && ctest -j"$JOBS" --output-on-failure --timeout 600 --rerun-failed -LE no_repeat); then
-    again=$(sed -n 's/^[0-9]*:\(.*\)$/\1/p' "$failed_log" 2>/dev/null)
-  fi
-  for t in $first; do
-    if printf '%s\n' $norepeat | grep -qxF "$t"; then
-      echo "FAILED (no second try): $t"; status=1
-    elif printf '%s\n' $again | grep -qxF "$t"; then
-      echo "FAILED twice: $t"; status=1
-    else
-      flaky="$flaky $t"
-    fi
-  done
-fi
+# Each failed test gets one more try on its own (scripts/ctest-retry.sh says
+# which tests may retry and when the run fails, a run in which no Windows test
+# ran included); its summary names the flaky tests and how many tests ran.
+bash scripts/ctest-retry.sh -j "$JOBS" -n Windows "$BUILD_ROOT/$wintests" || status=1
 echo "=== summary ==="
-if [ -n "$flaky" ]; then
-  echo "flaky Windows tests (failed, then passed on the second try; mend them):"
-  for t in $flaky; do echo "  $t"; done
-else
-  echo "no Windows test needed a second try"
-fi
 [ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
 exit $status

@@ -19,6 +19,9 @@ texture loader tries ".png" first):
     menu/smallbutton       small push button of the dialogs, three states
     menu/smallbutton_down
     menu/smallbutton_over
+    menu/tab               page tab of the ledger, three states (normal,
+    menu/tab_down          selected or pressed, hover)
+    menu/tab_over
     menu/tinybutton        arrow-sized push button (category steps, scrolling)
     menu/tinybutton_down
     menu/tinybutton_over
@@ -65,6 +68,7 @@ BUTTON_FILL_DOWN = (150, 36, 64)
 BUTTON_FILL_OVER = (232, 96, 124)
 BUTTON_BORDER = (255, 236, 200)
 SMALL_W, SMALL_H = 84, 28
+TAB_W, TAB_H = 56, 28
 TINY_W, TINY_H = 32, 24
 LIST_W, LIST_H = 200, 24
 LIST_FILL = (110, 70, 50)
@@ -279,6 +283,9 @@ def pictures():
         ("menu/smallbutton", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL, BUTTON_BORDER)),
         ("menu/smallbutton_down", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_DOWN, BUTTON_BORDER)),
         ("menu/smallbutton_over", rounded_box(SMALL_W, SMALL_H, 7, BUTTON_FILL_OVER, BUTTON_BORDER)),
+        ("menu/tab", rounded_box(TAB_W, TAB_H, 7, BUTTON_FILL, BUTTON_BORDER)),
+        ("menu/tab_down", rounded_box(TAB_W, TAB_H, 7, BUTTON_FILL_DOWN, BUTTON_BORDER)),
+        ("menu/tab_over", rounded_box(TAB_W, TAB_H, 7, BUTTON_FILL_OVER, BUTTON_BORDER)),
         ("menu/tinybutton", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL, BUTTON_BORDER)),
         ("menu/tinybutton_down", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL_DOWN, BUTTON_BORDER)),
         ("menu/tinybutton_over", rounded_box(TINY_W, TINY_H, 6, BUTTON_FILL_OVER, BUTTON_BORDER)),

@@ -214,11 +214,87 @@ void CQuorvaneVelmorControl::PostQuitToGame() {
     if (game != nullptr && IsWindow(game)) PostMessageW(game, WM_QUIT, 0, 0);
 }
 
+namespace {
+// Waits up to timeoutMs for the process to end; messages sent to this thread
+// meanwhile (the game's window notifying its parent while it quits) are
+// answered, posted ones stay queued. True when it ended.
+bool WaitForProcessEnd(HANDLE process, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        const DWORD woken =
+            MsgWaitForMultipleObjects(1, &process, FALSE, timeoutMs - elapsed, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else if (woken != WAIT_TIMEOUT) {
+            return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        }
+    }
+}
+
+// Ends the game's process when the destruction of the control's window has
+// not returned within the limit: destroying a window whose child belongs to
+// a process that no longer answers waits for that process.
+struct TDestroyGuard {
+    std::shared_ptr<TLauncherState> state;
+    HANDLE done;
+    DWORD limitMs;
+};
+
+DWORD WINAPI GuardDestroy(LPVOID argument) {
+    TDestroyGuard* guard = static_cast<TDestroyGuard*>(argument);
+    if (WaitForSingleObject(guard->done, guard->limitMs) == WAIT_TIMEOUT) {
+        guard->state->TerminateGame();
+    }
+    return 0;
+}
+
+void DestroyGuarded(HWND window, const std::shared_ptr<TLauncherState>& state, DWORD limitMs) {
+    TDestroyGuard guard = {state, CreateEventW(nullptr, TRUE, FALSE, nullptr), limitMs};
+    HANDLE thread = guard.done != nullptr
+                        ? CreateThread(nullptr, 0, GuardDestroy, &guard, 0, nullptr)
+                        : nullptr;
+    DestroyWindow(window);
+    if (guard.done != nullptr) SetEvent(guard.done);
+    if (thread != nullptr) {
+        // The guard only ends a process once: it returns at once now.
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    if (guard.done != nullptr) CloseHandle(guard.done);
+}
+}  // namespace
+
 void CQuorvaneVelmorControl::DestroyControlWindow() {
     // Without our window no game can be shown: a launcher that has not
     // started it yet starts none.
     mLauncher->stopRequested = true;
-    if (mWindow != nullptr && IsWindow(mWindow)) DestroyWindow(mWindow);
+    if (mWindow == nullptr || !IsWindow(mWindow)) {
+        mWindow = nullptr;
+        return;
+    }
+    const DWORD quitTimeoutMs = GetLauncherSystem().quitTimeoutMs;
+    // A game with a window is told to quit and given the quit timeout to end;
+    // then it is ended by force. Only an ended game lets our window go
+    // without waiting on it. A game still without a window is not waited
+    // for: it finds our window gone and ends by itself.
+    if (GetGameWindow() != nullptr) {
+        PostQuitToGame();
+        HANDLE process = mLauncher->DuplicateGameProcess();
+        if (process != nullptr) {
+            if (!WaitForProcessEnd(process, quitTimeoutMs)) {
+                mLauncher->TerminateGame();
+                WaitForProcessEnd(process, GetLauncherSystem().cleanupTimeoutMs);
+            }
+            CloseHandle(process);
+        }
+    }
+    // A game that makes its window only now, and stops answering, cannot
+    // hold the destruction longer than the quit timeout.
+    DestroyGuarded(mWindow, mLauncher, quitTimeoutMs);
     mWindow = nullptr;
 }
 
@@ -322,12 +398,11 @@ void CQuorvaneVelmorControl::WaitForLauncher() {
 
 void CQuorvaneVelmorControl::FinalRelease() {
     // As a deactivation does, whatever the page did before: the launcher is
-    // told to stop, the game to quit, and our window goes (taking a game
-    // that is only now making its window with it) before any wait, so a game
-    // not yet shown ends by itself instead of after the forced-end timeout.
+    // told to stop, the game to quit (ended by force after the quit timeout),
+    // and only then our window goes; a game not yet shown finds it gone and
+    // ends by itself instead of after the forced-end timeout.
     mLauncher->stopRequested = true;
     if (mInPlaceActive) InPlaceDeactivate();
-    PostQuitToGame();
     DestroyControlWindow();
     WaitForLauncher();
     if (mViewSink != nullptr) mViewSink->Release();

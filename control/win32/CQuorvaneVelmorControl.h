@@ -235,6 +235,10 @@ private:
     HRESULT InPlaceActivate(LONG verb, LPCRECT position);
     HWND GetGameWindow() const;
     void PostQuitToGame();
+    // Tells the launcher to stop and, when the game has a window, the game to
+    // quit, waits for its process to end (bounded by the quit timeout, then
+    // ends it by force) and only then destroys our window: in bounded time
+    // whatever the game does.
     void DestroyControlWindow();
     void WaitForLauncher();
 

@@ -211,8 +211,7 @@ STDMETHODIMP CQuorvaneVelmorControl::InPlaceDeactivate() {
     if (!mInPlaceActive) return S_OK;
     UIDeactivate();
     mInPlaceActive = false;
-    // The game's window goes with ours: tell the game to quit first.
-    PostQuitToGame();
+    // The game's window goes with ours: the game quits (or is ended) first.
     DestroyControlWindow();
     if (mInPlaceSite != nullptr) mInPlaceSite->OnInPlaceDeactivate();
     ReleaseAndClear(&mInPlaceSite);

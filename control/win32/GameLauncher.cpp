@@ -64,9 +64,10 @@ bool WriteCabinet(HMODULE module, const std::string& path) {
 // Starts the game; the process handle on success (the thread handle is
 // closed). The process is created suspended and recorded in the state before
 // it runs, so a release at any moment finds it; it runs only when the control
-// still wants it.
+// still wants it: *runs is false when it was ended before its first step.
 HANDLE StartGame(const std::string& folder, const std::string& commandLine,
-                 TLauncherState& state) {
+                 TLauncherState& state, bool* runs) {
+    *runs = false;
     const std::string program = folder + kGameProgramName;
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
@@ -89,7 +90,14 @@ HANDLE StartGame(const std::string& folder, const std::string& commandLine,
     if (gSystem.afterGameCreated != nullptr) gSystem.afterGameCreated(gSystem.context);
     // A stop that came while the process was made: it never runs.
     if (state.stopRequested) state.TerminateGame();
-    if (state.SetProcess(info.hProcess)) ResumeThread(info.hThread);
+    if (state.SetProcess(info.hProcess)) {
+        // A game that cannot be resumed would hold the launcher for good.
+        if (ResumeThread(info.hThread) != static_cast<DWORD>(-1)) {
+            *runs = true;
+        } else {
+            state.TerminateGame();
+        }
+    }
     CloseHandle(info.hThread);
     return info.hProcess;
 }
@@ -104,9 +112,11 @@ void WaitForGameEnd(HANDLE process) {
 
 void RunLauncher(TLaunchJob* job) {
     TLauncherState& state = *job->state;
-    const std::string commandLine =
-        BuildGameCommandLine(job->properties, reinterpret_cast<uintptr_t>(job->window),
-                             job->properties.tpz.IsEmpty() ? BrowserShortPath() : std::string());
+    const TGameCommandLineText made =
+        MakeGameCommandLine(job->properties, reinterpret_cast<uintptr_t>(job->window),
+                            job->properties.tpz.IsEmpty() ? BrowserShortPath() : std::string());
+    for (const std::string& line : made.trace) gSystem.trace(line.c_str());
+    const std::string& commandLine = made.line;
 
     char temp[MAX_PATH + 1];
     const DWORD tempLength = gSystem.getTempPath(MAX_PATH + 1, temp);
@@ -128,8 +138,11 @@ void RunLauncher(TLaunchJob* job) {
         if (gSystem.beforeGameStart != nullptr) gSystem.beforeGameStart(gSystem.context);
         HANDLE process = nullptr;
         if (!state.stopRequested && IsWindow(job->window)) {
-            process = StartGame(folder, commandLine, state);
-            state.gameProcessStarted = process != nullptr;
+            bool runs = false;
+            process = StartGame(folder, commandLine, state, &runs);
+            // A process ended before its first step is no game: the control
+            // shows that the game cannot run.
+            state.gameProcessStarted = runs;
         }
         if (IsWindow(job->window)) InvalidateRect(job->window, nullptr, TRUE);
         if (process != nullptr) {
@@ -208,6 +221,18 @@ void TLauncherState::ClearProcess() {
     LeaveCriticalSection(&mLock);
 }
 
+HANDLE TLauncherState::DuplicateGameProcess() {
+    HANDLE copy = nullptr;
+    EnterCriticalSection(&mLock);
+    if (mProcess != nullptr &&
+        !DuplicateHandle(GetCurrentProcess(), mProcess, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        copy = nullptr;
+    }
+    LeaveCriticalSection(&mLock);
+    return copy;
+}
+
 bool TLauncherState::TerminateGame() {
     EnterCriticalSection(&mLock);
     mTerminateRequested = true;
@@ -218,6 +243,13 @@ bool TLauncherState::TerminateGame() {
 }
 
 // --- system --------------------------------------------------------------------
+
+namespace {
+void TraceToDebugger(const char* line) {
+    const std::string text = std::string("Velmora2Web: ") + line + "\n";
+    OutputDebugStringA(text.c_str());
+}
+}  // namespace
 
 TLauncherSystem RealLauncherSystem() {
     TLauncherSystem system;
@@ -230,6 +262,7 @@ TLauncherSystem RealLauncherSystem() {
     system.beforeGameStart = nullptr;
     system.afterGameCreated = nullptr;
     system.context = nullptr;
+    system.trace = &TraceToDebugger;
     return system;
 }
 
@@ -350,12 +383,13 @@ int RemoveStaleExtractFolders(const std::string& temp) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
-    const DWORD own = GetCurrentProcessId();
+    // Our own number gets the same check: a folder older than this process
+    // is an earlier process's (a killed page's) that had the number before.
     int removed = 0;
     do {
         uint32_t processId = 0;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-            !ParseExtractFolderName(found.cFileName, &processId) || processId == own ||
+            !ParseExtractFolderName(found.cFileName, &processId) ||
             !IsFolderOwnerGone(processId, found.ftCreationTime)) {
             continue;
         }

@@ -45,8 +45,13 @@ public:
     // Ends the game's process if one is recorded; true when one was ended. A
     // process recorded later is ended as it is recorded.
     bool TerminateGame();
-    // True once TerminateGame ended a process (the game did not quit itself).
-    bool WasGameTerminated() const { return mTerminated; }
+    // A handle of its own to the game's process (the caller closes it), or
+    // null when none is recorded.
+    HANDLE DuplicateGameProcess();
+
+    // Test seam, read by tests only: true once TerminateGame ended a process
+    // (the game did not quit by itself).
+    bool TestSeamGameWasTerminated() const { return mTerminated; }
 
 private:
     HANDLE mFinished;
@@ -64,7 +69,9 @@ struct TLauncherSystem {
     // GetTempPathA.
     DWORD (WINAPI* getTempPath)(DWORD size, LPSTR buffer);
     // How long a released control waits for the game to quit before ending
-    // its process, then how long for the launcher's clean-up after that.
+    // its process, then how long for the launcher's clean-up after that. The
+    // quit timeout also bounds the destruction of the control's window: a
+    // game that holds it (its window no longer answers) is ended then.
     DWORD quitTimeoutMs;
     DWORD cleanupTimeoutMs;
     // GetModuleFileNameA and GetShortPathNameA: the browser's path for
@@ -77,6 +84,9 @@ struct TLauncherSystem {
     void (*beforeGameStart)(void* context);
     void (*afterGameCreated)(void* context);
     void* context;
+    // Writes one line of the launcher's trace (a page value changed or left
+    // off); the real one hands it to the debugger's output.
+    void (*trace)(const char* line);
 };
 
 // The system in force (the real one unless a test set another).
@@ -111,7 +121,8 @@ std::string CreateExtractFolder(const std::string& temp);
 // Removes the extraction folders under temp (ending in a backslash) that
 // processes no longer running left behind (a browser ended mid-game, a file
 // that was held): the process of the folder's name is gone, or was started
-// after the folder was made (its number was used again). One attempt each: a
+// after the folder was made (its number was used again: also this process's
+// own number, which a new page often gets again). One attempt each: a
 // folder whose files are still held stays for a later launch. Answers how
 // many were removed.
 int RemoveStaleExtractFolders(const std::string& temp);

@@ -1,26 +1,13 @@
 #include "framework/core/CommandLine.h"
 
 #include <cstring>
+#include <string>
 
 #include "framework/core/Settings.h"
 #include "framework/core/TraceLog.h"
 
-const char kSwitchHostWindow[] = "-wnd=";
-const char kSwitchMultiple[] = "--multiple";
-const char kSwitchCheat[] = "--cheat";
-const char kSwitchTpz[] = "-tpz";
-const char kSwitchVantro[] = "-vantro";
-const char kSwitchAxTest[] = "--axtest";
-const char kSwitchParentHost[] = "-pq=";
-const char kSwitchWorkingFolder[] = "-wd=";
-const char kSwitchHostProgram[] = "-host=";
-const char kSwitchOptions[] = "options=";
-
 namespace {
 const char* gProgramCommandLine = nullptr;
-
-// The setting the game falls back on for its download address.
-const char kDownloadUrlKey[] = "downloadurl";
 
 // The cheat code starts this many characters after the start of "--cheat".
 const size_t kCheatCodeOffset = 8;
@@ -95,11 +82,29 @@ str GetCheatCode(const char* commandLine) {
     return str(p, static_cast<int32_t>(end - p));
 }
 
+namespace {
+// True when the argument holding the switch at p opens with a double quote
+// ("options=... or "-options=...): the quote before it is the argument's own.
+bool OpensQuotedArgument(const char* commandLine, const char* p) {
+    if (p > commandLine && p[-1] == '-') --p;
+    return p > commandLine && p[-1] == '"';
+}
+}  // namespace
+
 std::vector<TSettingPair> ParseOptionPairs(const char* commandLine) {
     std::vector<TSettingPair> pairs;
-    const char* rest = FindSwitch(commandLine, kSwitchOptions);
-    if (rest == nullptr) return pairs;
-    rest += strlen(kSwitchOptions);
+    const char* found = FindSwitch(commandLine, kSwitchOptions);
+    if (found == nullptr) return pairs;
+    // A quoted argument (the browser control quotes a value that holds a
+    // blank) ends at its closing quote: the pairs are read inside it, so the
+    // quote does not end up in the last value.
+    std::string quoted;
+    const char* rest = found + strlen(kSwitchOptions);
+    if (OpensQuotedArgument(commandLine, found)) {
+        const char* close = strchr(rest, '"');
+        quoted.assign(rest, close != nullptr ? close : rest + strlen(rest));
+        rest = quoted.c_str();
+    }
     while (*rest != '\0' && *rest != ' ') {
         const char* equals = strchr(rest, '=');
         if (equals == nullptr) break;
@@ -124,7 +129,7 @@ void StoreCommandLineSettings(const char* commandLine) {
         SetSetting(SettingKeys::kCheatCode, GetCheatCode(commandLine));
     }
     for (const TSettingPair& pair : ParseOptionPairs(commandLine)) {
-        if (IsDerivedSettingKey(pair.key) || pair.key == str(kDownloadUrlKey)) {
+        if (IsDerivedSettingKey(pair.key) || pair.key == str(kSettingDownloadUrl)) {
             TraceLog("options=: the setting %s cannot be set from the command line",
                      pair.key.CStr());
             continue;

@@ -11,19 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/CommandLineSwitches.h"
 #include "framework/core/str.h"
-
-// Switch texts read by the framework.
-extern const char kSwitchHostWindow[];    // "-wnd="
-extern const char kSwitchMultiple[];      // "--multiple"
-extern const char kSwitchCheat[];         // "--cheat"
-extern const char kSwitchTpz[];           // "-tpz"
-extern const char kSwitchVantro[];        // "-vantro"
-extern const char kSwitchAxTest[];        // "--axtest"
-extern const char kSwitchParentHost[];    // "-pq="
-extern const char kSwitchWorkingFolder[]; // "-wd="
-extern const char kSwitchHostProgram[];   // "-host="
-extern const char kSwitchOptions[];       // "options="
 
 // The program-wide command line: the text handed to the application object
 // (after the harness hook may have replaced it). Not copied: the caller keeps

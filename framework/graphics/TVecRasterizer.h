@@ -154,8 +154,9 @@ public:
     uint32_t GetClippedCount() const { return mClipped; }
     uint32_t GetReplayCount() const { return mReplays; }
     uint32_t GetRestartCount() const { return mRestarts; }
-    // Shapes refused for the work they asked for.
-    uint32_t GetRefusalCount() const { return mRefusals; }
+    // Test seam, read by tests only: shapes refused for the work they asked
+    // for.
+    uint32_t TestSeamRefusalCount() const { return mRefusals; }
     // Sets the edge capacity (a fresh, empty array) for tests of the restart.
     void SetEdgeCapacity(int32_t capacity);
 

@@ -115,7 +115,8 @@ void TWindowScript::DestroyWindow(str name) {
     // stacked it would still take the events.
     for (TWindow* w = manager->GetTopModal(); w; w = w->GetParent()) {
         if (w == window) {
-            WindowTrace("DestroyWindow(%s): a modal window on the stack is popped, not destroyed",
+            WindowTrace("DestroyWindow(%s): refused: a modal window on the stack closes only by "
+                        "its PopModal; it stays as it is",
                         name.CStr());
             return;
         }

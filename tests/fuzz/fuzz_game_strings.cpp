@@ -13,7 +13,7 @@
 
 #include "framework/core/files/TMemoryFile.h"
 #include "framework/core/files/ZxmlBlock.h"
-#include "game/TGameStringTable.h"
+#include "game/services/TGameStringTable.h"
 
 namespace {
 // The bytes of the document the table reads from workbook.

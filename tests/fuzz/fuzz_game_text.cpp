@@ -8,8 +8,8 @@
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/TMemoryFile.h"
-#include "game/GameText.h"
-#include "game/QuestLoader.h"
+#include "game/services/GameText.h"
+#include "game/services/QuestLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > (1u << 20)) return 0;

@@ -33,6 +33,12 @@ bool NoReplace(const char*, const char*) {
 
 const TFilePlatform kInputPlatform = {NoReplace, MapInput, UnmapInput};
 
+// Bytes all whole-entry reads of one input may take together.
+const int64_t kReadBudgetPerInputByte = 4;
+const int64_t kReadBudgetMin = 64 * 1024;
+// Entries opened and read (one as any other beyond the paths they take).
+const size_t kMaxEntriesOpened = 4096;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,12 +56,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<str> names;
     for (const auto& entry : GetFileNameMap()) names.push_back(entry.first);
     char buffer[64];
+    // Entries may overlap, each as long as the input: reading every one
+    // whole costs entries x input, gigabytes from one megabyte. The reads
+    // share a budget (the input's size a few times over); past it an entry
+    // is still opened, sought and read at its ends and middle. Entries past
+    // the first kMaxEntriesOpened only have their source looked up.
+    int64_t readBudget = kReadBudgetPerInputByte * int64_t(size) + kReadBudgetMin;
+    size_t opened = 0;
     for (const str& name : names) {
+        if (opened++ >= kMaxEntriesOpened) {
+            GetFileSource(name);
+            continue;
+        }
         for (int32_t mode : {kFileReadBinary, kFileReadText}) {
             TFile* file = FileOpen(name.CStr(), mode);
             if (!file) continue;
             int32_t length = FileLength(file);
-            while (FileRead(file, buffer, sizeof buffer) > 0) {
+            while (readBudget > 0) {
+                const int32_t got = FileRead(file, buffer, sizeof buffer);
+                if (got <= 0) break;
+                readBudget -= sizeof buffer;
             }
             FileSeek(file, -3, kSeekEnd);
             FileGetChar(file);

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/fuzz/crafted/CraftedFiles.h"
 #include "tests/fuzz/crafted/CraftedImages.h"
+#include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
 #include "tests/fuzz/crafted/CraftedText.h"
 
@@ -26,11 +28,14 @@ bool Write(const std::filesystem::path& folder, const char* name, const std::str
     return std::fclose(file) == 0 && ok;
 }
 
-// Codebooks whose decoding tables overflow a thread's stack.
+// Codebooks whose decoding tables overflow a thread's stack; a chained file
+// whose last link is cut.
 bool WriteSoundInputs(const std::filesystem::path& out) {
     const std::filesystem::path folder = out / "fuzz_sound_data";
     bool ok = Write(folder, "codebook_2p21.ogg", crafted::SilentVorbis(1u << 21));
     ok &= Write(folder, "codebook_2p18.ogg", crafted::SilentVorbis(1u << 18));
+    // The reader's own leak on a damaged chain (lsan.supp).
+    ok &= Write(folder, "chained_cut_link.ogg", crafted::ChainedWithCutLastLink());
     return ok;
 }
 
@@ -40,6 +45,26 @@ bool WriteImageInputs(const std::filesystem::path& out) {
     bool ok = Write(folder, "scans_100k.jpg", crafted::ProgressiveJpegOfEmptyScans(2048, 100000));
     ok &= Write(folder, "ztxt_133x8mb.png", crafted::PngWithTextBombs(crafted::kCompressedText, 133, 7900000));
     ok &= Write(folder, "itxt_133x8mb.png", crafted::PngWithTextBombs(crafted::kInternationalText, 133, 7900000));
+    return ok;
+}
+
+// Chains of nested function prototypes 16,000 and 20,000 deep (the reader
+// once recursed once per level): one cut off before any code, one complete
+// (each function returning).
+bool WriteLuaChunkInputs(const std::filesystem::path& out) {
+    const std::filesystem::path folder = out / "fuzz_lua_chunk";
+    bool ok = Write(folder, "nested_16000_cut.luac", crafted::NestedFunctionChunk(16000, 0));
+    ok &= Write(folder, "nested_20000.luac", crafted::NestedFunctionChunk(20000, crafted::kLuaReturnNothing));
+    return ok;
+}
+
+// Inputs whose harness work (not the reader's) once ran for minutes or
+// gigabytes: a 1 MiB package of whole-package entries (read whole, each
+// twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
+// 0.9 GB of indentation when written back.
+bool WriteFileInputs(const std::filesystem::path& out) {
+    bool ok = Write(out / "fuzz_package", "whole_entries.qvp", crafted::PackageOfWholeEntries(1u << 20));
+    ok &= Write(out / "fuzz_xml", "deep_leaves.zxml", crafted::DeepZxml(250, 450000));
     return ok;
 }
 
@@ -63,6 +88,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(argv[1]);
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
+    ok &= WriteLuaChunkInputs(out);
+    ok &= WriteFileInputs(out);
     ok &= WriteTextInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -5,9 +5,12 @@
 // makes OUT/<target>/<seed> for fuzz_xml, fuzz_stringtable, fuzz_prefs,
 // fuzz_package and fuzz_hiscore_reply. The hand-written seeds in tests/fuzz/corpus are a few hundred
 // bytes; these are the shapes that only size reaches: big, deep and
-// repetitive documents and chunk files, each at most kMaxSeed bytes (the
-// targets' -max_len), some of them packed as "ZXML" blocks that stand for
-// far more text.
+// repetitive documents and chunk files, some of them packed as "ZXML"
+// blocks that stand for far more text. At full size (each at most kMaxSeed
+// bytes, the targets' -max_len) one run of one of them takes up to seconds:
+// those are regression inputs in OUT/regression/<target>, run once each;
+// the fuzzing runs start from the same shapes in OUT/<target> at 1/256 of
+// the size (the big pictures of fuzz_image too).
 //
 // The targets without hand-written seeds start here too: fuzz_image from
 // PNG files of every colour type and depth (with and without transparency,
@@ -32,6 +35,9 @@
 namespace {
 
 const size_t kMaxSeed = 1u << 20;
+// The starting inputs of a fuzzing run are the regression inputs at this
+// fraction of their size.
+const size_t kSeedScale = 256;
 // The key fuzz_prefs sets before it reads.
 const char kPrefsKey[] = "Kq3vTz8Lm2Wx";
 
@@ -190,7 +196,7 @@ std::string RechunkedPng(const imagefix::Bytes& png, size_t pieceBytes) {
     return out + tail;
 }
 
-bool WriteImageSeeds(const std::filesystem::path& folder) {
+bool WriteImageSeeds(const std::filesystem::path& folder, const std::filesystem::path& regression) {
     bool ok = true;
     struct Kind {
         const char* name;
@@ -217,9 +223,12 @@ bool WriteImageSeeds(const std::filesystem::path& folder) {
         ok &= Write(folder, (base + "_progressive.jpg").c_str(),
                     Text(imagefix::MakeJpeg(45, 29, components, 90, sample, true)));
     }
-    // Big, and repetitive in structure.
-    ok &= Write(folder, "big_rgba.png", Text(PatternPng(PNG_COLOR_TYPE_RGB_ALPHA, 8, 1024, 1024, false, false, 0)));
-    ok &= Write(folder, "big_progressive.jpg", Text(imagefix::MakeJpeg(2048, 1024, 3, 60, sample, true)));
+    // Big (regression inputs; the same kinds at 1/256 of the area start the
+    // fuzzing runs), and repetitive in structure.
+    ok &= Write(regression, "big_rgba.png", Text(PatternPng(PNG_COLOR_TYPE_RGB_ALPHA, 8, 1024, 1024, false, false, 0)));
+    ok &= Write(regression, "big_progressive.jpg", Text(imagefix::MakeJpeg(2048, 1024, 3, 60, sample, true)));
+    ok &= Write(folder, "big_rgba.png", Text(PatternPng(PNG_COLOR_TYPE_RGB_ALPHA, 8, 64, 64, false, false, 0)));
+    ok &= Write(folder, "big_progressive.jpg", Text(imagefix::MakeJpeg(128, 64, 3, 60, sample, true)));
     ok &= Write(folder, "one_byte_idats.png", RechunkedPng(PatternPng(PNG_COLOR_TYPE_RGB, 8, 64, 64, false, false, 0), 1));
     {
         const imagefix::Bytes small = PatternPng(PNG_COLOR_TYPE_PALETTE, 4, 8, 8, true, false, 0);
@@ -273,6 +282,67 @@ bool WriteGameTextSeeds(const std::filesystem::path& folder) {
     return ok;
 }
 
+// The shapes that only size reaches, at full size (scale 1: what once made
+// a reader slow or unsafe; regression inputs, run once each) or at
+// 1/scale of it (the starting inputs of a fuzzing run, each run in a few
+// milliseconds under the sanitizers, so that the fuzzer's time goes to
+// mutating them rather than to re-reading a megabyte).
+bool WriteSizedSeeds(const std::filesystem::path& out, size_t scale) {
+    bool ok = true;
+    const std::filesystem::path xml = out / "fuzz_xml";
+    ok &= Write(xml, "big.xml", BigDocument((256u << 10) / scale));
+    ok &= Write(xml, "deep.xml", Repeat("<a x=1>", 4000 / scale) + "text" + Repeat("</a>", 4000 / scale));
+    ok &= Write(xml, "flat.zxml", Zxml(Repeat("<a/>", (400u << 10) / scale)));
+    ok &= Write(xml, "attributes.zxml", Zxml("<a " + Repeat("b=c ", (800u << 10) / scale) + "/>"));
+    ok &= Write(xml, "entities.xml", "<a>" + Repeat("&#", 300000 / scale) + ";" + Repeat("&amp;&#6", 20000 / scale) + "</a>");
+    ok &= Write(xml, "text.zxml", Zxml("<a>" + Repeat("word ", (1u << 20) / scale) + "</a>"));
+
+    const std::filesystem::path table = out / "fuzz_stringtable";
+    ok &= Write(table, "big.xml", Workbook((kMaxSeed - 1024) / scale));
+    ok &= Write(table, "rows.xml", Repeat("<Row>", (kMaxSeed - 16) / scale));
+    ok &= Write(table, "rows.zxml", Zxml(Repeat("<Row>", (16u << 20) / scale)));
+    ok &= Write(table, "opencells.zxml", Zxml(Repeat("<Row><Data ", (2u << 20) / scale)));
+    ok &= Write(table, "big.zxml", Zxml(Workbook((4u << 20) / scale)));
+
+    const std::filesystem::path prefs = out / "fuzz_prefs";
+    {
+        std::string sections = IKey("c:\\game\\");
+        for (int i = 0; sections.size() + 64 < kMaxSeed / 4 / scale; ++i) sections += IKey("s" + std::to_string(i)) + User(1024);
+        ok &= Write(prefs, "sections.dat", sections);
+        std::string values = IKey("c:\\game\\") + IKey("c:\\game\\");
+        for (uint32_t u = 0; values.size() + 4096 < kMaxSeed / scale; ++u) {
+            values += User(u % 1025);
+            for (int k = 0; k < 8; ++k) values += KeyValue("key" + std::to_string(k), std::string(400, 'v'));
+        }
+        ok &= Write(prefs, "values.dat", values);
+        std::string legacy = "<>\n<install qvinstallkey=\"c:\\game\\\">\n";
+        while (legacy.size() + 128 < kMaxSeed / scale) legacy += "<e name=\"n\" level=\"3\" volume=\"7\"/>\n";
+        ok &= Write(prefs, "legacy.xml", legacy + "</install>\n</>\n");
+    }
+
+    const std::filesystem::path package = out / "fuzz_package";
+    ok &= Write(package, "many.qvp", Package(int(8000 / scale), 20));
+    ok &= Write(package, "long.qvp", Package(int(2000 / scale), 255));
+
+    // High-score replies go through the same XML reader: long score and
+    // table lists, and a reply nested deep.
+    const std::filesystem::path reply = out / "fuzz_hiscore_reply";
+    std::string scores = "<hiscore><scores>";
+    for (int i = 0; scores.size() + 200 < kMaxSeed / scale; ++i) {
+        scores += "<score rank=\"" + std::to_string(i + 1) + "\" score=\"" + std::to_string(100000 - i) +
+                  "\" name=\"P" + std::to_string(i) + "\" anonymous=\"false\" data=\"&#65;\"/>";
+    }
+    ok &= Write(reply, "scores.xml", scores + "</scores></hiscore>");
+    std::string tables = "<hiscore><tables>";
+    for (int i = 0; tables.size() + 100 < (256u << 10) / scale; ++i) {
+        tables += "<table table=\"t" + std::to_string(i) + "\" name=\"Table " + std::to_string(i) + "\"/>";
+    }
+    ok &= Write(reply, "tables.xml", tables + "</tables></hiscore>");
+    ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", (64u << 10) / scale) + "m");
+
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -283,60 +353,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(argv[1]);
     bool ok = true;
 
-    const std::filesystem::path xml = out / "fuzz_xml";
-    // Sizes keep one run of each seed within a few seconds under the
-    // sanitizers; the fuzzer grows and repeats from there.
-    ok &= Write(xml, "big.xml", BigDocument(256u << 10));
-    ok &= Write(xml, "deep.xml", Repeat("<a x=1>", 4000) + "text" + Repeat("</a>", 4000));
-    ok &= Write(xml, "flat.zxml", Zxml(Repeat("<a/>", 400u << 10)));
-    ok &= Write(xml, "attributes.zxml", Zxml("<a " + Repeat("b=c ", 800u << 10) + "/>"));
-    ok &= Write(xml, "entities.xml", "<a>" + Repeat("&#", 300000) + ";" + Repeat("&amp;&#6", 20000) + "</a>");
-    ok &= Write(xml, "text.zxml", Zxml("<a>" + Repeat("word ", 1u << 20) + "</a>"));
+    ok &= WriteSizedSeeds(out, kSeedScale);
+    ok &= WriteSizedSeeds(out / "regression", 1);
 
-    const std::filesystem::path table = out / "fuzz_stringtable";
-    ok &= Write(table, "big.xml", Workbook(kMaxSeed - 1024));
-    ok &= Write(table, "rows.xml", Repeat("<Row>", kMaxSeed - 16));
-    ok &= Write(table, "rows.zxml", Zxml(Repeat("<Row>", 16u << 20)));
-    ok &= Write(table, "opencells.zxml", Zxml(Repeat("<Row><Data ", 2u << 20)));
-    ok &= Write(table, "big.zxml", Zxml(Workbook(4u << 20)));
-
-    const std::filesystem::path prefs = out / "fuzz_prefs";
-    {
-        std::string sections = IKey("c:\\game\\");
-        for (int i = 0; sections.size() + 64 < kMaxSeed / 4; ++i) sections += IKey("s" + std::to_string(i)) + User(1024);
-        ok &= Write(prefs, "sections.dat", sections);
-        std::string values = IKey("c:\\game\\") + IKey("c:\\game\\");
-        for (uint32_t u = 0; values.size() + 4096 < kMaxSeed; ++u) {
-            values += User(u % 1025);
-            for (int k = 0; k < 8; ++k) values += KeyValue("key" + std::to_string(k), std::string(400, 'v'));
-        }
-        ok &= Write(prefs, "values.dat", values);
-        std::string legacy = "<>\n<install qvinstallkey=\"c:\\game\\\">\n";
-        while (legacy.size() + 128 < kMaxSeed) legacy += "<e name=\"n\" level=\"3\" volume=\"7\"/>\n";
-        ok &= Write(prefs, "legacy.xml", legacy + "</install>\n</>\n");
-    }
-
-    const std::filesystem::path package = out / "fuzz_package";
-    ok &= Write(package, "many.qvp", Package(8000, 20));
-    ok &= Write(package, "long.qvp", Package(2000, 255));
-
-    // High-score replies go through the same XML reader: long score and
-    // table lists, and a reply nested deep.
-    const std::filesystem::path reply = out / "fuzz_hiscore_reply";
-    std::string scores = "<hiscore><scores>";
-    for (int i = 0; scores.size() + 200 < kMaxSeed; ++i) {
-        scores += "<score rank=\"" + std::to_string(i + 1) + "\" score=\"" + std::to_string(100000 - i) +
-                  "\" name=\"P" + std::to_string(i) + "\" anonymous=\"false\" data=\"&#65;\"/>";
-    }
-    ok &= Write(reply, "scores.xml", scores + "</scores></hiscore>");
-    std::string tables = "<hiscore><tables>";
-    for (int i = 0; tables.size() + 100 < (256u << 10); ++i) {
-        tables += "<table table=\"t" + std::to_string(i) + "\" name=\"Table " + std::to_string(i) + "\"/>";
-    }
-    ok &= Write(reply, "tables.xml", tables + "</tables></hiscore>");
-    ok &= Write(reply, "deep.xml", "<hiscore>" + Repeat("<message>", 64u << 10) + "m");
-
-    ok &= WriteImageSeeds(out / "fuzz_image");
+    ok &= WriteImageSeeds(out / "fuzz_image", out / "regression" / "fuzz_image");
     ok &= WriteLaunchSeeds(out / "fuzz_launch_text");
     ok &= WriteGameTextSeeds(out / "fuzz_game_text");
 

@@ -14,6 +14,7 @@ local function BuyTray()
 	end
 	AddMoney(-kTrayPrice)
 	gPralineTrays = (gPralineTrays or 0) + 1
+	AddTray()
 	EnableWindow("buy", false)
 	SetLabel("bakerynote", "A tray of pralines is yours. Trays bought: " .. gPralineTrays)
 end

@@ -30,11 +30,12 @@ gCrateWinnings = 0
 -- not count as a pick.
 gCratesPicked = {}
 
--- The finished game's score: the winnings, with the entry's data (rank,
--- weeks at sea, money) in the high-score table's form.
+-- The finished game's score: the winnings, with the entry's data in the
+-- high-score table's form: the player's rank as the ledger shows it, the
+-- weeks at sea and the money at the end.
 function LogCrateScore()
 	if kesLogScore then
-		kesLogScore(gCrateWinnings, string.format("1-%09d-%09d", gWeeksSailed or 0, gCrateWinnings), 0)
+		kesLogScore(gCrateWinnings, string.format("%d-%09d-%09d", PlayerRank(), gWeeksSailed or 0, gMoney or 0), 0)
 	end
 end
 
@@ -46,7 +47,7 @@ function PickCrate(n)
 	gCratePicks = gCratePicks + 1
 	local prize = SelectPrize(n, false)
 	gCrateWinnings = gCrateWinnings + prize
-	AddMoney(prize)
+	AddWinnings(prize)
 	SetLabel("winnings", "Won: " .. kesDollars(gCrateWinnings))
 	if gCratePicks == kPicks then
 		for other = 1, 25 do

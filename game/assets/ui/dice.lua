@@ -44,37 +44,42 @@ MakeDialog{
 	}
 }
 
--- Waits until count dice have settled; false when the dialog was closed
--- meanwhile (the message stays queued for the dialog's own wait).
-local function WaitForDice(count)
+-- Waits until count dice have settled; false when the game is abandoned
+-- meanwhile: its dialog closed (Back), or Escape, which the dialog's own
+-- wait then answers by closing it.
+local function WaitForDice(dialog, count)
 	while (gDiceRollCount or 0) < count do
-		local m = WaitForMessage(50, true)
-		if m then
-			table.insert(gMessageQueue, m)
-			if m.type == kModalClosed then
-				return false
-			end
+		local open, m = WaitInDialog(dialog, 50)
+		if not open or (m and m.type == kPressAnyKey and m.name == kEscapeMessage) then
+			return false
 		end
 	end
 	return true
 end
 
+-- The game under way in this dialog: Roll is disabled while it runs, and a
+-- second press (Enter on the default button) does nothing.
+local rolling = false
+
 -- One game: the player's dice, then the others; the result and the
--- gambler's mood follow.
+-- gambler's mood follow. An abandoned game pays nothing.
 function PlayDice()
-	if not RollFirst then
+	if rolling or not RollFirst then
 		return
 	end
+	rolling = true
+	local dialog = DialogOwner()
+	EnableWindow("roll", false)
 	gDiceRollCount = 0
 	RollFirst()
-	if WaitForDice(2) then
+	if WaitForDice(dialog, 2) then
 		SetLabel("result", "Your two dice: " .. PlayerTotal())
 		RollSecond()
-		if WaitForDice(8) then
+		if WaitForDice(dialog, 8) then
 			local player, gambler = PlayerTotal(), CharacterTotal()
 			local won = player > gambler
 			if won then
-				AddMoney(kDicePrize)
+				AddWinnings(kDicePrize)
 				SetLabel("result", "You " .. player .. ", gambler " .. gambler .. ": you win " .. kesDollars(kDicePrize) .. "!")
 			else
 				SetLabel("result", "You " .. player .. ", gambler " .. gambler .. ": you lose.")
@@ -83,6 +88,10 @@ function PlayDice()
 				SetCharacterMood("gambler", won and 20 or 90)
 			end
 		end
+	end
+	rolling = false
+	if IsDialogOpen(dialog) then
+		EnableWindow("roll", true)
 	end
 end
 

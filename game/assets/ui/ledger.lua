@@ -16,19 +16,22 @@ local function Page(name, keys)
 	return (DynamicWindow or Window)(keys)
 end
 
+-- A page tab: a third of the panel's width, with pictures of that size.
+local kTabWidth = 56
+local kTabHeight = 28
+
 local function Tab(name, label, x)
-	local style = kButtonStyles.small
-	return Button{ name = "btn_" .. name, x = x, y = 92, w = 56, h = style.h, type = kRadio,
+	return Button{ name = "btn_" .. name, x = x, y = 92, w = kTabWidth, h = kTabHeight, type = kRadio,
 		-- A tab is a radio button: its fourth picture is the selected tab
 		-- under the pointer, which keeps the pressed look.
-		graphics = { style.graphics[1], style.graphics[2], style.graphics[3], style.graphics[2] },
+		graphics = { "menu/tab", "menu/tab_down", "menu/tab_over", "menu/tab_down" },
 		sound = "sfx/click.ogg",
 		command = function()
 			if SetLedgerContents then
 				SetLedgerContents(name)
 			end
 		end,
-		Text{ name = "label", x = 0, y = 0, w = 56, h = style.h, label = label,
+		Text{ name = "label", x = 0, y = 0, w = kTabWidth, h = kTabHeight, label = label,
 			flags = kHAlignCenter + kVAlignCenter, font = { kMenuFont, 12, kLabelColour } },
 	}
 end

@@ -13,19 +13,43 @@ ReadFile("ui/ledger.lua")
 local kRoute = { { 110, 120 }, { 167, 17 }, { 267, 33 }, { 283, 100 },
 	{ 300, 167 }, { 467, 200 }, { 400, 133 }, weeks = 3 }
 
+-- The voyage under way on this map: a second click on Harbour (or To port)
+-- while the ship sails does nothing.
+local sailing = false
+
+local function EnableVoyageButtons(on)
+	EnableWindow("harbour", on)
+	EnableWindow("to_port", on)
+end
+
+-- The voyage belongs to the map: it ends when the map closes (Back, or the
+-- pause dialog's Main Menu), and only a voyage that reached its end opens
+-- the harbour.
 local function SailToHarbour()
+	if sailing then
+		return
+	end
+	sailing = true
+	local map = DialogOwner()
+	EnableVoyageButtons(false)
 	InitiateTravel(kRoute)
 	for week = 1, kRoute.weeks do
 		TravelOneWeek("ship")
-		while StillTravelling() do
-			WaitForMessage()
+		while StillTravelling() and IsDialogOpen(map) do
+			WaitInDialog(map)
+		end
+		if not IsDialogOpen(map) then
+			return
 		end
 		PassWeek()
 	end
+	ReachHarbour()
 	if TestShot then
 		TestShot("map")
 	end
 	OpenDialog("ui/port.lua")
+	sailing = false
+	EnableVoyageButtons(true)
 end
 
 MakeDialog{

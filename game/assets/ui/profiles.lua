@@ -50,14 +50,34 @@ local function Refresh()
 	end
 end
 
--- The typed name when it can be used for a player; shows why not otherwise.
-local function UsableName()
-	local name = GetLabel("nameedit")
+-- The text without blanks at its ends.
+local function Trimmed(text)
+	local _, _, inner = string.find(text, "^%s*(.-)%s*$")
+	return inner or ""
+end
+
+-- Whether a player other than `except` (an index, or nil) has the name,
+-- whatever the case of its letters: "Ada" and "ada" are one player.
+local function NameTaken(name, except)
+	local wanted = string.lower(name)
+	for i = 0, GetNumUsers() - 1 do
+		if i ~= except and string.lower(GetUserName(i)) == wanted then
+			return true
+		end
+	end
+	return false
+end
+
+-- The typed name, without blanks at its ends, when it can be used for a
+-- player (the player `except` may keep its own name); shows why not
+-- otherwise.
+local function UsableName(except)
+	local name = Trimmed(GetLabel("nameedit"))
 	if name == "" then
 		ShowStatus(GetString("profiles_nameempty"))
 		return nil
 	end
-	if IsNameInUse(name) then
+	if NameTaken(name, except) then
 		ShowStatus(GetString("profiles_nameinuse"))
 		return nil
 	end
@@ -75,6 +95,8 @@ local function CreateProfile()
 		SetLabel("nameedit", "")
 		Refresh()
 	end
+	-- The click took the focus to the button: the next name is typed at once.
+	SetFocus("nameedit")
 end
 
 local function SelectProfile()
@@ -90,7 +112,7 @@ local function RenameProfile()
 	if not user then
 		return
 	end
-	local name = UsableName()
+	local name = UsableName(user)
 	if name then
 		SetUserName(user, name)
 		SetLabel("nameedit", "")
@@ -98,10 +120,23 @@ local function RenameProfile()
 	end
 end
 
+-- Deleting a player keeps the current one current (the profiles class
+-- picks another when the list changes): the current player is found again
+-- by name.
 local function DeleteProfile()
 	local user = PickedUser()
 	if user then
+		local current = GetCurrentUser()
+		local keep = current >= 0 and current ~= user and GetUserName(current)
 		DeleteUser(user)
+		if keep then
+			for i = 0, GetNumUsers() - 1 do
+				if GetUserName(i) == keep then
+					SetCurrentUser(i)
+					break
+				end
+			end
+		end
 	end
 	Refresh()
 end

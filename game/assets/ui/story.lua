@@ -1,26 +1,63 @@
--- The demo's story: the player's money and the weeks gone by, which the
--- ledger's badge shows. Play starts a new game; a week at sea moves the
+-- The demo's story: the player's money, the weeks gone by, the rank and the
+-- score, which the ledger's badge shows, and the pralines in the hold, which
+-- its Stock page shows. Play starts a new game; a week at sea moves the
 -- date; the harbour's games pay into the money. Layout files read this file
 -- (ReadFile) before they use it; reading it again keeps the running game.
 
 -- Money at the start of a game.
 kStartMoney = 1000
+-- Pralines in the ship's hold at the start of a game, and in one tray.
+kStartPralines = 12
+kTrayPralines = 12
+-- The money from which the ranks above the first begin (rank 2 onwards).
+kRankMoney = { 2000, 3000, 5000, 8000, 12000, 20000, 35000, 60000 }
 
 gMoney = gMoney or 0
 gWeeksSailed = gWeeksSailed or 0
+gVoyages = gVoyages or 0
+gScore = gScore or 0
+gPralines = gPralines or kStartPralines
 
--- What a new ledger shows: the money and the date of the running game.
-function LedgerData()
-	return { money = gMoney, weeks = gWeeksSailed }
+-- The player's rank: a Newcomer (0) until a voyage has reached the harbour,
+-- then a Sweets Peddler (1), and one rank more for each step of kRankMoney
+-- the money has reached.
+function PlayerRank()
+	if gVoyages == 0 then
+		return 0
+	end
+	local rank = 1
+	for i = 1, table.getn(kRankMoney) do
+		if gMoney >= kRankMoney[i] then
+			rank = i + 1
+		end
+	end
+	return rank
 end
 
--- A new game: the starting money, the first week, the ledger afresh.
+-- What a new ledger shows: the money, date, rank and score of the running
+-- game.
+function LedgerData()
+	return { money = gMoney, weeks = gWeeksSailed, rank = PlayerRank(), score = gScore }
+end
+
+local function ShowStanding()
+	if UpdateBadge then
+		UpdateBadge{ money = gMoney, rank = PlayerRank(), score = gScore }
+	end
+end
+
+-- A new game: the starting money and pralines, the first week, the ledger
+-- afresh.
 function NewGame()
 	gMoney = kStartMoney
 	gWeeksSailed = 0
+	gVoyages = 0
+	gScore = 0
+	gPralines = kStartPralines
 	if ResetLedger then
 		ResetLedger(gMoney)
 	end
+	ShowStanding()
 end
 
 -- The money changes by amount (never below nothing); the live ledgers'
@@ -30,9 +67,13 @@ function AddMoney(amount)
 	if gMoney < 0 then
 		gMoney = 0
 	end
-	if UpdateBadge then
-		UpdateBadge{ money = gMoney }
-	end
+	ShowStanding()
+end
+
+-- The harbour's games pay the winnings into the money and the score.
+function AddWinnings(amount)
+	gScore = gScore + amount
+	AddMoney(amount)
 end
 
 -- One more week has passed: the live ledgers show the new date.
@@ -40,5 +81,20 @@ function PassWeek()
 	gWeeksSailed = gWeeksSailed + 1
 	if UpdateBadge then
 		UpdateBadge{ weeks = gWeeksSailed }
+	end
+end
+
+-- A voyage has reached the harbour: the player's standing may rise.
+function ReachHarbour()
+	gVoyages = gVoyages + 1
+	ShowStanding()
+end
+
+-- A tray bought: its pralines join the hold; the ledger's Stock page shows
+-- them.
+function AddTray()
+	gPralines = gPralines + kTrayPralines
+	if UpdateLedgerContents then
+		UpdateLedgerContents("inventory")
 	end
 end

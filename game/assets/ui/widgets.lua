@@ -84,6 +84,32 @@ function OpenDialog(file)
 	return result
 end
 
+-- A loop that a dialog's command runs (a voyage, a roll of the dice) belongs
+-- to that dialog and ends with it, however the dialog closes: its own Back
+-- button, Escape, or the pause dialog's Main Menu, which closes every layer
+-- above the main screen at once. A command runs while its dialog is on top,
+-- so the loop's owner is the layer on top when the loop starts. Dialogs
+-- opened over the owner (the pause dialog) leave it open.
+function DialogOwner()
+	return GetWindowDepth()
+end
+
+function IsDialogOpen(owner)
+	return GetWindowDepth() >= owner
+end
+
+-- One wait of a loop that belongs to owner: up to timeout ms (nil: until
+-- something arrives). The layers' closings and the keys stay queued for the
+-- dialogs' own waits (OpenDialog answers Escape once the loop has ended).
+-- Answers whether the owner is still open, and the message that came.
+function WaitInDialog(owner, timeout)
+	local m = WaitForMessage(timeout, true)
+	if m and (m.type == kModalClosed or m.type == kPressAnyKey) then
+		table.insert(gMessageQueue, m)
+	end
+	return IsDialogOpen(owner), m
+end
+
 -- The left and top of a dialog of w x h in the middle of the screen. A
 -- dialog's layer may be larger than the screen (the layer below it grew to
 -- its children), so dialogs place themselves by the screen, not by kCenter.

@@ -281,7 +281,7 @@ TEST_F(GameLauncherTest, GameRunsInAFolderOfItsOwnAndLeavesNothingBehind) {
     const auto state = implementation->GetLauncherState();
     EXPECT_LT(Release(game), kQuitPathLimitMs);
     EXPECT_TRUE(state->launcherFinished);
-    EXPECT_FALSE(state->WasGameTerminated());
+    EXPECT_FALSE(state->TestSeamGameWasTerminated());
     EXPECT_TRUE(LogHas(game.Log(), "quit"));
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -293,7 +293,7 @@ TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
                                {L"Options", L"music=0"},
                                {L"AnonymousScores", L"1"},
                                {L"HideLogos", L"-wd=C:\\elsewhere"},
-                               {L"GameData", L"-okr"}});
+                               {L"GameData", L"extra"}});
     char path[MAX_PATH + 1];
     GetModuleFileNameA(nullptr, path, sizeof path);
     char shortPath[MAX_PATH + 1];
@@ -304,7 +304,68 @@ TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
                  reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
     EXPECT_EQ(LogValue(game.Log(), "cmdline"),
               std::string("velmtwoweb.exe -wnd=") + hex +
-                  " -url=http://a.test/get -options=music=0 -anon 1 -okr -host=" + shortPath);
+                  " -url=http://a.test/get -options=music=0 -anon 1 extra -host=" + shortPath);
+    Release(game);
+}
+
+namespace {
+// The launcher's trace lines of a test (written on the launcher's thread).
+CRITICAL_SECTION* TraceLock() {
+    static CRITICAL_SECTION lock;
+    static const bool ready = (InitializeCriticalSection(&lock), true);
+    (void)ready;
+    return &lock;
+}
+std::vector<std::string> gTraceLines;
+
+void KeepTrace(const char* line) {
+    EnterCriticalSection(TraceLock());
+    gTraceLines.push_back(line);
+    LeaveCriticalSection(TraceLock());
+}
+
+std::vector<std::string> TraceLines() {
+    EnterCriticalSection(TraceLock());
+    std::vector<std::string> lines = gTraceLines;
+    LeaveCriticalSection(TraceLock());
+    return lines;
+}
+}  // namespace
+
+TEST_F(GameLauncherTest, HostileAndOverlongPageValuesAreLeftOffAndTheGameStarts) {
+    // A quote that would end its argument and add "-tpz", switches made by
+    // narrowing, and a 100 KB value the command line cannot hold: each is
+    // left off with a trace line, and the game starts with the rest.
+    gTraceLines.clear();
+    TLauncherSystem system = GetLauncherSystem();
+    system.trace = &KeepTrace;
+    SetLauncherSystem(system);
+    const std::wstring huge = L"music=0&player=" + std::wstring(100 * 1024, L'x');
+    TRunningGame game = Start({{L"Options", L"music=0\" -tpz \"x y"},
+                               {L"HideLogos", L"\u0120-vantro\u0120\u012Dokr"},
+                               {L"GameData", huge.c_str()},
+                               {L"AnonymousScores", L"2"}});
+    char path[MAX_PATH + 1];
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    char shortPath[MAX_PATH + 1];
+    GetShortPathNameA(path, shortPath, sizeof shortPath);
+    char hex[32];
+    snprintf(hex, sizeof hex, "%llx",
+             static_cast<unsigned long long>(
+                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
+    EXPECT_EQ(LogValue(game.Log(), "cmdline"),
+              std::string("velmtwoweb.exe -wnd=") + hex + " -anon 2 -host=" + shortPath);
+    const std::vector<std::string> trace = TraceLines();
+    const char* const expected[] = {
+        "page value Options: double quotes dropped",
+        "page value Options left off: holds the game's switch \"-tpz\"",
+        "page value HideLogos left off: holds the game's switch \"-vantro\"",
+        "page value GameData left off: its 102416 characters do not fit",
+    };
+    ASSERT_EQ(trace.size(), 4u);
+    for (size_t i = 0; i < trace.size(); ++i) {
+        EXPECT_EQ(trace[i].find(expected[i]), 0u) << trace[i];
+    }
     Release(game);
 }
 
@@ -416,6 +477,77 @@ TEST_F(GameLauncherTest, GameIgnoringTheQuitIsEnded) {
     EXPECT_FALSE(PathExists(folder));
 }
 
+// The game's process as the page sees it: through the game's window.
+HANDLE OpenGameProcess(HWND control, DWORD* threadId) {
+    HWND game = control != nullptr ? GetWindow(control, GW_CHILD) : nullptr;
+    DWORD processId = 0;
+    *threadId = game != nullptr ? GetWindowThreadProcessId(game, &processId) : 0;
+    if (processId == 0) return nullptr;
+    return OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                       processId);
+}
+
+TEST_F(GameLauncherTest, GameThatStopsAnsweringIsReleasedInBoundedTime) {
+    // A game whose window no longer answers messages (blocked without a
+    // message loop, or its thread suspended) must not hold the page: every
+    // way a page lets the control go ends it within the quit timeout and
+    // its forced end. Bounds here only prove "not unbounded": the game would
+    // answer again only after 90 s.
+    const DWORD kBoundedReleaseMs = 45000;
+    struct TCase {
+        const char* name;
+        bool suspend;     // the test suspends the game's thread (else: "hang")
+        bool deactivate;  // the page deactivates before the release
+    };
+    const TCase cases[] = {
+        {"blocked, deactivated", false, true},
+        {"blocked, released only", false, false},
+        {"suspended, deactivated", true, true},
+        {"suspended, released only", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetEnvironmentVariableA("VELM_FIXTURE_GAME_MODE", c.suspend ? nullptr : "hang");
+        SetSystem(1000);
+        TRunningGame game = Start({{L"TPZ", L"1"}});
+        const std::string folder = game.Folder();
+        CQuorvaneVelmorControl* implementation = Implementation(game.control);
+        const auto state = implementation->GetLauncherState();
+        DWORD threadId = 0;
+        HANDLE process = OpenGameProcess(implementation->GetControlWindow(), &threadId);
+        ASSERT_NE(process, nullptr);
+        if (c.suspend) {
+            HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, threadId);
+            ASSERT_NE(thread, nullptr);
+            EXPECT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+            CloseHandle(thread);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return LogHas(game.Log(), "hanging"); }, kStartLimitMs))
+                << game.Log();
+        }
+        DWORD took = 0;
+        const DWORD start = GetTickCount();
+        if (c.deactivate) {
+            IOleInPlaceObject* inPlace = Query<IOleInPlaceObject>(game.control, IID_IOleInPlaceObject);
+            EXPECT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+            inPlace->Release();
+            // The deactivation alone ended the game.
+            EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+            took = GetTickCount() - start;
+        }
+        took += Release(game);
+        EXPECT_LT(took, kBoundedReleaseMs);
+        EXPECT_TRUE(state->launcherFinished);
+        EXPECT_TRUE(state->TestSeamGameWasTerminated());
+        EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+        EXPECT_FALSE(LogHas(game.Log(), "hang-over"));
+        EXPECT_FALSE(PathExists(folder));
+        // Nothing of a failed case outlives the test.
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+    }
+}
+
 TEST_F(GameLauncherTest, BothProcessCreationBranchesStartTheGame) {
     for (DWORD version : {0x0A280105u, 0x00000006u, 0x1DB10106u}) {
         SCOPED_TRACE(version);
@@ -488,7 +620,7 @@ TEST_F(GameLauncherTest, ReleaseBeforeTheGameHasAWindowLetsItEndByItself) {
     ASSERT_NE(watch, nullptr);
     EXPECT_LT(Release(game), kReleaseOrderLimitMs);
     EXPECT_TRUE(state->launcherFinished);
-    EXPECT_FALSE(state->WasGameTerminated());
+    EXPECT_FALSE(state->TestSeamGameWasTerminated());
     EXPECT_TRUE(LogHas(game.Log(), "parent-gone")) << game.Log();
     EXPECT_TRUE(LogHas(game.Log(), "exit"));
     EXPECT_FALSE(PathExists(folder));
@@ -513,8 +645,11 @@ TEST_F(GameLauncherTest, GameEndedAsItsProcessIsCreatedNeverRuns) {
     game.control = control;
     game.container = Activate(control);
     EXPECT_TRUE(PumpUntil([&] { return state->launcherFinished.load(); }, kStartLimitMs));
-    EXPECT_TRUE(state->WasGameTerminated());
+    EXPECT_TRUE(state->TestSeamGameWasTerminated());
     EXPECT_FALSE(PathExists(game.logPath));  // not one step of the game ran
+    // No game ran: the page says so.
+    EXPECT_FALSE(state->gameProcessStarted);
+    EXPECT_STREQ(Implementation(control)->GetStatusText(), "Sorry, the game cannot run.");
     EXPECT_TRUE(FolderIsEmpty(mTemp));
     Release(game);
 }
@@ -538,6 +673,49 @@ TEST_F(GameLauncherTest, StaleFoldersOfEndedProcessesGoAtTheNextLaunch) {
     Release(game);
     EXPECT_TRUE(RemoveExtractFolder(own));
     EXPECT_TRUE(RemoveExtractFolder(foreign));
+}
+
+namespace {
+// Makes the folder (holding a file) and dates its creation an hour before
+// this process began, as a folder left by an earlier process that had this
+// process's number; false when the platform keeps the date.
+bool MakeFolderOlderThanThisProcess(const std::string& folder) {
+    CreateDirectoryPath((folder + "assets\\").c_str());
+    HANDLE file = CreateFileA((folder + "assets\\velmora.qvp").c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return false;
+    ULARGE_INTEGER earlier;
+    earlier.LowPart = created.dwLowDateTime;
+    earlier.HighPart = created.dwHighDateTime;
+    earlier.QuadPart -= 36000000000ull;  // one hour in 100 ns units
+    FILETIME stamp = {earlier.LowPart, earlier.HighPart};
+    std::string path = folder.substr(0, folder.size() - 1);
+    HANDLE handle = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const BOOL set = SetFileTime(handle, &stamp, &stamp, &stamp);
+    CloseHandle(handle);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (!set || search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return CompareFileTime(&found.ftCreationTime, &created) < 0;
+}
+}  // namespace
+
+TEST_F(GameLauncherTest, FolderOfAnEarlierProcessWithOurNumberGoesAtTheNextLaunch) {
+    // A killed page's folder carries the number the next page gets again.
+    const std::string earlier = mTemp + ExtractFolderName(GetCurrentProcessId(), 777777) + "\\";
+    ASSERT_TRUE(MakeFolderOlderThanThisProcess(earlier)) << earlier;
+    TRunningGame game = Start({{L"TPZ", L"1"}});
+    EXPECT_FALSE(PathExists(earlier));
+    // The running game's folder, made by this process, stays.
+    EXPECT_TRUE(PathExists(game.Folder() + "velmtwoweb.exe"));
+    Release(game);
 }
 
 TEST_F(GameLauncherTest, BrowserPathWithoutAShortFormGoesQuoted) {

@@ -457,9 +457,9 @@ TEST_F(VecDrawTest, ShapesPastTheWorkCapsAreRefused) {
         SCOPED_TRACE(c.what);
         drawer.SetScale(c.scale, c.scale);
         drawer.SetStrokeWidths(c.stroke, 0);
-        const uint32_t before = drawer.GetRasterizer().GetRefusalCount();
+        const uint32_t before = drawer.GetRasterizer().TestSeamRefusalCount();
         const std::vector<std::string> forwards = Draw(Zigzag(c.lines), 0, 0, 40, 70);
-        EXPECT_EQ(before + (c.refused ? 1 : 0), drawer.GetRasterizer().GetRefusalCount());
+        EXPECT_EQ(before + (c.refused ? 1 : 0), drawer.GetRasterizer().TestSeamRefusalCount());
         bool lit = false;
         for (const std::string& r : forwards) lit = lit || r.find_first_not_of('.') != std::string::npos;
         EXPECT_EQ(!c.refused, lit);
@@ -615,7 +615,7 @@ TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
     const std::vector<std::string> first = Draw(zigzag, 3, -200);
     EXPECT_EQ(std::vector<std::string>(8, std::string(8, 'f')), first);  // the stroke covers it
     const int64_t one = drawer.GetRasterizer().GetWorkDone();
-    EXPECT_EQ(0u, drawer.GetRasterizer().GetRefusalCount());
+    EXPECT_EQ(0u, drawer.GetRasterizer().TestSeamRefusalCount());
     EXPECT_EQ(1u, drawer.GetRasterizer().GetClippedCount());
     // 21 lines, 7 edges each, over the 264 quarter rows of the clip (the
     // target's rows widened to the 64-pixel grid), the row lists the
@@ -628,8 +628,8 @@ TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
     EXPECT_LE(drawer.GetRasterizer().GetWorkDone(), 4 * one);
     // Three or four draws fit the budget (their work differs a little);
     // the rest are refused.
-    EXPECT_GE(drawer.GetRasterizer().GetRefusalCount(), 6u);
-    EXPECT_LE(drawer.GetRasterizer().GetRefusalCount(), 7u);
+    EXPECT_GE(drawer.GetRasterizer().TestSeamRefusalCount(), 6u);
+    EXPECT_LE(drawer.GetRasterizer().TestSeamRefusalCount(), 7u);
     drawer.SetWorkBudget(-1);
     drawer.SetStrokeWidths(0, 0);
 }
@@ -652,7 +652,7 @@ TEST_F(VecDrawTest, FontOfCostlyGlyphsKeepsTheCacheInItsBudget) {
         drawer.DrawShape(heavy.GetGlyphPath(g), heavy.GetDataEnd(), 0, 0);
     }
     drawer.FlushVertices();
-    EXPECT_EQ(64u, cache.GetRefusalCount());
+    EXPECT_EQ(64u, cache.TestSeamRefusalCount());
     EXPECT_EQ(0u, cache.GetCacheEntryCount());
 
     const std::string bytes = crafted::HeavyVecFont(64, 24);

@@ -256,6 +256,7 @@ TEST_F(TWindowManagerTest, ModalsDeletedWhileStackedLeaveTheStack) {
     ProbeModal* inner = PushDialog("inner", 0, 0, 50, 50);
     ProbeWindow* field = AddProbe(inner, "field", 0, 0, 10, 10);
     inner->SetFocusWindow(field);
+    EXPECT_EQ(manager->GetModalStack(), (std::list<TModalWindow*>{inner, outer, screen}));
     ScriptDoubleLog().stackCalls.clear();
     screen->DeleteChildren();
     Pump(kEventActivate);
@@ -270,7 +271,6 @@ TEST_F(TWindowManagerTest, ModalsDeletedWhileStackedLeaveTheStack) {
                   forgotten.end())
             << name;
     }
-    (void)outer;
     // The screen takes the input again.
     ProbeJournal().clear();
     Pump(kEventKeyDown, 0, 0, 'A');

@@ -204,4 +204,9 @@ std::string SilentVorbis(uint32_t entries, double seconds, uint32_t serial) {
                      serial, kSamplesPerPacket);
 }
 
+std::string ChainedWithCutLastLink() {
+    return SilentVorbis(4, 0.5, 0x5EED) + SilentVorbis(4, 0.5, 0x5EEE) +
+           OggStream({IdentificationPacket()}, {}, 0x5EEF, 0);
+}
+
 }  // namespace crafted

@@ -26,6 +26,11 @@ std::string OggStream(const std::vector<std::string>& headerPackets,
 // serial: the stream's serial number (links of a chained file differ).
 std::string SilentVorbis(uint32_t entries, double seconds = 0.5, uint32_t serial = 0x5EED);
 
+// Three links, the last cut after its identification header: the file
+// reader, opening it seekable, reads the second link's headers whole and
+// fails on the third's (dropping what it read both with).
+std::string ChainedWithCutLastLink();
+
 // The setup packet SilentVorbis uses.
 std::string SilentVorbisSetup(uint32_t entries);
 

@@ -236,6 +236,9 @@ TEST_F(DemoAssetsTest, PicturesDecodeAtTheirSizes) {
         {"menu/smallbutton_over.png", 84, 28, true}, {"menu/listitem.png", 200, 24, true},
         {"menu/listitem_on.png", 200, 24, true},     {"menu/listitem_over.png", 200, 24, true},
         {"menu/listitem_on_over.png", 200, 24, true},
+        // The ledger's page tabs: a picture of the tab's own size.
+        {"menu/tab.png", 56, 28, true},              {"menu/tab_down.png", 56, 28, true},
+        {"menu/tab_over.png", 56, 28, true},
     };
     for (const Picture& p : pictures) {
         void* pixels = nullptr;

@@ -204,7 +204,7 @@ const char kBusinessScript[] =
     // The logged score is kept in the web story mode's local table.
     "local function HighScores()\n"
     "  Note('hs_expected', kesScore(gCrateWinnings))\n"
-    "  Note('hs_money', kesDollars(gCrateWinnings))\n"
+    "  Note('hs_money', kesDollars(gMoney))\n"
     "  local found = 0\n"
     "  for n = 1, 10 do\n"
     "    Note('hs_score' .. n, GetLabel('score' .. n))\n"
@@ -396,7 +396,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ("1", record["hs_found"]) << "the logged score " << record["hs_expected"];
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
     // The entry's data as the crate game wrote it: no weeks at sea, the
-    // winnings as money.
+    // player's money at the game's end.
     EXPECT_NE(std::string::npos, record["hs_name1"].find(": " + record["hs_money"] + " in 0 weeks"))
         << record["hs_name1"];
     EXPECT_EQ("", record["hs_score2"]) << "a second entry";

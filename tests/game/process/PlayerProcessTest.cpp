@@ -2,7 +2,7 @@
 // shipped scripts unchanged, and the test drives it only through input
 // delivered to the game's window from outside - pointer moves, clicks, typed
 // characters and keys - at the centres of the windows the program's probe
-// reports (tests/game/program/TestShot.cpp). After each step it asks the
+// reports (the test variant's TestShot.cpp). After each step it asks the
 // probe for the screen and the window tree and checks what a player would
 // see: every button of the top layer is the window a click at its centre
 // reaches, every text window's laid-out text fits inside it, the pointer
@@ -11,6 +11,7 @@
 // table, a voyage to the harbour, the dice, three crates and the bakery, to
 // the credits and Quit, which ends the process.
 #include "tests/game/process/GameProcess.h"
+#include "tests/game/process/MainMenuPicture.h"
 #include "tests/game/process/UserFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,21 @@ const DWORD kExitTimeout = 60000;
 // Shipped texts the screens show (strings.xml and the layouts).
 const char kNoPlayer[] = "Create a player profile to begin.";
 const char kNoPlayers[] = "No players yet: type a name and press Create.";
+const char kNameEmpty[] = "Please type a name first.";
+const char kNameInUse[] = "That name is already taken.";
+const char kCurrentPlayer[] = "Current player: ";
 const char kNoScores[] = "No scores yet";
+// The player, and two more the profiles make and delete again.
 const char kPlayerName[] = "Ada";
+const char* const kOtherPlayers[] = {"Zed", "Bea"};
 // A new game's money and first date, and the date three weeks at sea later.
 const char kStartMoney[] = "$1,000";
 const char kFirstDate[] = "January 1, 1925";
 const char kHarbourDate[] = "January 21, 1925";
+// How long a voyage from the map to the harbour lasts on the game's clock
+// (three weeks of 2 s): an abandoned voyage that went on would show within
+// it.
+const DWORD kVoyageTime = 6000;
 // What a won game of dice pays, and the bakery's tray costs.
 const int kDicePrize = 100;
 const int kTrayPrice = 50;
@@ -140,6 +150,12 @@ bool ParseTree(const std::string& text, Tree* tree) {
     return !tree->top.empty();
 }
 
+// A week at sea has passed: the ledger's date has moved on.
+bool AtSea(const Tree& tree) {
+    const std::string date = tree.Label("date");
+    return date != kFirstDate && date.compare(0, 1, "(") != 0;
+}
+
 // Whole dollars as the ledger shows them: "$1,234,567".
 std::string Dollars(long long amount) {
     std::string digits = std::to_string(amount);
@@ -154,6 +170,12 @@ long long AmountIn(const std::string& text) {
         if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// Whether the window at path `hit` is the window at `path` or one of its
+// children: whole names, so "select_1" is not "select_13".
+bool IsSelfOrInside(const std::string& hit, const std::string& path) {
+    return hit == path || hit.compare(0, path.size() + 1, path + "/") == 0;
 }
 
 // Pixels of box that differ between two shots by more than the tolerance.
@@ -225,6 +247,31 @@ protected:
         Click(centre.x, centre.y);
     }
 
+    // Picks a radio button of the list: the pointer rests on it until it
+    // shows its hover picture, then clicks; true once it is switched on.
+    bool Pick(const std::string& name, Tree* tree) {
+        const WindowLine* w = tree->Find(name);
+        if (w == nullptr) return false;
+        const POINT centre = w->Centre();
+        // The pointer keeps moving a little over the button, as a hand's
+        // does, until the button shows it is under the pointer.
+        int step = 0;
+        const auto hovered = [&](const Tree& t) {
+            const WindowLine* b = t.Find(name);
+            if (b && b->state == kHoverState) return true;
+            MoveTo(centre.x + (++step % 2) * 2, centre.y);
+            return false;
+        };
+        if (!WaitFor(hovered, tree)) return false;
+        Click(centre.x, centre.y);
+        return WaitFor(
+            [&](const Tree& t) {
+                const WindowLine* b = t.Find(name);
+                return b && b->toggled == "1";
+            },
+            tree);
+    }
+
     // --- what the program shows ------------------------------------------
 
     // The game window's client area as the display shows it (the picture
@@ -269,11 +316,7 @@ protected:
         ASSERT_TRUE(WriteText(UserFile(kRequest), name));
         ASSERT_TRUE(WaitForFile(answer, mGame, kStepTimeout)) << "no answer from the probe" << mLog;
         ASSERT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
-        if (picture) {
-            ASSERT_TRUE(ReadBmp(UserFile(name + ".bmp"), picture)) << name;
-            ASSERT_EQ(kScreenWidth, picture->width);
-            ASSERT_EQ(kScreenHeight, picture->height);
-        }
+        if (picture) ASSERT_NO_FATAL_FAILURE(Shot(name + ".bmp", picture));
     }
 
     // Probes until done(tree) holds; false when the time is up or the game
@@ -283,6 +326,18 @@ protected:
             Probe(tree);
             if (::testing::Test::HasFatalFailure()) return false;
             if (done(*tree)) return true;
+            if (!mGame.IsRunning()) return false;
+            Sleep(150);
+        }
+        return false;
+    }
+    // As WaitFor, with the game's own shot of each probe.
+    bool WaitForShot(const std::function<bool(const Tree&, const Picture&)>& done, Tree* tree, Picture* picture,
+                     DWORD timeout = kStepTimeout) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < timeout;) {
+            Probe(tree, picture);
+            if (::testing::Test::HasFatalFailure()) return false;
+            if (done(*tree, *picture)) return true;
             if (!mGame.IsRunning()) return false;
             Sleep(150);
         }
@@ -304,7 +359,7 @@ protected:
             if (!w.shown) continue;
             if (w.IsButton() && w.IsUnder(tree.top) && w.rect.right > w.rect.left) {
                 ++buttons;
-                EXPECT_TRUE(w.topmost.compare(0, w.path.size(), w.path) == 0)
+                EXPECT_TRUE(IsSelfOrInside(w.topmost, w.path))
                     << screen << ": the button " << w.path << " (" << w.label << ") lies under " << w.topmost;
             }
             EXPECT_NE("0", w.fits) << screen << ": the text of " << w.path << " does not fit: \"" << w.label
@@ -366,6 +421,7 @@ protected:
     static constexpr const char* kRequest = "probe-request.txt";
     // A button's visual state while pressed, as the probe writes it.
     static constexpr const char* kPressedState = "1";
+    static constexpr const char* kHoverState = "2";
     static constexpr const char* kKeptFiles[] = {"prefs.dat", "hiscore.dat"};
 
     std::unique_ptr<ScratchGame> mScratch;
@@ -442,8 +498,45 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     ASSERT_TRUE(WaitForLabel("nameedit", kPlayerName, &tree)) << "typing into the name field" << mLog;
     ClickWindow(tree, "create");
     ASSERT_TRUE(WaitForLabel("user1", kPlayerName, &tree)) << "Create" << mLog;
-    EXPECT_EQ(std::string("Current player: ") + kPlayerName, tree.Label("status"));
+    EXPECT_EQ(std::string(kCurrentPlayer) + kPlayerName, tree.Label("status"));
     CheckScreen(tree, "profiles with a player");
+
+    // After Create the name field keeps the keys: the next names are typed
+    // without a click on it. The player made last is the current one.
+    for (const char* name : kOtherPlayers) {
+        Type(name);
+        ASSERT_TRUE(WaitForLabel("nameedit", name, &tree)) << "typing after Create reaches no name field" << mLog;
+        ClickWindow(tree, "create");
+        ASSERT_TRUE(WaitForLabel("status", kCurrentPlayer + std::string(name), &tree)) << "Create " << name << mLog;
+    }
+    // Names count without the blanks at their ends and whatever their case:
+    // blanks alone are no name, "  ada " is Ada's. Neither makes a player.
+    {
+        const struct {
+            const char* typed;
+            const char* status;
+        } refused[] = {{"   ", kNameEmpty}, {"  ada ", kNameInUse}};
+        for (const auto& r : refused) {
+            Type(std::string(20, '\b'));
+            Type(r.typed);
+            ASSERT_TRUE(WaitForLabel("nameedit", r.typed, &tree)) << mLog;
+            ClickWindow(tree, "create");
+            EXPECT_TRUE(WaitForLabel("status", r.status, &tree))
+                << "the name \"" << r.typed << "\" was taken: " << tree.Label("status") << mLog;
+            EXPECT_EQ(nullptr, tree.Find("user4")) << "a fourth player \"" << tree.Label("user4") << "\"";
+        }
+    }
+    // Ada chosen again; deleting Bea, the third, leaves Ada the current
+    // player and Zed in the list.
+    ASSERT_TRUE(Pick("user1", &tree)) << "picking the first player" << mLog;
+    ClickWindow(tree, "select");
+    ASSERT_TRUE(WaitForLabel("status", kCurrentPlayer + std::string(kPlayerName), &tree)) << "Select" << mLog;
+    ASSERT_TRUE(Pick("user3", &tree)) << "picking the third player" << mLog;
+    ClickWindow(tree, "delete");
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Find("user3") == nullptr; }, &tree)) << "Delete" << mLog;
+    EXPECT_EQ(kCurrentPlayer + std::string(kPlayerName), tree.Label("status")) << "deleting another player";
+    EXPECT_EQ(kPlayerName, tree.Label("user1"));
+    EXPECT_EQ(kOtherPlayers[0], tree.Label("user2"));
 
     // Escape closes the profiles; Play goes on to the map with a new game.
     CloseDialog("profiles", "", VK_ESCAPE, &tree);
@@ -460,9 +553,60 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     Press(VK_RETURN);
     ASSERT_TRUE(WaitFor([](const Tree& t) { return !t.InTop("pausedialog"); }, &tree))
         << "Enter on the pause dialog" << mLog;
+    // Escape in the pause dialog resumes as well.
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindow("pausedialog", &tree)) << "Escape on the map" << mLog;
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([](const Tree& t) { return !t.InTop("pausedialog"); }, &tree))
+        << "Escape in the pause dialog" << mLog;
 
-    // The Harbour button sails the three weeks to the harbour.
+    // Main Menu in the pause dialog during a voyage: the menu comes back,
+    // drawn, and answers the mouse (Play opens the map of a new game).
     ClickWindow(tree, "harbour");
+    ASSERT_TRUE(WaitFor(AtSea, &tree)) << "the voyage's first week" << mLog;
+    Press(VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindow("pausedialog", &tree)) << "Escape during the voyage" << mLog;
+    ClickWindow(tree, "mainmenu");
+    {
+        Picture menu;
+        EXPECT_TRUE(WaitForShot([](const Tree& t, const Picture& p) { return t.InTop("play") && MainMenuFaults(p).empty(); },
+                                &tree, &menu))
+            << "Main Menu during a voyage: top layer " << tree.top << mLog;
+        for (const std::string& fault : MainMenuFaults(menu)) ADD_FAILURE() << "the menu after Main Menu: " << fault;
+        ASSERT_TRUE(tree.InTop("play")) << mLog;
+    }
+    ClickWindow(tree, "play");
+    ASSERT_TRUE(WaitForWindow("harbour", &tree)) << "Play after Main Menu" << mLog;
+    EXPECT_EQ(kFirstDate, tree.Label("date"));
+
+    // Back during a voyage ends it: Play and Back on the new map then lead
+    // to the menu, and no harbour opens afterwards.
+    ClickWindow(tree, "harbour");
+    ASSERT_TRUE(WaitFor(AtSea, &tree)) << "the voyage's first week" << mLog;
+    ClickWindow(tree, "back");
+    ASSERT_TRUE(WaitForWindow("play", &tree)) << "Back during the voyage" << mLog;
+    ClickWindow(tree, "play");
+    ASSERT_TRUE(WaitForWindow("harbour", &tree)) << "Play after Back" << mLog;
+    EXPECT_EQ(kFirstDate, tree.Label("date"));
+    ClickWindow(tree, "back");
+    ASSERT_TRUE(WaitForWindow("play", &tree)) << "Back on a new map after an abandoned voyage: " << tree.top << mLog;
+    EXPECT_FALSE(WaitFor([](const Tree& t) { return !t.InTop("play"); }, &tree, kVoyageTime))
+        << "the abandoned voyage came back: " << tree.top << " dated " << tree.Label("date") << mLog;
+    ClickWindow(tree, "play");
+    ASSERT_TRUE(WaitForWindow("harbour", &tree)) << "Play" << mLog;
+    ASSERT_TRUE(WaitForLabel("money", kStartMoney, &tree)) << "a new game's money" << mLog;
+
+    // The Harbour button sails the three weeks to the harbour. It is gone
+    // while the ship sails: a second click there starts no second voyage.
+    ClickWindow(tree, "harbour");
+    {
+        const WindowLine* harbour = tree.Find("harbour");
+        ASSERT_NE(nullptr, harbour);
+        const POINT again = harbour->Centre();
+        ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Find("harbour") == nullptr; }, &tree))
+            << "Harbour is still there while the ship sails" << mLog;
+        Click(again.x, again.y);
+    }
     ASSERT_TRUE(WaitForWindow("port", &tree, kVoyageTimeout)) << "the voyage did not reach the port" << mLog;
     CheckScreen(tree, "harbour");
     EXPECT_EQ(kHarbourDate, tree.Label("date")) << "three weeks at sea";
@@ -474,6 +618,10 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         EXPECT_LE(label->rect.left + 40, ledger->rect.left) << name << " under the ledger";
     }
     long long money = AmountIn(tree.Label("money"));
+    // The voyage made the player a trader: the badge shows a rank above the
+    // first and the game's score.
+    EXPECT_NE("Newcomer", tree.Label("rank"));
+    EXPECT_NE("", tree.Label("score")) << "the ledger's score line at rank " << tree.Label("rank");
 
     // The crates: three picked crates open and pay once each, the same crate
     // twice counts once, into the ledger's money.
@@ -486,17 +634,27 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     ASSERT_NO_FATAL_FAILURE(Probe(&tree, &closed));
     long long winnings = 0;
     for (size_t i = 0; i < sizeof(kCratePicks) / sizeof(kCratePicks[0]); ++i) {
+        // Each pick opens its crate on the screen and pays what it holds
+        // once: the winnings and the ledger's money go up together.
         const std::string crate = "select_" + std::to_string(kCratePicks[i]);
         const std::string before = tree.Label("winnings");
+        const WindowLine* button = tree.Find(crate);
+        ASSERT_NE(nullptr, button) << crate;
+        const RECT box = button->rect;
+        const int area = (box.right - box.left) * (box.bottom - box.top);
         ClickWindow(tree, crate);
-        ASSERT_TRUE(WaitFor([&](const Tree& t) { return t.Label("winnings") != before; }, &tree) ||
-                    AmountIn(tree.Label("winnings")) == winnings)
-            << crate << mLog;
-        Sleep(300);
-        ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+        Picture picked;
+        EXPECT_TRUE(WaitForShot([&](const Tree&, const Picture& p) { return Changed(p, closed, box) > area / 5; },
+                                &tree, &picked))
+            << crate << " did not open" << mLog;
         const long long now = AmountIn(tree.Label("winnings"));
         EXPECT_GE(now, winnings) << crate;
+        if (i == 0) {
+            EXPECT_NE(before, tree.Label("winnings")) << "the first pick shows no winnings";
+        }
         winnings = now;
+        EXPECT_TRUE(WaitForLabel("money", Dollars(money + winnings), &tree))
+            << crate << ": the ledger's money " << tree.Label("money") << " after winnings " << winnings << mLog;
         if (i == 0) {
             // The first crate once more: nothing changes.
             ClickWindow(tree, crate);
@@ -505,28 +663,22 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
             EXPECT_EQ(winnings, AmountIn(tree.Label("winnings"))) << "a second click on " << crate;
         }
         if (i == 1) {
-            // Two crates open: the picked ones show their contents, a far
-            // one is still closed.
-            Picture opened;
-            Sleep(1000);
-            ASSERT_NO_FATAL_FAILURE(Probe(&tree, &opened));
-            for (int n : {kCratePicks[0], kCratePicks[1], kUntouchedCrate}) {
-                const WindowLine* button = tree.Find("select_" + std::to_string(n));
-                ASSERT_NE(nullptr, button) << n;
-                const int area = (button->rect.right - button->rect.left) * (button->rect.bottom - button->rect.top);
-                const int changed = Changed(opened, closed, button->rect);
-                if (n == kUntouchedCrate) {
-                    EXPECT_LT(changed, area / 10) << "crate " << n << " opened without a click";
-                } else {
-                    EXPECT_GT(changed, area / 5) << "crate " << n << " did not open";
-                }
-            }
+            // A far crate is still closed.
+            const WindowLine* distant = tree.Find("select_" + std::to_string(kUntouchedCrate));
+            ASSERT_NE(nullptr, distant);
+            const RECT r = distant->rect;
+            EXPECT_LT(Changed(picked, closed, r), (r.right - r.left) * (r.bottom - r.top) / 10)
+                << "crate " << kUntouchedCrate << " opened without a click";
         }
     }
     EXPECT_GT(winnings, 0);
     ASSERT_TRUE(WaitForLabel("money", Dollars(money + winnings), &tree))
         << "the crates' winnings in the ledger: " << tree.Label("money") << mLog;
     money += winnings;
+    // The finished game's entry in the high-score table carries the rank
+    // and money the ledger shows (seen on the Scores screen at the end).
+    const std::string crateRank = tree.Label("rank");
+    const std::string crateMoney = tree.Label("money");
     CloseDialog("crategame", "", VK_ESCAPE, &tree);
     CheckNotPressed(tree, "crates");
 
@@ -539,22 +691,62 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         CloseDialog("crategame", "back", 0, &tree);
     }
 
-    // The dice: Roll plays one game; a win pays into the money.
+    // The ledger's Stock page: the pralines in the hold (the
+    // bakery's tray joins them below).
+    ClickWindow(tree, "btn_inventory");
+    ASSERT_TRUE(WaitForWindow("pralines", &tree)) << "the Stock tab" << mLog;
+    const std::string stock = tree.Label("pralines");
+
+    // The dice: Roll plays one game; a win pays into the money. Roll is
+    // gone while the dice roll: a second click there plays no second game.
     ClickWindow(tree, "dice");
     ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
     CheckScreen(tree, "dice");
     CheckCentred(tree, "dicegame");
-    ClickWindow(tree, "roll");
+    {
+        const WindowLine* roll = tree.Find("roll");
+        ASSERT_NE(nullptr, roll);
+        const POINT at = roll->Centre();
+        ClickWindow(tree, "roll");
+        EXPECT_TRUE(WaitFor([](const Tree& t) { return t.Find("roll") == nullptr; }, &tree))
+            << "Roll is still there while the dice roll" << mLog;
+        Click(at.x, at.y);
+    }
     ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Label("result").find("gambler") != std::string::npos; }, &tree))
         << "Roll: " << tree.Label("result") << mLog;
+    ASSERT_TRUE(WaitForWindow("roll", &tree)) << "Roll after the game" << mLog;
     CheckScreen(tree, "dice rolled");
     if (tree.Label("result").find("win") != std::string::npos) money += kDicePrize;
     ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << tree.Label("result") << mLog;
     CloseDialog("dicegame", "back", 0, &tree);
     CheckNotPressed(tree, "dice");
 
+    // Escape while the dice roll ends the game and closes the dialog at
+    // once: the game shows no result and pays nothing.
+    ClickWindow(tree, "dice");
+    ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
+    ClickWindow(tree, "roll");
+    Press(VK_ESCAPE);
+    {
+        std::string shown;
+        ASSERT_TRUE(WaitFor(
+            [&](const Tree& t) {
+                if (!t.InTop("dicegame")) return true;
+                if (t.Label("result") != "") shown = t.Label("result");
+                return false;
+            },
+            &tree))
+            << "Escape while the dice roll" << mLog;
+        EXPECT_EQ("", shown) << "the game went on after Escape";
+    }
+    EXPECT_EQ(Dollars(money), tree.Label("money")) << "Escape while the dice roll";
+
     // The bakery opens its dialog; Enter presses its default button, Buy,
-    // which pays for a tray; Escape closes it.
+    // which pays for a tray; Escape closes it. The tray joins the stock.
+    // The pointer comes over the bakery from wherever it was (a hand's move
+    // reaches it in more than one step), then clicks.
+    MoveTo(kBakery.x + 4, kBakery.y);
+    Sleep(kClickPause);
     Click(kBakery.x, kBakery.y);
     ASSERT_TRUE(WaitForWindow("bakery", &tree)) << "a click on the bakery" << mLog;
     CheckScreen(tree, "bakery");
@@ -565,11 +757,17 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     money -= kTrayPrice;
     ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << "the tray's price" << mLog;
     CloseDialog("bakery", "", VK_ESCAPE, &tree);
+    EXPECT_TRUE(WaitFor([&](const Tree& t) { return AmountIn(t.Label("pralines")) > AmountIn(stock); }, &tree))
+        << "Stock after buying a tray: " << tree.Label("pralines") << " (before: " << stock << ")" << mLog;
 
-    // Back to the map by the ledger's button, and to the menu by Back.
+    // Back to the map by the ledger's button, and to the menu by Back. The
+    // voyage ended at the harbour: no other harbour opens, the date stays.
     ClickWindow(tree, "to_map");
     ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Find("port") == nullptr && t.InTop("map"); }, &tree))
         << "To map" << mLog;
+    EXPECT_FALSE(WaitFor([](const Tree& t) { return !t.InTop("map") || t.Label("date") != kHarbourDate; }, &tree,
+                         kVoyageTime))
+        << "a second voyage: " << tree.top << " dated " << tree.Label("date") << mLog;
     ClickWindow(tree, "back");
     ASSERT_TRUE(WaitForWindow("play", &tree)) << "Back on the map" << mLog;
     EXPECT_EQ(std::string("Welcome, ") + kPlayerName + "!", tree.Label("welcome"));
@@ -593,6 +791,25 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     EXPECT_EQ(size_t(kCreditPages), headers.size()) << "credit pages seen";
     CloseDialog("credits", "", VK_ESCAPE, &tree);
     CheckNotPressed(tree, "credits");
+
+    // The crate game's entry (in the table of its game mode, which Mode
+    // steps to): the player, with the rank and money the ledger showed when
+    // the game ended.
+    ClickWindow(tree, "highscores");
+    ASSERT_TRUE(WaitForWindow("next_mode", &tree)) << "no high-score screen" << mLog;
+    for (int step = 0; step < 3 && !tree.InTop("name1"); ++step) {
+        const std::string mode = tree.Label("mode");
+        ClickWindow(tree, "next_mode");
+        ASSERT_TRUE(WaitFor([&](const Tree& t) { return t.Label("mode") != mode; }, &tree)) << "Mode" << mLog;
+    }
+    ASSERT_TRUE(tree.InTop("name1")) << "no entry on the high-score screen" << mLog;
+    {
+        const std::string entry = tree.Label("name1");
+        EXPECT_EQ(0u, entry.find(kPlayerName)) << entry;
+        EXPECT_NE(std::string::npos, entry.find("(" + crateRank + ")")) << entry << "; the ledger: " << crateRank;
+        EXPECT_NE(std::string::npos, entry.find(crateMoney)) << entry << "; the ledger: " << crateMoney;
+    }
+    CloseDialog("highscores", "back", 0, &tree);
 
     // Quit ends the program.
     ClickWindow(tree, "quit");

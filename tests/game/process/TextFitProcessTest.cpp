@@ -30,14 +30,30 @@ const char* const kSteps[] = {"mainmenu",  "profiles",   "profiles_current", "pr
                               "port",        "dice",      "dice_result",      "crates",
                               "crates_won",  "bakery",    "bakery_note",      "pausedialog"};
 
+// The texts the steps set: step, text window. Each must show in that step's
+// window tree in the window of that whole name.
+const struct {
+    const char* step;
+    const char* window;
+} kLabelsSet[] = {{"profiles_current", "status"}, {"profiles_nameinuse", "status"}, {"profiles_full", "status"},
+                  {"profiles_nameempty", "status"}, {"highscores_long", "mode"}, {"highscores_long", "name1"},
+                  {"highscores_long", "score1"}, {"dice_result", "result"}, {"crates_won", "winnings"},
+                  {"bakery_note", "bakerynote"}};
+
 // The test main script. Open(file) runs a layout in a modal layer of its
 // own; Probe(step) asks for the window tree and waits for the answer; the
-// record fit.txt gets "<step>=ok", or the layout's error.
+// record fit.txt gets "<step>=ok", or the layout's error, and for each text
+// the step set with Label "label.<step>.<window>=<text>".
 const char kFitScript[] =
     "local lines = {}\n"
     "local function Note(line)\n"
     "  table.insert(lines, line)\n"
     "  kesWriteToFile('fit.txt', table.concat(lines, '\\n') .. '\\n')\n"
+    "end\n"
+    "local labels = {}\n"
+    "local function Label(window, text)\n"
+    "  SetLabel(window, text)\n"
+    "  table.insert(labels, { window, text })\n"
     "end\n"
     "local function Probe(step)\n"
     "  local name = 'fit_' .. step\n"
@@ -45,6 +61,8 @@ const char kFitScript[] =
     "  local finish = GetTimer() + 60000\n"
     "  while kesReadFromFile(name .. '.txt') == '' and GetTimer() < finish do WaitForMessage(50) end\n"
     "  Note(step .. '=' .. (kesReadFromFile(name .. '.txt') ~= '' and 'ok' or 'no answer'))\n"
+    "  for i = 1, table.getn(labels) do Note('label.' .. step .. '.' .. labels[i][1] .. '=' .. labels[i][2]) end\n"
+    "  labels = {}\n"
     "end\n"
     // Opens the layout, runs the steps (name, function setting its texts;
     // nil for the layout as it opens), probing after each.
@@ -64,7 +82,7 @@ const char kFitScript[] =
     // The longest player name the profiles take (16 characters).
     "local kLongName = 'WWWWWWWWWWWWWWWW'\n"
     "local function Status(label, a1)\n"
-    "  return function() SetLabel('status', GetString(label, a1)) end\n"
+    "  return function() Label('status', GetString(label, a1)) end\n"
     "end\n"
     "return function()\n"
     "  Pause(500)\n"
@@ -78,9 +96,9 @@ const char kFitScript[] =
     // The longest mode name, and a row of a long name with the longest rank,
     // five-figure money and two-figure weeks, as the screen writes it.
     "  Visit('ui/highscores.lua', { { 'highscores' }, { 'highscores_long', function()\n"
-    "    SetLabel('mode', GetString('web_mode'))\n"
-    "    SetLabel('name1', GetString('formatServerData', 'Victoria', GetString('rank_5'), kesDollars(99999), '52'))\n"
-    "    SetLabel('score1', kesScore(99999))\n"
+    "    Label('mode', GetString('web_mode'))\n"
+    "    Label('name1', GetString('formatServerData', 'Victoria', GetString('rank_5'), kesDollars(99999), '52'))\n"
+    "    Label('score1', kesScore(99999))\n"
     "  end } })\n"
     "  Visit('ui/submitscore.lua', { { 'submitscore' } })\n"
     "  Visit('ui/map.lua', { { 'map' },\n"
@@ -90,11 +108,11 @@ const char kFitScript[] =
     // The dice's longest result, the crates' largest winnings (three of the
     // largest crates of the stake of 1000).
     "  Visit('ui/dice.lua', { { 'dice' }, { 'dice_result', function()\n"
-    "    SetLabel('result', 'You 24, gambler 23: you win ' .. kesDollars(100) .. '!') end } })\n"
+    "    Label('result', 'You 24, gambler 23: you win ' .. kesDollars(100) .. '!') end } })\n"
     "  Visit('ui/crates.lua', { { 'crates' }, { 'crates_won', function()\n"
-    "    SetLabel('winnings', 'Won: ' .. kesDollars(1200)) end } })\n"
+    "    Label('winnings', 'Won: ' .. kesDollars(1200)) end } })\n"
     "  Visit('ui/bakery.lua', { { 'bakery' }, { 'bakery_note', function()\n"
-    "    SetLabel('bakerynote', 'A tray of pralines is yours. Trays bought: 99') end } })\n"
+    "    Label('bakerynote', 'A tray of pralines is yours. Trays bought: 99') end } })\n"
     "  Visit('ui/pausedialog.lua', { { 'pausedialog' } })\n"
     "  Note('end=ok')\n"
     "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
@@ -149,6 +167,28 @@ TEST_F(TextFitProcessTest, EveryLayoutsTextsFitTheirWindows) {
             EXPECT_EQ("1", fields[10]) << "the text of " << fields[0] << " does not fit: \"" << label << "\"";
         }
         EXPECT_GT(texts, 0) << "no text windows";
+    }
+    // Each text a step set is in that step's tree, in the window it was set
+    // in: a step whose window is missing or renamed measures nothing.
+    for (const auto& set : kLabelsSet) {
+        SCOPED_TRACE(std::string(set.step) + " " + set.window);
+        const auto text = record.find(std::string("label.") + set.step + "." + set.window);
+        ASSERT_NE(record.end(), text) << "the step set no such label";
+        EXPECT_FALSE(text->second.empty());
+        std::istringstream lines(ReadText(UserFile(std::string("fit_") + set.step + ".txt")));
+        std::vector<std::string> shown;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+            if (fields.size() < 12) continue;
+            const size_t slash = fields[0].rfind('/');
+            const std::string name = slash == std::string::npos ? fields[0] : fields[0].substr(slash + 1);
+            if (name == set.window) shown.push_back(fields[11]);
+        }
+        ASSERT_EQ(1u, shown.size()) << "windows named " << set.window << " in the tree";
+        EXPECT_EQ(text->second, shown[0]);
     }
 }
 

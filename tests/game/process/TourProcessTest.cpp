@@ -83,21 +83,24 @@ const char kTourScript[] =
     "  table.insert(lines, line)\n"
     "  kesWriteToFile('tour.txt', table.concat(lines, '\\n') .. '\\n')\n"
     "end\n"
-// The pause dialog the map opens on Escape: noted and shot once its layout
-// is read, noted again when the player has resumed.
+// The pause dialog the map opens on Escape (with the layouts' OpenDialog,
+// defined anew each time a layout reads ui/widgets.lua): noted and shot once
+// its layout is read, noted again when the player has resumed.
+    "local function NoteResume(RunDialog)\n"
+    "  return function(file)\n"
+    "    local result = RunDialog(file)\n"
+    "    if file == 'ui/pausedialog.lua' then gPauseClosed = true Note('resumed=ok') end\n"
+    "    return result\n"
+    "  end\n"
+    "end\n"
     "local LoadLayout = ReadFile\n"
     "function ReadFile(file)\n"
     "  local result = LoadLayout(file)\n"
+    "  if file == 'ui/widgets.lua' then OpenDialog = NoteResume(OpenDialog) end\n"
     "  if file == 'ui/pausedialog.lua' then Note('pause=shown') TestShot('tour_pause') end\n"
 // The bakery's dialog, which the click on the bakery opens: noted and
 // closed at once, so the tour goes on.
     "  if file == 'ui/bakery.lua' then Note('bakery=shown') CloseWindow() end\n"
-    "  return result\n"
-    "end\n"
-    "local RunModal = DoModal\n"
-    "function DoModal(file)\n"
-    "  local result = RunModal(file)\n"
-    "  if file == 'ui/pausedialog.lua' then gPauseClosed = true Note('resumed=ok') end\n"
     "  return result\n"
     "end\n"
     "local function Open(file)\n"

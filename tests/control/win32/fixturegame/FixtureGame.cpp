@@ -10,6 +10,9 @@
 //   exit-at-once  ends right after logging its start
 //   late-window   logs "waiting-for-gate" and makes its window only once the
 //                 event VELM_FIXTURE_GAME_GATE names is set (bounded)
+//   hang          once its window is made (and the ready text sent), logs
+//                 "hanging" and stops answering messages: it sleeps without a
+//                 message loop for kHangMs, then logs "hang-over" and ends
 // As the game does, it ends by itself ("parent-gone") when its "-wnd="
 // window no longer exists as it makes its own. Whatever the mode, the
 // program ends by itself after kSelfLimitMs.
@@ -25,6 +28,9 @@
 namespace {
 const DWORD kSelfLimitMs = 30000;
 const DWORD kGateLimitMs = 20000;
+// Longer than any bounded release may take, so a release that waited for the
+// game to answer again would be seen.
+const DWORD kHangMs = 90000;
 const UINT_PTR kLimitTimer = 1;
 const char kReadyText[] = "SessionReady(\"<data></data>\")";
 
@@ -119,6 +125,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
             PostMessageA(parent, WM_USER, piece.wParam, piece.lParam);
         }
         Log("ready-sent");
+    }
+    if (mode == "hang") {
+        Log("hanging");
+        Sleep(kHangMs);
+        Log("hang-over");
+        return 5;
     }
 
     MSG message;

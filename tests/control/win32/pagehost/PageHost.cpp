@@ -22,6 +22,16 @@
 //   wait-game-file <name>         waits (bounded) for the file in the game's
 //                                 folder and copies it to the working folder
 //   expect-menu-shot <file.bmp>   the copied shot shows the demo's main menu
+//   expect-screen-menu            when the screen probe (screenprobe.exe
+//                                 beside the page host) says this platform
+//                                 shows a child window of another process:
+//                                 the screen inside the control's window
+//                                 shows the main menu (a blank area fails);
+//                                 otherwise says why the check is skipped
+//   expect-game-cmdline-lacks <text>
+//                                 the game's command line, read back from
+//                                 its process, does not hold the text
+//                                 (after expect-game-window)
 //   expect-report <line>          waits (bounded) until the test build's
 //                                 report of page commands holds the line
 //   release [limit ms]            deactivate, close and release the control;
@@ -34,7 +44,8 @@
 //   pagehost.exe <dll> <script file> [Name=Value]...
 //
 // A value may hold \uXXXX for any UTF-16 unit (the command line of a test
-// carries no text outside the ANSI code page safely).
+// carries no text outside the ANSI code page safely). "Name*N=text" gives
+// the property N copies of the text (values longer than a command line).
 //
 // Every step is written to standard output; the exit code is 0 when every
 // step passed. Every wait is bounded.
@@ -48,7 +59,10 @@
 #include <string>
 #include <vector>
 
+#include <winternl.h>
+
 #include "FakeContainer.h"
+#include "ScreenPixels.h"
 #include "tests/game/process/MainMenuPicture.h"
 
 namespace {
@@ -247,8 +261,102 @@ void CheckGameWindow(TGameView* view, HWND host) {
     if (!IsWindowVisible(view->game)) Fail("the game window is not visible");
     if (!EqualRect(&control, &game)) Fail("the game window does not cover the control's window");
     if (view->process == nullptr && processId != 0) {
-        view->process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+        view->process =
+            OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     }
+}
+
+// The command line the process was started with, read from its memory;
+// false when it cannot be read.
+bool ReadProcessCommandLine(HANDLE process, std::wstring* line) {
+    typedef LONG(NTAPI * TQuery)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    TQuery query = reinterpret_cast<TQuery>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess"));
+    PROCESS_BASIC_INFORMATION basic = {};
+    if (query == nullptr || process == nullptr ||
+        query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) {
+        return false;
+    }
+    PEB peb;
+    RTL_USER_PROCESS_PARAMETERS parameters;
+    SIZE_T got = 0;
+    if (!ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, &got) ||
+        !ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, &got)) {
+        return false;
+    }
+    line->assign(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+    return line->empty() || ReadProcessMemory(process, parameters.CommandLine.Buffer, &(*line)[0],
+                                              parameters.CommandLine.Length, &got);
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+// The screen probe's answer: 0 the platform shows a child window of another
+// process, 1 it does not, anything else it cannot tell.
+DWORD RunScreenProbe() {
+    char program[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string path(program, length);
+    path = path.substr(0, path.find_last_of('\\') + 1) + "screenprobe.exe";
+    std::string line = "\"" + path + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(path.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &info)) {
+        return 3;
+    }
+    DWORD code = 3;
+    if (PumpUntil([](void* p) { return WaitForSingleObject(*static_cast<HANDLE*>(p), 0) == WAIT_OBJECT_0; },
+                  &info.hProcess, 120000)) {
+        GetExitCodeProcess(info.hProcess, &code);
+    } else {
+        TerminateProcess(info.hProcess, 3);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+// What the screen shows inside the control's window.
+void CheckScreenMenu(const TGameView& view) {
+    const DWORD probe = RunScreenProbe();
+    if (probe == 1) {
+        Say("screen check skipped: the screen probe finds that this platform puts nothing a child "
+            "window of another process draws on the screen (the game runs inside the page, its "
+            "picture is not shown there); the game's own picture is read instead");
+        return;
+    }
+    if (probe != 0) {
+        Fail("the screen probe cannot tell whether the screen shows the game (" +
+             std::to_string(probe) + ")");
+        return;
+    }
+    RECT area;
+    if (view.control == nullptr || !GetWindowRect(view.control, &area)) {
+        Fail("no control window to read the screen in");
+        return;
+    }
+    gameprocess::Picture picture;
+    picture.width = area.right - area.left;
+    picture.height = area.bottom - area.top;
+    if (!screenprobe::ReadScreen(area, &picture.pixels)) {
+        Fail("the screen cannot be read");
+        return;
+    }
+    size_t same = 0;
+    for (uint32_t pixel : picture.pixels) same += pixel == picture.pixels[0] ? 1 : 0;
+    if (same == picture.pixels.size()) {
+        Fail("the screen shows a blank area where the game should be");
+        return;
+    }
+    const std::vector<std::string> faults = gameprocess::MainMenuFaults(picture);
+    for (const std::string& fault : faults) Fail("main menu on the screen: " + fault);
+    if (faults.empty()) Say("main menu shown on the screen inside the control");
 }
 
 uint64_t FileTimeMs(const FILETIME& time) {
@@ -405,7 +513,17 @@ int main(int argc, char** argv) {
         const std::string pair = argv[i];
         const size_t equals = pair.find('=');
         if (equals != std::string::npos) {
-            parameters[Wide(pair.substr(0, equals))] = WideWithEscapes(pair.substr(equals + 1));
+            std::string name = pair.substr(0, equals);
+            const std::wstring text = WideWithEscapes(pair.substr(equals + 1));
+            size_t copies = 1;
+            const size_t star = name.find('*');
+            if (star != std::string::npos) {
+                copies = std::stoul(name.substr(star + 1));
+                name = name.substr(0, star);
+            }
+            std::wstring value;
+            for (size_t i = 0; i < copies; ++i) value += text;
+            parameters[Wide(name)] = value;
         }
     }
     IOleObject* object = nullptr;
@@ -500,6 +618,17 @@ int main(int argc, char** argv) {
                 const std::vector<std::string> faults = gameprocess::MainMenuFaults(picture);
                 for (const std::string& fault : faults) Fail("main menu: " + fault);
                 if (faults.empty()) Say("main menu shown in " + argument);
+            }
+        } else if (command == "expect-screen-menu") {
+            CheckScreenMenu(view);
+        } else if (command == "expect-game-cmdline-lacks") {
+            std::wstring gameLine;
+            if (!ReadProcessCommandLine(view.process, &gameLine)) {
+                Fail("cannot read the game's command line from its process");
+            } else if (Narrow(gameLine).find(argument) != std::string::npos) {
+                Fail("the game's command line holds " + argument + ": " + Narrow(gameLine));
+            } else {
+                Say("the game's command line lacks " + argument + ": " + Narrow(gameLine));
             }
         } else if (command == "expect-report") {
             std::string wanted = argument;

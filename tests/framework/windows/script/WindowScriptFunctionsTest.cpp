@@ -344,6 +344,9 @@ TEST_F(WindowScriptFunctionsTest, DestroyWindowRefusesAModalWindowOnTheStack) {
         EXPECT_EQ(screen, dialog->GetParent());
         EXPECT_FALSE(manager->IsDeletionPending(dialog));
         EXPECT_TRUE(Traced("DestroyWindow(dlg.lua)"));
+        // The trace says what happened: a refusal; nothing was popped.
+        EXPECT_TRUE(Traced("DestroyWindow(dlg.lua): refused"));
+        EXPECT_FALSE(Traced("popped"));
         Pump(kEventMouseMove, 5, 5);
         Turn();
         EXPECT_EQ(dialog, manager->GetTopModal());

@@ -1,9 +1,0 @@
-// The quest loader's script function kesLoadQuests (QuestLoader.h).
-#ifndef VELM_GAME_QUESTLOADERFUNCTIONS_H
-#define VELM_GAME_QUESTLOADERFUNCTIONS_H
-
-// Registers kesLoadQuests in the window manager's script (nothing without
-// one).
-void RegisterQuestLoader();
-
-#endif  // VELM_GAME_QUESTLOADERFUNCTIONS_H

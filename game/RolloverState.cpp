@@ -1,8 +1,0 @@
-#include "game/RolloverState.h"
-
-namespace {
-bool gRolloversEnabled = true;
-}  // namespace
-
-bool AreRolloversEnabled() { return gRolloversEnabled; }
-void EnableRollovers(bool on) { gRolloversEnabled = on; }

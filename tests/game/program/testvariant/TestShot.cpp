@@ -1,0 +1,364 @@
+// The one file of the program's test variant: the script functions
+// TestShot(name), which writes the screen as "<name>.bmp" (24-bit) into the
+// user folder once the next frame has been drawn (names are letters,
+// digits, '_' and '-' only; TestShot answers false for any other name), and
+// TestFrameCount().
+//
+// TestFrameCount() answers the frames presented so far (-1 before the
+// display exists).
+//
+// The probe serves tests that play the program from outside without calling
+// its scripts: a test writes a name into "probe-request.txt" in the user
+// folder; after the next frame drawn the program writes "<name>.bmp" (the
+// screen, as TestShot) and then "<name>.txt", the window tree as the player
+// meets it, and removes the request. The tree's first line is "top", a tab
+// and the path of the top modal layer; then one line per window, fields
+// separated by tabs:
+//   path  class  left top right bottom  shown  topmost  state  toggled  fits  label
+// path: the names from the screen down ("/" between them, "?" for a window
+// without a name); the rectangle in screen pixels; shown: the window and
+// all its parents are visible; topmost: the path of the window a click at
+// the rectangle's centre reaches in the top modal layer ("-" when none);
+// state and toggled: a button's visual state and toggle state ("-" for other
+// windows); fits: for a text window with a layout, 1 when its laid-out text
+// lies inside its rectangle and inside every parent's (0 otherwise, "-" for
+// other windows); label: the text window's or button's label, tabs and line
+// breaks as spaces.
+//
+// For the page tests of the browser control, the test variant also reports
+// what the host bridge made of each page command: every WM_USER its window
+// receives appends "command <code> paused <0|1>" (the host pause after the
+// bridge acted) to "hostreport.txt" in the user folder.
+#include "framework/core/win32/NoClassNameMacro.h"
+#include <ddraw.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/app/win32/TWin32App.h"
+#include "framework/core/TFramework.h"
+#include "framework/core/TTask.h"
+#include "framework/core/TraceLog.h"
+#include "framework/graphics/TPlatform.h"
+#include "framework/graphics/win32/TDXContext.h"
+#include "framework/graphics/win32/TPlatformData.h"
+#include "framework/script/LuaBinding.h"
+#include "framework/graphics/TTextBlock.h"
+#include "framework/windows/TButton.h"
+#include "framework/windows/TModalWindow.h"
+#include "framework/windows/TText.h"
+#include "framework/windows/TWindowManager.h"
+#include "game/program/GameMain.h"
+#include "game/script/GameScriptGlobals.h"
+#include "web/HostBridge.h"
+
+namespace {
+
+bool IsSafeName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The back buffer holds the frame last presented (windowed presents copy it).
+bool WriteScreen(const std::string& path) {
+    TPlatform* platform = TPlatform::Instance();
+    TPlatformData* data = platform ? platform->GetData() : nullptr;
+    IDirectDrawSurface7* surface =
+        data && data->mContext ? data->mContext->GetBackBuffer() : nullptr;
+    if (surface == nullptr) return false;
+    DDSURFACEDESC2 d;
+    ZeroMemory(&d, sizeof(d));
+    d.dwSize = sizeof(d);
+    if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return false;
+    const DWORD width = d.dwWidth, height = d.dwHeight;
+    const DWORD bits = d.ddpfPixelFormat.dwRGBBitCount;
+    std::vector<DWORD> pixels(width * height, 0);
+    for (DWORD y = 0; y < height; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(d.lpSurface) + y * d.lPitch;
+        for (DWORD x = 0; x < width; ++x) {
+            DWORD px = 0;
+            if (bits == 32) {
+                px = reinterpret_cast<const DWORD*>(row)[x];
+            } else if (bits == 16) {  // 5-6-5
+                const WORD w = reinterpret_cast<const WORD*>(row)[x];
+                px = ((w >> 11) & 0x1F) * 255 / 31 << 16 | ((w >> 5) & 0x3F) * 255 / 63 << 8 |
+                     (w & 0x1F) * 255 / 31;
+            }
+            pixels[y * width + x] = px;
+        }
+    }
+    surface->Unlock(nullptr);
+
+    const DWORD rowBytes = (width * 3 + 3) & ~3u;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+    ZeroMemory(&file, sizeof(file));
+    ZeroMemory(&info, sizeof(info));
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + rowBytes * height;
+    info.biSize = sizeof(info);
+    info.biWidth = static_cast<LONG>(width);
+    info.biHeight = static_cast<LONG>(height);
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    bool ok = std::fwrite(&file, sizeof(file), 1, out) == 1 && std::fwrite(&info, sizeof(info), 1, out) == 1;
+    std::vector<BYTE> row(rowBytes, 0);
+    for (DWORD y = height; ok && y-- > 0;) {
+        for (DWORD x = 0; x < width; ++x) {
+            const DWORD px = pixels[y * width + x];
+            row[x * 3] = static_cast<BYTE>(px & 0xFF);
+            row[x * 3 + 1] = static_cast<BYTE>((px >> 8) & 0xFF);
+            row[x * 3 + 2] = static_cast<BYTE>((px >> 16) & 0xFF);
+        }
+        ok = std::fwrite(row.data(), rowBytes, 1, out) == 1;
+    }
+    return std::fclose(out) == 0 && ok;
+}
+
+// Waits in the application task list for a frame drawn after the request,
+// then writes the shot and ends.
+class TTestShotTask : public TTask {
+public:
+    TTestShotTask(std::string path, uint32_t frameAtRequest)
+        : mPath(std::move(path)), mFrameAtRequest(frameAtRequest) {}
+    bool Ready(int32_t mode) override { return mode == 0; }
+    bool Run() override {
+        TWindowManager* manager = TWindowManager::Instance();
+        if (manager == nullptr) return false;
+        if (manager->GetLastFrameTime() == mFrameAtRequest) {
+            manager->SetDirty();
+            return true;
+        }
+        const bool ok = WriteScreen(mPath);
+        TraceLog("TestShot %s: %s", mPath.c_str(), ok ? "written" : "failed");
+        return false;
+    }
+
+private:
+    std::string mPath;
+    uint32_t mFrameAtRequest;
+};
+
+std::string UserFolderPath() {
+    TFramework* framework = TFramework::Instance();
+    if (framework == nullptr || framework->GetApplication() == nullptr) return std::string();
+    std::string folder = framework->GetApplication()->GetUserFolder();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+std::string OneLine(str text) {
+    std::string out(text.CStr());
+    for (char& c : out) {
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    }
+    return out;
+}
+
+std::string PathOf(TWindow* window) {
+    std::string path;
+    for (TWindow* w = window; w && w->GetParent(); w = w->GetParent()) {
+        const std::string name = w->GetName().IsEmpty() ? std::string("?") : std::string(w->GetName().CStr());
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path.empty() ? std::string("/") : path;
+}
+
+bool IsShownOnScreen(TWindow* window) {
+    for (TWindow* w = window; w; w = w->GetParent()) {
+        if (!w->HasFlags(kWindowVisible)) return false;
+    }
+    return true;
+}
+
+// Whether the text's laid-out glyphs lie inside the window and inside every
+// parent (a window shows only what lies inside it).
+bool TextFits(TText* text) {
+    TTextBlock* block = text->GetTextBlock();
+    if (block == nullptr) return true;
+    if (text->GetMaxScroll() > 0) return false;
+    if (text->GetLabel().IsEmpty()) return true;
+    TRect extent;
+    text->GetTextExtent(&extent);
+    if (extent.left < 0 || extent.top < 0 || extent.right > text->GetWidth() || extent.bottom > text->GetHeight()) {
+        return false;
+    }
+    TRect own;
+    text->GetScreenRect(&own);
+    const TRect glyphs(own.left + extent.left, own.top + extent.top, own.left + extent.right,
+                       own.top + extent.bottom);
+    for (TWindow* w = text->GetParent(); w && w->GetParent(); w = w->GetParent()) {
+        TRect clip;
+        w->GetScreenRect(&clip);
+        if (glyphs.left < clip.left || glyphs.top < clip.top || glyphs.right > clip.right ||
+            glyphs.bottom > clip.bottom) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteWindow(TWindow* window, TModalWindow* top, std::string& out) {
+    TRect rect;
+    window->GetScreenRect(&rect);
+    std::string topmost = "-";
+    if (top) {
+        TPoint point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        top->ScreenToClient(&point);
+        if (TWindow* hit = top->WindowAtPoint(&point, -1)) topmost = PathOf(hit);
+    }
+    std::string state = "-", toggled = "-", fits = "-", label;
+    if (TButton* button = TButton::Cast(window)) {
+        state = std::to_string(button->GetVisualState());
+        toggled = button->GetToggleState() ? "1" : "0";
+        label = OneLine(button->GetLabel());
+    } else if (TText* text = TText::Cast(window)) {
+        if (text->GetTextBlock()) fits = TextFits(text) ? "1" : "0";
+        label = OneLine(text->GetLabel());
+    }
+    char numbers[96];
+    snprintf(numbers, sizeof(numbers), "%d\t%d\t%d\t%d\t%d", static_cast<int>(rect.left),
+             static_cast<int>(rect.top), static_cast<int>(rect.right), static_cast<int>(rect.bottom),
+             IsShownOnScreen(window) ? 1 : 0);
+    out += PathOf(window) + "\t" + window->GetClassName() + "\t" + numbers + "\t" + topmost + "\t" + state +
+           "\t" + toggled + "\t" + fits + "\t" + label + "\r\n";
+    for (TWindow* child : window->GetChildren()) WriteWindow(child, top, out);
+}
+
+// The tree into path, through a temporary file, so that a reader never sees
+// half of it.
+bool WriteWindowTree(const std::string& path) {
+    TWindowManager* manager = TWindowManager::Instance();
+    TWindow* screen = manager ? manager->GetScreen() : nullptr;
+    if (screen == nullptr) return false;
+    TModalWindow* top = manager->GetTopModal();
+    std::string text = std::string("top\t") + (top ? PathOf(top) : std::string("-")) + "\r\n";
+    WriteWindow(screen, top, text);
+    const std::string temporary = path + ".part";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !ok) return false;
+    return MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Runs in every pass of the application's task list for the program's life:
+// takes a probe request, waits for a frame drawn after it, then answers it.
+class TTestProbeTask : public TTask {
+public:
+    bool Ready(int32_t mode) override { return mode == 0; }
+    bool Run() override {
+        TWindowManager* manager = TWindowManager::Instance();
+        const std::string folder = UserFolderPath();
+        if (manager == nullptr || folder.empty()) return true;
+        if (mPending.empty()) {
+            const std::string request = folder + kRequestFile;
+            FILE* in = std::fopen(request.c_str(), "rb");
+            if (in == nullptr) return true;
+            char name[80] = "";
+            const size_t n = std::fread(name, 1, sizeof(name) - 1, in);
+            std::fclose(in);
+            std::string text(name, n);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+                text.pop_back();
+            }
+            if (!IsSafeName(text)) return true;  // written only partly yet, or not for us
+            DeleteFileA(request.c_str());
+            mPending = text;
+            mFrameAtRequest = manager->GetLastFrameTime();
+            manager->SetDirty();
+            return true;
+        }
+        if (manager->GetLastFrameTime() == mFrameAtRequest) {
+            manager->SetDirty();
+            return true;
+        }
+        const bool shot = WriteScreen(folder + mPending + ".bmp");
+        const bool tree = WriteWindowTree(folder + mPending + ".txt");
+        TraceLog("Probe %s: %s", mPending.c_str(), shot && tree ? "written" : "failed");
+        mPending.clear();
+        return true;
+    }
+
+    static constexpr const char* kRequestFile = "probe-request.txt";
+
+private:
+    std::string mPending;
+    uint32_t mFrameAtRequest = 0;
+};
+
+bool TestShot(str name) {
+    const std::string text(name.CStr());
+    TFramework* framework = TFramework::Instance();
+    TWindowManager* manager = TWindowManager::Instance();
+    if (!IsSafeName(text) || framework == nullptr || manager == nullptr) return false;
+    std::string folder = framework->GetApplication()->GetUserFolder();
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    manager->SetDirty();
+    framework->AddTask(new TTestShotTask(folder + text + ".bmp", manager->GetLastFrameTime()));
+    return true;
+}
+
+// The frames presented since the program started (the renderer's count of
+// successful presents): a still screen must leave it unchanged.
+double TestFrameCount() {
+    TPlatform* platform = TPlatform::Instance();
+    TPlatformData* data = platform ? platform->GetData() : nullptr;
+    return data ? static_cast<double>(data->mStateCache.GetCounts().frames) : -1.0;
+}
+
+const TGameGlobal kFunctions[] = {
+    {"TestShot", [](lua_State* L, void*) { PushLuaFunction(L, &TestShot); }},
+    {"TestFrameCount", [](lua_State* L, void*) { PushLuaFunction(L, &TestFrameCount); }},
+};
+
+const char kHostReportName[] = "hostreport.txt";
+WNDPROC gGameWindowProc = nullptr;
+
+void AppendHostReport(unsigned code) {
+    TFramework* framework = TFramework::Instance();
+    if (framework == nullptr || framework->GetApplication() == nullptr) return;
+    std::string path = framework->GetApplication()->GetUserFolder();
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += kHostReportName;
+    FILE* file = std::fopen(path.c_str(), "ab");
+    if (file == nullptr) return;
+    std::fprintf(file, "command %u paused %d\n", code, IsHostPaused() ? 1 : 0);
+    std::fclose(file);
+}
+
+// The game's window procedure first, then the report of a page command.
+LRESULT CALLBACK ReportingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcA(gGameWindowProc, window, message, wParam, lParam);
+    if (message == WM_USER) AppendHostReport(static_cast<unsigned>(wParam));
+    return result;
+}
+
+void ReportHostCommands() {
+    TFramework* framework = TFramework::Instance();
+    HWND window = framework && framework->GetApplication() ? framework->GetApplication()->GetWindow()
+                                                           : nullptr;
+    if (window == nullptr || gGameWindowProc != nullptr) return;
+    gGameWindowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReportingWindowProc)));
+}
+
+void RegisterTestFunctions() {
+    SetGameGlobals(kFunctions, nullptr);
+    if (TFramework* framework = TFramework::Instance()) framework->AddTask(new TTestProbeTask());
+    ReportHostCommands();
+}
+
+const bool kRegistered = (SetGameStartHook(&RegisterTestFunctions), true);
+
+}  // namespace
