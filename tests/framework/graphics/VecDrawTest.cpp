@@ -589,10 +589,10 @@ TEST_F(VecDrawTest, ShapesReachingOutsideTheTargetAreCutToIt) {
         const std::vector<std::string> moved = Draw(zigzag, -8.75f, -19.5f, 20, 16);
         EXPECT_EQ(replays + 1, drawer.GetRasterizer().GetReplayCount());
         for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[30 + y].substr(19, 20), moved[y]) << y;
-        const std::vector<std::string> far = Draw(zigzag, -9.75f, -59.5f, 20, 16);
+        const std::vector<std::string> elsewhere = Draw(zigzag, -9.75f, -59.5f, 20, 16);
         EXPECT_EQ(replays + 1, drawer.GetRasterizer().GetReplayCount());
         EXPECT_EQ(before + 2, drawer.GetRasterizer().GetClippedCount());
-        for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[70 + y].substr(20, 20), far[y]) << y;
+        for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[70 + y].substr(20, 20), elsewhere[y]) << y;
         for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[30 + y].substr(20, 20), cut[y]) << y;
         bool lit = false;
         for (const std::string& r : cut) lit = lit || r.find_first_not_of('.') != std::string::npos;
