@@ -17,6 +17,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "framework/script/lua/lauxlib.h"
 #include "framework/script/lua/lua.h"
@@ -96,8 +100,15 @@ RunResult RunScript(const std::string &path, bool capture) {
   return r;
 }
 
-// Runs the peer interpreter on a file; the output is returned in out.
+// Runs the peer interpreter on a file; the output is returned in out. (The
+// Windows build times the engine alone: its peer runs on the host.)
 double RunPeer(const std::string &peer, const std::string &path, std::string *out) {
+#ifdef _WIN32
+  (void)peer;
+  (void)path;
+  out->clear();
+  return -1;
+#else
   std::string command = "'" + peer + "' '" + path + "' 2>&1";
   auto start = std::chrono::steady_clock::now();
   FILE *p = popen(command.c_str(), "r");
@@ -109,6 +120,7 @@ double RunPeer(const std::string &peer, const std::string &path, std::string *ou
   int status = pclose(p);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return status == 0 ? seconds : -1;
+#endif
 }
 
 int RunFixedSet(int repeat, const std::string &peer) {
@@ -181,6 +193,10 @@ int RunFiles(const std::vector<std::string> &files) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  // What print writes is compared byte for byte with the host's output.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   luaL_setfileops(&kStdioFiles);
   int repeat = 3;
   std::string peer;

@@ -28,8 +28,10 @@ public:
     virtual void SetMasterVolume(float volume) = 0;
 };
 
-// The platform's own system (Windows: the application object, the display,
-// the host window; elsewhere: no host at all). Made on first use.
+// The platform's own system, made on first use: on Windows the system's
+// ticks, capture and arrow cursor, without a host window (the program
+// installs one that knows the application: SetHostBridgeSystem); elsewhere
+// no host at all.
 THostBridgeSystem* GetPlatformHostBridgeSystem();
 
 // How the platform system reaches the sound manager's master volume: the

@@ -5,6 +5,7 @@
 // File: the XML text with its NUL, enciphered (no base64), then one
 // enciphered 8-byte block holding HiscoreChecksum of the enciphered text as
 // 4 little-endian bytes.
+#include <string>
 #include <vector>
 
 #include "framework/core/ByteOrder.h"
@@ -183,14 +184,15 @@ void TQvHiscores::LoadLocal() {
 void TQvHiscores::SaveLocal() {
     TQvHiscoresPrivate& p = *mPrivate;
     if (!p.persistent) return;
-    str text = kXmlDeclaration;
+    // Built in one pass (a str append copies to the exact new size).
+    std::string text = kXmlDeclaration;
     for (const auto& entry : p.accounts) {
         // The password stays in memory only: the file keeps who plays under
         // which account, not the secret itself.
         TXmlNode user("user");
         user.SetAttribute("player", entry.second.player);
         user.SetAttribute("name", entry.second.username);
-        text += user.ToString();
+        text += user.ToString().CStr();
     }
     for (const auto& entry : p.localTables) {
         TXmlNode table("score");
@@ -206,10 +208,10 @@ void TQvHiscores::SaveLocal() {
             SetIfNotEmpty(row, "serverData", record.serverData);
             SetIfNotEmpty(row, "version", record.version);
         }
-        text += table.ToString();
+        text += table.ToString().CStr();
     }
     std::vector<uint8_t> body = p.cipher.EncryptBuffer(
-        reinterpret_cast<const uint8_t*>(text.CStr()), text.Length() + 1);
+        reinterpret_cast<const uint8_t*>(text.c_str()), static_cast<int32_t>(text.size() + 1));
     const uint32_t sum = HiscoreChecksum(body.data(), static_cast<int32_t>(body.size()));
     uint8_t sumBytes[4];
     WriteLe32(sumBytes, sum);

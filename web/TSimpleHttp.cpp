@@ -20,6 +20,12 @@ bool MustEncode(unsigned char c) {
 str UrlEncode(const char* text) {
     str out;
     if (text == nullptr) return out;
+    // The encoded length first, so the chunks below append without regrowing.
+    int64_t encoded = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        encoded += MustEncode(*p) ? 3 : 1;
+    if (encoded == 0) return out;
+    if (encoded < INT32_MAX) out.Reserve(static_cast<int32_t>(encoded + 1));
     char buffer[256];
     int32_t used = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {

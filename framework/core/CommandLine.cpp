@@ -1,6 +1,7 @@
 #include "framework/core/CommandLine.h"
 
 #include <cstring>
+#include <string>
 
 #include "framework/core/Settings.h"
 #include "framework/core/TraceLog.h"
@@ -81,11 +82,29 @@ str GetCheatCode(const char* commandLine) {
     return str(p, static_cast<int32_t>(end - p));
 }
 
+namespace {
+// True when the argument holding the switch at p opens with a double quote
+// ("options=... or "-options=...): the quote before it is the argument's own.
+bool OpensQuotedArgument(const char* commandLine, const char* p) {
+    if (p > commandLine && p[-1] == '-') --p;
+    return p > commandLine && p[-1] == '"';
+}
+}  // namespace
+
 std::vector<TSettingPair> ParseOptionPairs(const char* commandLine) {
     std::vector<TSettingPair> pairs;
-    const char* rest = FindSwitch(commandLine, kSwitchOptions);
-    if (rest == nullptr) return pairs;
-    rest += strlen(kSwitchOptions);
+    const char* found = FindSwitch(commandLine, kSwitchOptions);
+    if (found == nullptr) return pairs;
+    // A quoted argument (the browser control quotes a value that holds a
+    // blank) ends at its closing quote: the pairs are read inside it, so the
+    // quote does not end up in the last value.
+    std::string quoted;
+    const char* rest = found + strlen(kSwitchOptions);
+    if (OpensQuotedArgument(commandLine, found)) {
+        const char* close = strchr(rest, '"');
+        quoted.assign(rest, close != nullptr ? close : rest + strlen(rest));
+        rest = quoted.c_str();
+    }
     while (*rest != '\0' && *rest != ' ') {
         const char* equals = strchr(rest, '=');
         if (equals == nullptr) break;

@@ -319,7 +319,9 @@ str& str::operator+=(const str& other) {
     MakeUnique();
     int32_t la = Length();
     int64_t need = int64_t(la) + lb + 1;
-    if (!mRec || need > mRec->capacity) Regrow(AtLeastMin(Grown(mRec ? mRec->capacity : 0, need, la == 0)));
+    // Exactly the size needed: the capacity a string reaches is part of its
+    // behaviour. Code that builds a long text by appends reserves first.
+    if (!mRec || need > mRec->capacity) Regrow(AtLeastMin(need));
     std::memcpy(mRec->text + la, keep.CStr(), static_cast<size_t>(lb));
     mRec->text[la + lb] = 0;
     return *this;

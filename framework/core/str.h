@@ -106,8 +106,9 @@ public:
     // position + count + 1 exceeds the capacity; with terminate a NUL follows.
     // Returns position + count, usable as an append cursor.
     int32_t WriteAt(int32_t position, const char* data, int32_t count, bool terminate);
-    // Appends other's text, growing as WriteAt does (doubling; an empty
-    // string gets exactly the size needed, at least 16).
+    // Appends other's text, growing to exactly the size needed (at least
+    // 16). A loop of appends therefore reserves first (Reserve) to stay
+    // linear.
     str& operator+=(const str& other);
     // ASCII A-Z to a-z, in place.
     void ToLower();

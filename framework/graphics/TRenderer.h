@@ -30,9 +30,9 @@ typedef void (*TRendererShutdownHook)();
 class TRenderer {
 public:
     // The singleton, created (with its back-end) on first use. The program
-    // installs its display host first (InstallProgramDisplayHost,
-    // win32/TAppDisplayHost.h); without one the back-end sees no application
-    // and sets no display up.
+    // installs its display host first (InstallProgramDisplayHost, in the
+    // application layer); without one the back-end sees no application and
+    // sets no display up.
     static TRenderer* Instance();
     // The singleton when it exists, else null (never creates it).
     static TRenderer* Existing();

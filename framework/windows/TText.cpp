@@ -67,7 +67,8 @@ VELM_CLASS_IMPL_AS(TText, TWindow, "TText", &TText::Create)
 TWindow* TText::Create() { return new TText(false); }
 
 TText::TText(bool background)
-    : mLayout(nullptr),
+    : mTranslatesLabel(true),
+      mLayout(nullptr),
       mLineScale(1.0f),
       mAlpha(1.0f),
       mPadding(0),
@@ -118,7 +119,7 @@ void TText::Init(TWindowStyle* style) {
     const int32_t originY = style->GetInt("rotationOriginY", 0);
     const int32_t rotationAlign = style->GetInt("rotationAlign", 0);
 
-    const str label = TranslateLabel(rawLabel);
+    const str label = mTranslatesLabel ? TranslateLabel(rawLabel) : rawLabel;
     TWindow::Init(style);
     if (GetWidth() == 0 || GetHeight() == 0) {
         WindowTrace("ERROR: Attempting to create text window of size(0,0): named '%s', label '%s'",

@@ -77,6 +77,11 @@ protected:
     // The label written to the size error line is "***" (password fields).
     void SetLabelSecret(bool secret) { mLabelSecret = secret; }
 
+    // Init shows the description's label through the string table (while
+    // the window manager uses it); a derived window that shows its label as
+    // typed (the edit field) clears this first.
+    bool mTranslatesLabel;
+
 private:
     // The label as shown: "#" dropped, numbers kept, else the string table's
     // text, while the window manager uses the string table.

@@ -30,9 +30,9 @@ TTextEdit::TTextEdit()
     : TText(false),
       mMaxLength(kDefaultMaxLength),
       mCursor(0),
-      mEditable(true),
-      mPassword(false),
-      mCaretShown(false) {
+      mPassword(false) {
+    // The description's label is the field's text as typed.
+    mTranslatesLabel = false;
     AddInitialFlags(kWindowFocusable);
     mCaretClock.Reset();
     mCaretClock.Resume();
@@ -51,11 +51,8 @@ void TTextEdit::Init(TWindowStyle* style) {
     const bool password = style->GetBool("password", false);
     const int32_t length = style->GetInt("length", kDefaultMaxLength);
     const str ignore = style->GetString("ignore", str());
-    TWindowManager* manager = TWindowManager::Instance();
-    const bool usedStringTable = manager ? manager->SetUseStringTable(false) : false;
     if (password) SetPassword(true);
     TText::Init(style);
-    if (manager) manager->SetUseStringTable(usedStringTable);
     mMaxLength = length;
     mIgnore = ignore;
 }
@@ -95,18 +92,15 @@ void TTextEdit::Refresh() {
         TText::SetLabel(str(shown.c_str()));
         return;
     }
+    // The caret blinks by changing the shown text, which marks the frame
+    // dirty (TText::SetLabel).
     const bool visible = mCaretClock.Now() % kCaretPeriod > kCaretHiddenPart;
-    if (visible != mCaretShown) {
-        mCaretShown = visible;
-        manager->SetDirty();
-    }
     if (!visible) {
         TText::SetLabel(str(shown.c_str()));
         return;
     }
     const size_t cursor = std::min(static_cast<size_t>(mCursor), shown.size());
-    const std::string withCaret =
-        shown.substr(0, cursor) + (mEditable ? kCaretTag : "") + shown.substr(cursor);
+    const std::string withCaret = shown.substr(0, cursor) + kCaretTag + shown.substr(cursor);
     TText::SetLabel(str(withCaret.c_str()));
 }
 
@@ -165,7 +159,6 @@ void TTextEdit::FocusNext() {
 }
 
 bool TTextEdit::OnChar(uint8_t c) {
-    if (!mEditable) return false;
     bool result = false;
     if (c == kBackspace) {
         if (mCursor == 0) {

@@ -60,7 +60,7 @@ public:
     ~TTextEdit() override;
 
     // Joins the edit group, reads "password", "length" and "ignore", then
-    // initialises the text window with the string table off.
+    // initialises the text window (its label untranslated).
     void Init(TWindowStyle* style) override;
     // Joins the edit group when it has none, then draws the text.
     void Draw() override;
@@ -105,9 +105,7 @@ private:
     std::shared_ptr<std::vector<TTextEdit*>> mGroup;
     std::string mEditText;
     int32_t mCursor;
-    bool mEditable;
     bool mPassword;
-    bool mCaretShown;
     str mIgnore;
     TClock mCaretClock;
 };

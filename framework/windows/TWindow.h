@@ -9,9 +9,12 @@
 // window), so the same value serves as the factory of the window-type
 // registry; TModalWindow, TScreen and TLayeredWindow use their ClassId.
 //
-// <windows.h> defines CreateWindow as a macro. This header removes it, so
-// Windows code that includes <windows.h> must include it first and call the
-// Win32 function as CreateWindowA / CreateWindowExA.
+// <windows.h> defines CreateWindow as a macro (CreateWindowA, itself a macro
+// of eleven arguments). This header leaves it to its includers: in a file
+// that has it, the declaration below reads as CreateWindowA, which does no
+// harm while the file does not name the function. A Windows file that
+// defines, calls or takes the address of TWindow::CreateWindow includes
+// framework/windows/win32/NoCreateWindowMacro.h in place of <windows.h>.
 //
 // Main thread only.
 #ifndef VELM_FRAMEWORK_WINDOWS_TWINDOW_H
@@ -23,10 +26,6 @@
 #include "framework/core/ClassId.h"
 #include "framework/core/TRect.h"
 #include "framework/core/str.h"
-
-#ifdef CreateWindow
-#undef CreateWindow
-#endif
 
 class TMessage;
 class TModalWindow;
@@ -61,8 +60,10 @@ class TWindow {
     VELM_ROOT_CLASS_DECL(TWindow)
 
 public:
-    // A new plain window; its address is TWindow's class id.
-    static TWindow* CreateWindow();
+    // A new plain window; its address is TWindow's class id. (The name in
+    // parentheses: where <windows.h>'s macro turns it into CreateWindowA,
+    // that macro of eleven arguments does not expand here.)
+    static TWindow*(CreateWindow)();
 
     // Parent null, no children, rectangle 0, empty name, kWindowVisible,
     // the next id of the process-wide counter.

@@ -8,9 +8,9 @@
 //
 // The base class answers as if no application existed: nothing is drawn, no
 // manager is found, the time is the application clock (GetAppTime) and trace
-// lines go to the trace log. The program installs TAppWindowHost
-// (win32/TAppWindowHost.h), which forwards to TRenderer, TPlatform and
-// TFramework; tests derive from this class and install a recording host.
+// lines go to the trace log. The program installs the application layer's
+// TAppWindowHost, which forwards to TRenderer, TPlatform and TFramework;
+// tests derive from this class and install a recording host.
 // Main thread only.
 #ifndef VELM_FRAMEWORK_WINDOWS_TWINDOWHOST_H
 #define VELM_FRAMEWORK_WINDOWS_TWINDOWHOST_H

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3dx/ChannelMasks.h"
+
 namespace {
+
+using channelmask::PackChannel;
 
 LONG gInitCount = 0;
 
@@ -48,29 +52,6 @@ DWORD RoundUpPow2(DWORD v) {
     DWORD p = 1;
     while (p < v && p < 0x80000000u) p <<= 1;
     return p;
-}
-
-int LowestBit(DWORD mask) {
-    int n = 0;
-    while (mask && !(mask & 1)) {
-        mask >>= 1;
-        ++n;
-    }
-    return n;
-}
-
-int BitCount(DWORD mask) {
-    int n = 0;
-    for (; mask; mask &= mask - 1) ++n;
-    return n;
-}
-
-// Places an 8-bit channel value into `mask`, keeping its top bits.
-DWORD PackChannel(DWORD value8, DWORD mask) {
-    if (!mask) return 0;
-    const int n = BitCount(mask);
-    const DWORD v = n <= 8 ? value8 >> (8 - n) : value8 << (n - 8);
-    return (v << LowestBit(mask)) & mask;
 }
 
 DWORD RoundDownPow2(DWORD v) {

@@ -14,6 +14,7 @@
 
 #include "tests/fuzz/crafted/CraftedFiles.h"
 #include "tests/fuzz/crafted/CraftedImages.h"
+#include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
 
 namespace {
@@ -46,6 +47,16 @@ bool WriteImageInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// Chains of nested function prototypes 16,000 and 20,000 deep (the reader
+// once recursed once per level): one cut off before any code, one complete
+// (each function returning).
+bool WriteLuaChunkInputs(const std::filesystem::path& out) {
+    const std::filesystem::path folder = out / "fuzz_lua_chunk";
+    bool ok = Write(folder, "nested_16000_cut.luac", crafted::NestedFunctionChunk(16000, 0));
+    ok &= Write(folder, "nested_20000.luac", crafted::NestedFunctionChunk(20000, crafted::kLuaReturnNothing));
+    return ok;
+}
+
 // Inputs whose harness work (not the reader's) once ran for minutes or
 // gigabytes: a 1 MiB package of whole-package entries (read whole, each
 // twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out(argv[1]);
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
+    ok &= WriteLuaChunkInputs(out);
     ok &= WriteFileInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "framework/core/TBlowfish.h"
 #include "web/HttpRequest.h"
 #include "tests/framework/core/files/FileLayerFixture.h"
+#include "tests/web/FormDecode.h"
 #include "web/TQvHiscores.h"
 #include "web/TQvHiscoresPrivate.h"
 
@@ -23,27 +24,6 @@ const char kKey[] = "velmora-test-key";
 // No request of these tests may leave the machine (under Windows the real
 // worker runs): every host but 127.0.0.1 fails at once.
 bool LoopbackOnly(const char* host) { return std::string(host) == "127.0.0.1"; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string UrlDecode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // The query of an address as name/value pairs in order.
 std::vector<std::pair<std::string, std::string>> Query(const std::string& url) {
@@ -72,7 +52,7 @@ std::string Names(const std::vector<std::pair<std::string, std::string>>& pairs)
 std::string Value(const std::vector<std::pair<std::string, std::string>>& pairs,
                   const std::string& name) {
     for (const auto& p : pairs) {
-        if (p.first == name) return UrlDecode(p.second);
+        if (p.first == name) return webtest::FormDecode(p.second);
     }
     return "<absent>";
 }

@@ -13,6 +13,8 @@ interpreter (Debian's lua5.1), and compares what they print.
         every *.lua file of DIR (the regression scripts)
 
 Options:
+    --emulator E the runner is a program of another system, started by E
+                 (the Windows build's runner under Wine)
     --jobs N     programs run at once (default 4)
     --keep DIR   write each diverging program, reduced to the sections that
                  still diverge, with both outputs, into DIR
@@ -37,9 +39,11 @@ TIMEOUT_SECONDS = 60
 
 
 def run(interpreter, path):
-    """(exit status, standard output) of one interpreter on one file."""
+    """(exit status, standard output) of one interpreter (a command list) on
+    one file. The file is named relative to its folder, the working folder,
+    so both see the same chunk name and a Windows runner needs no host path."""
     try:
-        done = subprocess.run([interpreter, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        done = subprocess.run(interpreter + [os.path.basename(path)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=TIMEOUT_SECONDS, cwd=os.path.dirname(path))
     except subprocess.TimeoutExpired:
         return 'timeout', b''
@@ -118,6 +122,7 @@ def main():
     parser = argparse.ArgumentParser(description='Differential test of the script engine')
     parser.add_argument('--runner')
     parser.add_argument('--peer')
+    parser.add_argument('--emulator')
     parser.add_argument('--seeds', help='FIRST:COUNT')
     parser.add_argument('--fresh', type=int, help="COUNT programs from newly drawn random seeds")
     parser.add_argument('--scripts', help='folder of regression scripts')
@@ -129,13 +134,16 @@ def main():
     if args.show is not None:
         sys.stdout.write(luagen.program(args.show))
         return 0
-    for tool, name in ((args.runner, 'runner'), (args.peer, 'peer')):
+    for tool, name in ((args.runner, 'runner'), (args.peer, 'peer'), (args.emulator, 'emulator')):
+        if name == 'emulator' and tool is None:
+            continue
         if not tool or not os.access(tool, os.X_OK):
             sys.stderr.write('luadiff: the %s %r is not an executable (the peer lua5.1 comes with '
                              'scripts/setup.sh)\n' % (name, tool))
             return 2
     # the programs run in their own folder
-    args.runner, args.peer = os.path.abspath(args.runner), os.path.abspath(args.peer)
+    args.runner = ([os.path.abspath(args.emulator)] if args.emulator else []) + [os.path.abspath(args.runner)]
+    args.peer = [os.path.abspath(args.peer)]
     if args.keep:
         os.makedirs(args.keep, exist_ok=True)
 

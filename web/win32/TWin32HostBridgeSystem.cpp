@@ -1,62 +1,31 @@
-// The host bridge's platform calls on Windows: the application object's host
-// window, the tick counter, the cursor of the framework and the display.
-#include <windows.h>
+#include "web/win32/TWin32HostBridgeSystem.h"
 
-#include "framework/core/TFramework.h"
-#include "framework/app/win32/TWin32App.h"
-#include "framework/graphics/TPlatform.h"
-#include "web/THostBridgeSystem.h"
+uint32_t TWin32HostBridgeSystem::GetTicks() { return GetTickCount(); }
 
-namespace {
-TWin32App* Application() {
-    TFramework* framework = TFramework::Instance();
-    return framework ? framework->GetApplication() : nullptr;
+bool TWin32HostBridgeSystem::HasHostWindow() {
+    HWND host = GetHostWindow();
+    return host != nullptr && IsWindow(host);
 }
 
-HWND HostWindow() {
-    TWin32App* app = Application();
-    return app ? app->GetExternalWindowParent() : nullptr;
+void TWin32HostBridgeSystem::PostToHost(uint32_t wParam, uint32_t lParam) {
+    if (HWND host = GetHostWindow()) {
+        PostMessageA(host, WM_USER, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    }
 }
 
-class TWin32HostBridgeSystem : public THostBridgeSystem {
-public:
-    uint32_t GetTicks() override { return GetTickCount(); }
+void TWin32HostBridgeSystem::ReleaseMouseCapture() {
+    if (GetCapture() != nullptr) ReleaseCapture();
+}
 
-    bool HasHostWindow() override {
-        HWND host = HostWindow();
-        return host != nullptr && IsWindow(host);
-    }
+void TWin32HostBridgeSystem::ShowArrowCursor() { ::SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 
-    void PostToHost(uint32_t wParam, uint32_t lParam) override {
-        // A window that has gone loses the post without notice.
-        if (HWND host = HostWindow()) {
-            PostMessageA(host, WM_USER, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
-        }
-    }
+void TWin32HostBridgeSystem::RestoreGameCursor() {}
 
-    void ReleaseMouseCapture() override {
-        if (GetCapture() != nullptr) ReleaseCapture();
-    }
+bool TWin32HostBridgeSystem::GetMasterVolume(float* volume) { return ReadHostMasterVolume(volume); }
 
-    void ShowArrowCursor() override {
-        if (TFramework* framework = TFramework::Instance()) framework->ShowSystemCursor(false);
-        ::SetCursor(LoadCursor(nullptr, IDC_ARROW));
-    }
+void TWin32HostBridgeSystem::SetMasterVolume(float volume) { WriteHostMasterVolume(volume); }
 
-    void RestoreGameCursor() override {
-        TFramework* framework = TFramework::Instance();
-        TWin32App* app = Application();
-        if (framework == nullptr || app == nullptr) return;
-        framework->SetCursor(app->GetCursorImage(), app->GetCursorHotX(), app->GetCursorHotY(),
-                             false);
-        framework->ShowSystemCursor(true);
-        if (TPlatform* platform = TPlatform::Instance()) platform->ApplyCursor();
-    }
-
-    bool GetMasterVolume(float* volume) override { return ReadHostMasterVolume(volume); }
-    void SetMasterVolume(float volume) override { WriteHostMasterVolume(volume); }
-};
-}  // namespace
+HWND TWin32HostBridgeSystem::GetHostWindow() { return nullptr; }
 
 THostBridgeSystem* GetPlatformHostBridgeSystem() {
     static TWin32HostBridgeSystem system;

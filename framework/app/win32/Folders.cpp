@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/core/Settings.h"
+#include "framework/core/files/win32/FullPath.h"
 
 const char kDefaultPublisher[] = "Quorvane";
 
@@ -27,14 +28,6 @@ bool IsPlainFolderName(const char* name) {
     if (name == nullptr || name[0] == '\0') return false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
     return std::strpbrk(name, "\\/:") == nullptr;
-}
-
-str GetFullPath(const char* name) {
-    if (name == nullptr) return str();
-    char full[MAX_PATH + 1];
-    DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return str();
-    return str(full);
 }
 
 void GetShortPath(char* path, int32_t size) {

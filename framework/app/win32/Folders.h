@@ -8,13 +8,11 @@
 #include <cstdint>
 
 #include "framework/core/str.h"
+#include "framework/core/files/win32/FullPath.h"
 
 // Publisher folder used when the setting "publisher" is absent or is not a
 // plain folder name.
 extern const char kDefaultPublisher[];
-
-// The full path of name (GetFullPathNameA); "" when that fails.
-str GetFullPath(const char* name);
 
 // Replaces path (a buffer of size bytes) by its short (8.3) form; leaves it
 // unchanged when there is none or it does not fit.

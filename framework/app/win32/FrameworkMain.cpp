@@ -14,11 +14,12 @@
 #include "framework/core/win32/AppSeams.h"
 #include "framework/app/win32/Folders.h"
 #include "framework/app/win32/TWin32App.h"
+#include "framework/app/win32/hosts/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppHostBridgeSystem.h"
+#include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/files/win32/Win32FilePlatform.h"
 #include "framework/graphics/TRenderer.h"
-#include "framework/graphics/win32/TAppDisplayHost.h"
 #include "framework/graphics/win32/TAppSpriteHost.h"
-#include "framework/windows/win32/TAppWindowHost.h"
 #include "web/HostBridge.h"
 
 const char kHarnessLibrary[] = "qvHarness.dll";
@@ -75,6 +76,9 @@ void FrameworkMain(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     InstallProgramWindowHost();
     // Animated sprites run their scripts in the framework's task list.
     InstallProgramSpriteHost();
+    // The host bridge reaches the host window and the game's cursor through
+    // the application; the host modes below already use it.
+    InstallProgramHostBridgeSystem();
     CallHarnessHook(&commandLine);
 
     uint32_t hostWindow = 0;

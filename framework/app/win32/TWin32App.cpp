@@ -151,6 +151,7 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
     CopyBounded(instanceName, sizeof(instanceName), mModulePath);
     GetShortPath(instanceName, kAppPathSize);
     str name;
+    name.Reserve(static_cast<int32_t>(strlen(instanceName)) + 1);  // the appends below never regrow
     for (const char* p = instanceName; *p; ++p) {
         if (*p == '\\' || *p == ':') continue;
         name += str(p, 1);

@@ -375,14 +375,8 @@ bool TDXContext::PrepareBackBuffer() {
         UnlockMouse(locked);
         return false;
     }
-    if (mMouseDrawn) {
-        // The cursor came along with the picture; take it out of the back
-        // buffer (the front buffer still shows it).
-        mDrawToBackBuffer = true;
-        EraseMouse();
-        mDrawToBackBuffer = false;
-        mMouseDrawn = true;
-    }
+    // The cursor came along with the picture.
+    if (mMouseDrawn) EraseMouseFromBackBuffer();
     UnlockMouse(locked);
     return true;
 }
@@ -399,11 +393,8 @@ HRESULT TDXContext::UpdateFrame() {
     if (mDisplay.IsWindowed() && mVSync && mDisplay.GetDirectDraw())
         mDisplay.GetDirectDraw()->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
     const HRESULT result = mDisplay.Present();
-    if (mDisplay.IsWindowed() && mMouseDrawn) {
-        mDrawToBackBuffer = true;
-        EraseMouse();
-        mMouseDrawn = true;
-    }
+    if (mDisplay.IsWindowed() && mMouseDrawn) EraseMouseFromBackBuffer();
+    // UpdateMouse drew into the back buffer.
     mDrawToBackBuffer = false;
     UnlockMouse(locked);
     return result;
@@ -594,6 +585,13 @@ bool TDXContext::RestoreMouseBackground(const RECT& bounds) {
         ReportMemory(hr);
     }
     return true;
+}
+
+void TDXContext::EraseMouseFromBackBuffer() {
+    mDrawToBackBuffer = true;
+    EraseMouse();
+    mDrawToBackBuffer = false;
+    mMouseDrawn = true;
 }
 
 void TDXContext::EraseMouse() {

@@ -151,6 +151,9 @@ private:
     void UnlockMouse(bool locked);
     void ReadMousePosition();
     void EraseMouse();
+    // Takes the drawn cursor out of the back buffer (the front buffer still
+    // shows it, so it counts as drawn).
+    void EraseMouseFromBackBuffer();
     bool RestoreMouseBackground(const RECT& bounds);
     // (0, 0, scaled(R), scaled(B)) of the screen window's edges.
     RECT BackBufferBounds() const;

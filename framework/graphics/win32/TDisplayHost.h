@@ -5,8 +5,8 @@
 // position, desktop record, DirectDraw creation and enumeration).
 //
 // The base class answers as if no application existed (SetDisplay then does
-// nothing) and makes the real system calls; TAppDisplayHost
-// (TAppDisplayHost.h) answers from the running framework and is what the
+// nothing) and makes the real system calls; the application layer's
+// TAppDisplayHost answers from the running framework and is what the
 // program installs. Tests derive from this class, override what they need
 // and install their object with SetDisplayHost before the renderer is made.
 #ifndef VELM_FRAMEWORK_GRAPHICS_WIN32_TDISPLAYHOST_H

@@ -11,9 +11,15 @@
 #include "framework/graphics/win32/TDXContext.h"
 #include "framework/graphics/win32/TDisplayHost.h"
 #include "framework/graphics/win32/TPlatformData.h"
+#include "platform/d3dx/ChannelMasks.h"
 #include "platform/d3dx/d3dx.h"
 
 namespace {
+
+using channelmask::BitCount;
+using channelmask::PixelBytes;
+using channelmask::PackChannel;
+using channelmask::UnpackChannel;
 
 // A surface creation that the coming restore will repeat.
 const HRESULT kErrRestorePending = static_cast<HRESULT>(0x8876024E);
@@ -35,38 +41,6 @@ TPlatformData* Platform() {
 
 void Report(HRESULT result) {
     if (result == DDERR_OUTOFVIDEOMEMORY) GetDisplayHost()->ReportOutOfVideoMemory();
-}
-
-int BitCount(uint32_t mask) {
-    int n = 0;
-    for (; mask; mask &= mask - 1) ++n;
-    return n;
-}
-
-int LowestBit(uint32_t mask) {
-    if (!mask) return 0;
-    int n = 0;
-    while (!(mask & 1u)) {
-        mask >>= 1;
-        ++n;
-    }
-    return n;
-}
-
-// One 8-bit channel value into the bits of mask (its top bits kept).
-uint32_t PackChannel(uint32_t byte, uint32_t mask) {
-    if (!mask) return 0;
-    int n = BitCount(mask);
-    uint32_t v = n >= 8 ? byte << (n - 8) : byte >> (8 - n);
-    return (v << LowestBit(mask)) & mask;
-}
-
-// The bits of mask back to an 8-bit value (placed at the top of the byte).
-uint32_t UnpackChannel(uint32_t pixel, uint32_t mask) {
-    if (!mask) return 0;
-    int n = BitCount(mask);
-    uint32_t v = (pixel & mask) >> LowestBit(mask);
-    return (n >= 8 ? v >> (n - 8) : v << (8 - n)) & 0xFF;
 }
 
 bool IsExactArgb(const DDPIXELFORMAT& pf) {
@@ -391,8 +365,7 @@ bool TDxTextureData::SetPixelsConverted(uint32_t width, uint32_t height, const v
     const uint32_t rows = height < desc.dwHeight ? height : desc.dwHeight;
     const uint32_t cols = width < desc.dwWidth ? width : desc.dwWidth;
     const bool keepAlpha = (mFlags & kTextureAlpha) != 0;
-    const int bits = static_cast<int>(pf.dwRGBBitCount);
-    const int bytes = bits == 15 || bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
+    const int bytes = PixelBytes(pf.dwRGBBitCount);
     const uint8_t* src = static_cast<const uint8_t*>(pixels);
     uint8_t* base = static_cast<uint8_t*>(desc.lpSurface);
     for (uint32_t y = 0; bytes && y < rows; ++y) {
@@ -421,8 +394,7 @@ bool TDxTextureData::ReadPixels(uint32_t width, uint32_t height, void* destinati
     const uint32_t rows = height < desc.dwHeight ? height : desc.dwHeight;
     const uint32_t cols = width < desc.dwWidth ? width : desc.dwWidth;
     const bool keepAlpha = (mFlags & kTextureAlpha) != 0;
-    const int bits = static_cast<int>(pf.dwRGBBitCount);
-    const int bytes = bits == 15 || bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
+    const int bytes = PixelBytes(pf.dwRGBBitCount);
     uint8_t* dst = static_cast<uint8_t*>(destination);
     const uint8_t* base = static_cast<const uint8_t*>(desc.lpSurface);
     for (uint32_t y = 0; bytes && y < rows; ++y) {

@@ -17,8 +17,12 @@
 #include "framework/graphics/win32/TDXContext.h"
 #include "framework/graphics/win32/TDisplayHost.h"
 #include "framework/graphics/win32/TPlatformData.h"
+#include "platform/d3dx/ChannelMasks.h"
 
 namespace {
+
+using channelmask::PixelBytes;
+using channelmask::UnpackChannel;
 
 // Draw-to-texture modes.
 const int kModeKeepOpaque = 0;   // area as it is; colour copied, alpha made opaque
@@ -43,38 +47,12 @@ IDirectDrawSurface7* SurfaceOf(const std::shared_ptr<TTexture>& texture) {
     return static_cast<IDirectDrawSurface7*>(TextureSurface(texture));
 }
 
-int LowestBit(DWORD mask) {
-    int n = 0;
-    while (mask && !(mask & 1u)) {
-        mask >>= 1;
-        ++n;
-    }
-    return n;
-}
-
-int BitCount(DWORD mask) {
-    int n = 0;
-    for (; mask; mask &= mask - 1) ++n;
-    return n;
-}
-
-// The top 8 bits of the channel mask of pixel.
-uint32_t ChannelByte(uint32_t pixel, DWORD mask) {
-    const int shift = LowestBit(mask) + BitCount(mask) - 8;
-    const uint32_t v = pixel & mask;
-    return (shift >= 0 ? v >> shift : v << -shift) & 0xFF;
-}
-
 // One pixel of a locked surface row.
 uint32_t ReadPixel(const uint8_t* row, int x, int bytes) {
     const uint8_t* p = row + x * bytes;
     uint32_t v = 0;
     for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
     return v;
-}
-
-int PixelBytes(DWORD bits) {
-    return bits == 15 || bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0;
 }
 
 int Min(int a, int b) { return a < b ? a : b; }
@@ -258,8 +236,8 @@ void TPlatform::CopyTargetToTexture(std::shared_ptr<TTexture> texture, const TRe
         uint32_t* out = p.TextureRow(y);
         for (int x = 0; x < cols; ++x) {
             const uint32_t v = ReadPixel(in, x, p.bytes);
-            out[x] = ChannelByte(v, pf.dwBBitMask) | ChannelByte(v, pf.dwGBitMask) << 8 |
-                     ChannelByte(v, pf.dwRBitMask) << 16 | 0xFF000000u;
+            out[x] = UnpackChannel(v, pf.dwBBitMask) | UnpackChannel(v, pf.dwGBitMask) << 8 |
+                     UnpackChannel(v, pf.dwRBitMask) << 16 | 0xFF000000u;
         }
     }
     p.Unlock(d, target, texture.get());
@@ -293,8 +271,10 @@ void TPlatform::CopyTargetAlphaToTexture(std::shared_ptr<TTexture> texture) {
     for (int y = 0; p.bytes && y < rows; ++y) {
         const uint8_t* in = p.TargetRow(y);
         uint32_t* out = p.TextureRow(y);
-        for (int x = 0; x < cols; ++x)
-            out[x] = (out[x] & 0x00FFFFFFu) | ChannelByte(ReadPixel(in, x, p.bytes), blueMask) << 24;
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t alpha = UnpackChannel(ReadPixel(in, x, p.bytes), blueMask);
+            out[x] = (out[x] & 0x00FFFFFFu) | alpha << 24;
+        }
     }
     p.Unlock(d, target, texture.get());
 }

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua_coroutine.h"
 #include "framework/script/lua/lualib.h"
 #include "framework/script/lua/lua_libquery.h"
 
@@ -30,26 +31,23 @@ constexpr char kPathDefault[] = "?;?.lua";
 constexpr char kTemplateSep = ';';
 constexpr char kNameMark = '?';
 
-// The table of globals, as a stack pseudo-index.
-constexpr int kGlobals = LUA_GLOBALSINDEX;
-
 // Values read and written in the table of globals. pushglobal and
 // setglobal go through the metamethods of that table; pushrawglobal not.
 void pushglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
-  lua_gettable(L, kGlobals);
+  lua_gettable(L, LUA_GLOBALSINDEX);
 }
 
 // Sets the global to the value at the top, which is popped.
 void setglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
   lua_insert(L, -2);
-  lua_settable(L, kGlobals);
+  lua_settable(L, LUA_GLOBALSINDEX);
 }
 
 void pushrawglobal(lua_State *L, const char *name) {
   lua_pushstring(L, name);
-  lua_rawget(L, kGlobals);
+  lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
 bool hasnarrowtext(lua_State *L, int idx) {
@@ -272,7 +270,7 @@ int luaB_setfenv(lua_State *L) {
   // Level 0 names the running thread: its table of globals is replaced.
   const bool thread = lua_isnumber(L, 1) && lua_tonumber(L, 1) == 0;
   if (thread)
-    lua_replace(L, kGlobals);
+    lua_replace(L, LUA_GLOBALSINDEX);
   else if (lua_setfenv(L, -2) == 0)
     luaL_error(L, "`setfenv' cannot change environment of given function");
   return 0;
@@ -708,7 +706,7 @@ int luaB_newproxy(lua_State *L) {
 int resumewith(lua_State *L, lua_State *co, int nargs) {
   if (!lua_checkstack(co, nargs)) luaL_error(L, "too many arguments to resume");
   lua_xmove(L, co, nargs);
-  if (lua_resume(co, nargs) != 0) {
+  if (lua_resumefrom(L, co, nargs) != 0) {
     lua_xmove(co, L, 1);
     return -1;
   }
@@ -847,7 +845,7 @@ void pushnewproxy(lua_State *L) {
 }  // namespace
 
 LUALIB_OPEN_API int luaopen_base(lua_State *L) {
-  lua_pushvalue(L, kGlobals);
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
   lua_pushvalue(L, -1);
   rawsetfield(L, "_G");
   luaL_openlib(L, nullptr, kBaseFuncs, 0);

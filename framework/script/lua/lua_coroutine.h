@@ -10,4 +10,11 @@
 // not called from a script function.
 LUA_API int lua_canyield(lua_State *L);
 
+// lua_resume of co made by a function running on thread from (the
+// coroutine library's resume and wrap): co's nested calls count on from's,
+// so coroutines resuming coroutines end in a "C stack overflow" error as any
+// deep nesting of calls does. Too deep to start, co is left as it was, the
+// arguments dropped, and the message stands on its stack.
+LUA_API int lua_resumefrom(lua_State *from, lua_State *co, int nargs);
+
 #endif  // VELM_FRAMEWORK_SCRIPT_LUA_LUA_COROUTINE_H

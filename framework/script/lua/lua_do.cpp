@@ -219,16 +219,7 @@ int enterscript(lua_State *L, StkId func, const Proto *code, int nresults) {
   if (code->is_vararg) packvarargs(L, code->numparams, func + 1);
   luaD_checkstack(L, code->maxstacksize);
   func = restorestack(L, at);
-  CallInfo *record = pushrecord(L);
-  record->state = CI_HASFRAME | CI_SAVEDPC;
-  record->nresults = nresults;
-  record->tailcalls = 0;
-  record->savedpc = code->code;
-  StkId base = func + 1;
-  record->base = L->base = base;
-  record->top = base + code->maxstacksize;
-  for (StkId slot = L->top; slot < record->top; ++slot) setnilvalue(slot);
-  L->top = record->top;
+  luaD_openframe(L, pushrecord(L), func, code, nresults);
   if (L->hookmask & LUA_MASKCALL) luaD_callhook(L, LUA_HOOKCALL, -1);
   return PCRLUA;
 }
@@ -277,16 +268,7 @@ int luaD_precall(lua_State *L, StkId func, int nresults) {
 
 int luaD_poscall(lua_State *L, StkId firstResult) {
   if (L->hookmask & LUA_MASKRET) firstResult = returnhooks(L, firstResult);
-  CallInfo *done = L->ci;
-  const int wanted = done->nresults;
-  StkId to = done->base - 1;  // the results replace the function
-  setcurrent(L, done - 1);
-  // LUA_MULTRET (-1) never counts down to zero: every result is moved.
-  int missing = wanted;
-  for (; missing != 0 && firstResult < L->top; --missing) *to++ = *firstResult++;
-  for (; missing > 0; --missing) setnilvalue(to++);
-  L->top = to;
-  return wanted != LUA_MULTRET;
+  return luaD_closeframe(L, firstResult);
 }
 
 void luaD_replaceframe(lua_State *L) {
@@ -373,15 +355,29 @@ int refuseresume(lua_State *L, const char *why) {
 
 bool luaD_isyielded(lua_State *L) { return (L->ci->state & kSuspended) == kSuspended; }
 
-int lua_resume(lua_State *L, int nargs) {
+namespace {
+
+// Resumes L with its host-call count starting at base: what the resumer had
+// in progress, so that coroutines resuming coroutines count toward
+// LUA_MAXCCALLS as nested calls do.
+int resumeat(lua_State *L, int nargs, unsigned short base) {
   if (L->ci == L->base_ci) {
     if (nargs >= L->top - L->base) return refuseresume(L, "cannot resume dead coroutine");
   } else if (!luaD_isyielded(L)) {
     return refuseresume(L, "cannot resume non-suspended coroutine");
   }
+  if (base >= LUA_MAXCCALLS) {
+    // Too deep to run: the arguments go and the coroutine stays as it was,
+    // with the message above its stack for the resumer to take.
+    L->top -= nargs;
+    setsvalue2s(L->top, luaS_new(L, "C stack overflow"));
+    incr_top(L);
+    return LUA_ERRRUN;
+  }
   const lu_byte allowhook = L->allowhook;
   const unsigned short nesting = L->nCcalls;
-  L->nCcalls = 0;  // the coroutine's own calls count from here
+  const unsigned short outerbase = L->baseCcalls;
+  L->nCcalls = L->baseCcalls = base;
   const int status = luaD_rawrunprotected(L, resumebody, &nargs);
   if (status != 0) {  // the coroutine dies: back to its base level
     setcurrent(L, L->base_ci);
@@ -392,17 +388,27 @@ int lua_resume(lua_State *L, int nargs) {
     shrinkrecords(L);
   }
   L->nCcalls = nesting;
+  L->baseCcalls = outerbase;
   return status;
+}
+
+}  // namespace
+
+int lua_resume(lua_State *L, int nargs) { return resumeat(L, nargs, 0); }
+
+int lua_resumefrom(lua_State *from, lua_State *co, int nargs) {
+  // The resume itself is one more host call of the resumer.
+  return resumeat(co, nargs, static_cast<unsigned short>(from->nCcalls + 1));
 }
 
 int lua_canyield(lua_State *L) {
   CallInfo *ci = L->ci;
-  return L->nCcalls == 0 && ci != L->base_ci && !((ci - 1)->state & CI_C);
+  return L->nCcalls == L->baseCcalls && ci != L->base_ci && !((ci - 1)->state & CI_C);
 }
 
 int lua_yield(lua_State *L, int nresults) {
   CallInfo *record = L->ci;
-  if (L->nCcalls > 0) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
+  if (L->nCcalls > L->baseCcalls) luaG_runerror(L, "attempt to yield across metamethod/C-call boundary");
   // The values of the next resume go back to a script caller.
   if (record == L->base_ci || !isLua(record - 1)) luaG_runerror(L, "cannot yield a C function");
   StkId first = L->top - nresults;

@@ -64,6 +64,44 @@ int luaD_pcall(lua_State *L, Pfunc func, void *u, ptrdiff_t oldtop, ptrdiff_t ef
 // as the caller wants, and pops the call record. 0 when the caller takes
 // all results.
 int luaD_poscall(lua_State *L, StkId firstResult);
+
+// The two halves of a script call that every caller shares: luaD_precall
+// and luaD_poscall around their slow cases (growth, varargs, hooks), and the
+// interpreter's own calls and returns, which skip those when none applies.
+//
+// Fills record, the new current call, for script function code at func
+// (its arguments above it, the stack grown for its frame): the frame's
+// registers above the arguments are nil.
+inline void luaD_openframe(lua_State *L, CallInfo *record, StkId func, const Proto *code, int nresults) {
+  record->state = CI_HASFRAME | CI_SAVEDPC;
+  record->nresults = nresults;
+  record->tailcalls = 0;
+  record->savedpc = code->code;
+  const StkId base = func + 1;
+  record->base = L->base = base;
+  const StkId top = base + code->maxstacksize;
+  record->top = top;
+  for (StkId slot = L->top; slot < top; ++slot) setnilvalue(slot);
+  L->top = top;
+}
+
+// Ends the current call without hooks: the results from first up to the
+// top replace the function, as many as the call wanted (nil-padded), and
+// the caller's record becomes current. True when a fixed count was wanted.
+inline bool luaD_closeframe(lua_State *L, StkId first) {
+  CallInfo *const done = L->ci;
+  const int wanted = done->nresults;
+  StkId to = done->base - 1;
+  CallInfo *const caller = done - 1;
+  L->ci = caller;
+  L->base = caller->base;
+  const StkId top = L->top;
+  int missing = wanted;  // LUA_MULTRET (-1) never counts down to zero
+  for (; missing != 0 && first < top; --missing) *to++ = *first++;
+  for (; missing > 0; --missing) setnilvalue(to++);
+  L->top = to;
+  return wanted != LUA_MULTRET;
+}
 void luaD_reallocCI(lua_State *L, int newsize);
 void luaD_reallocstack(lua_State *L, int newsize);
 CallInfo *luaD_growCI(lua_State *L);

@@ -88,6 +88,7 @@ struct lua_State : GCObject {
   CallInfo *base_ci = nullptr;      // bottom call record
   std::uint16_t size_ci = 0;        // call records allocated
   std::uint16_t nCcalls = 0;        // luaD_call levels in progress
+  std::uint16_t baseCcalls = 0;     // nCcalls where the running resume began: above it, no yield
   lu_byte hookmask = 0;
   lu_byte allowhook = 1;
   lu_byte hookinit = 0;

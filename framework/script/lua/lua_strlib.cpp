@@ -87,6 +87,10 @@ int str_upper(lua_State *L) { return mapletters(L, 'a', 'A'); }
 int str_rep(lua_State *L) {
   const StringArg s = checkstringarg(L, 1);
   const int copies = luaL_checkint(L, 2);
+  // A result the engine cannot make is refused before any copying.
+  if (s.length > 0 && copies > 0 &&
+      static_cast<unsigned long long>(s.length) * static_cast<unsigned long long>(copies) > kStrlibMaxResult)
+    return luaL_error(L, "resulting string too large");
   luaL_Buffer out;
   luaL_buffinit(L, &out);
   if (s.length > 0) {

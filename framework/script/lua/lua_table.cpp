@@ -36,11 +36,6 @@ inline Node *homeByRemainder(const Table *t, lu_hash h) {
   return nodeAt(t, static_cast<int>(h % oddSize));
 }
 
-// Home of a hash that is already well mixed (strings): its low bits.
-inline Node *homeByMask(const Table *t, lu_hash h) {
-  return nodeAt(t, static_cast<int>(h & static_cast<lu_hash>(nodeCount(t) - 1)));
-}
-
 // Numbers hash by the sum of the two words of n + 1 (so that 0 and -0 agree).
 Node *homeOfNumber(const Table *t, lua_Number n) {
   const lua_Number shifted = n + 1;
@@ -85,14 +80,6 @@ inline TObject *arraySlot(const Table *t, int i) {
 // finder, on the path of every field and method access, gives the shared nil
 // itself.
 inline const TObject *orNil(const TObject *found) { return found ? found : &luaO_nilobject; }
-
-// Chain walk shared by the string kinds: interned objects compare by identity.
-inline const TObject *findInterned(const Table *t, const TString *key, int tag) {
-  for (const Node *n = homeByMask(t, key->hash); n != nullptr; n = n->next) {
-    if (ttype(gkey(n)) == tag && tsvalue(gkey(n)) == key) return gval(n);
-  }
-  return &luaO_nilobject;
-}
 
 const TObject *findNumberNode(const Table *t, lua_Number key) {
   for (const Node *n = homeOfNumber(t, key); n != nullptr; n = n->next) {
@@ -305,9 +292,9 @@ Node *luaH_mainposition(const Table *t, const TObject *key) {
       return homeOfNumber(t, nvalue(key));
     case LUA_TSTRING:
     case LUA_TWSTRING:
-      return homeByMask(t, tsvalue(key)->hash);
+      return luaH_homebymask(t, tsvalue(key)->hash);
     case LUA_TBOOLEAN:
-      return homeByMask(t, static_cast<lu_hash>(bvalue(key)));
+      return luaH_homebymask(t, static_cast<lu_hash>(bvalue(key)));
     case LUA_TLIGHTUSERDATA:
       return homeOfAddress(t, pvalue(key));
     default:
@@ -365,7 +352,7 @@ const TObject *luaH_getnumnode(Table *t, int key) {
 }
 
 const TObject *luaH_getwstr(Table *t, TString *key) {
-  return findInterned(t, key, LUA_TWSTRING);
+  return luaH_findinterned(t, key, LUA_TWSTRING);
 }
 
 const TObject *luaH_get(Table *t, const TObject *key) {
@@ -380,7 +367,7 @@ const TObject *luaH_get(Table *t, const TObject *key) {
     }
     case LUA_TSTRING:
     case LUA_TWSTRING:
-      return findInterned(t, tsvalue(key), ttype(key));
+      return luaH_findinterned(t, tsvalue(key), ttype(key));
     case LUA_TNIL:
       return &luaO_nilobject;
     default:

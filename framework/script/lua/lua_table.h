@@ -21,17 +21,25 @@ inline const TObject *luaH_getnum(Table *t, int key) {
   return luaH_getnumnode(t, key);
 }
 TObject *luaH_setnum(lua_State *L, Table *t, int key);
-// Value under an interned string key (the shared nil when absent). Inline:
-// every global read and every field and method access starts here. Strings
-// hash well, so the home node is the hash's low bits.
-inline const TObject *luaH_getstr(Table *t, TString *key) {
-  const Node *n = t->node + (key->hash & static_cast<lu_hash>(sizenode(t) - 1));
+// Home node of a hash that is already well mixed (strings, booleans): its
+// low bits. The one rule for those keys: the table code places them by it
+// and the inline lookup below finds them by it.
+inline Node *luaH_homebymask(const Table *t, lu_hash h) {
+  return t->node + (h & static_cast<lu_hash>(sizenode(t) - 1));
+}
+// Value under an interned string of kind tag (narrow or wide) in t's hash
+// part, or the shared nil: interned strings compare by identity.
+inline const TObject *luaH_findinterned(const Table *t, const TString *key, int tag) {
+  const Node *n = luaH_homebymask(t, key->hash);
   do {
-    if (ttisstring(gkey(n)) && tsvalue(gkey(n)) == key) return gval(n);
+    if (ttype(gkey(n)) == tag && tsvalue(gkey(n)) == key) return gval(n);
     n = n->next;
   } while (n != nullptr);
   return &luaO_nilobject;
 }
+// Value under an interned string key (the shared nil when absent). Inline:
+// every global read and every field and method access starts here.
+inline const TObject *luaH_getstr(Table *t, TString *key) { return luaH_findinterned(t, key, LUA_TSTRING); }
 const TObject *luaH_getwstr(Table *t, TString *key);
 const TObject *luaH_get(Table *t, const TObject *key);
 // Slot for writing key (created when absent; clears the absent-event cache).

@@ -1,6 +1,9 @@
 // Table library: the table "table". A table's size is what luaL_getn and
 // luaL_setn keep (its field "n", else the weak sizes table, else the count
 // of its leading elements), and every element is read and written raw.
+#include <limits.h>
+#include <math.h>
+
 #include "framework/script/lua/lauxlib.h"
 #include "framework/script/lua/lualib.h"
 
@@ -68,25 +71,108 @@ int tab_setn(lua_State *L) {
   return 0;
 }
 
+// insert and remove move a run of slots by one, slot by slot, as the
+// reference does; a position far outside the table's range makes that run
+// up to 2^32 slots long. A run longer than kDirectWalk slots that the table
+// does not fill to a quarter moves only the keys the table holds, which
+// leaves the same table behind.
+constexpr long long kDirectWalk = 1 << 16;
+
+// Whether a run of count slots is better moved by its held keys: the table
+// holds fewer than a quarter of count entries (counted up to that bound).
+bool runissparse(lua_State *L, long long count) {
+  if (count <= kDirectWalk) return false;
+  const long long enough = count / 4;
+  long long held = 0;
+  lua_pushnil(L);
+  while (lua_next(L, kTableArg)) {
+    lua_pop(L, 1);
+    if (++held >= enough) {
+      lua_pop(L, 1);  // the key
+      return false;
+    }
+  }
+  return true;
+}
+
+// Afterwards t[k + delta] holds what t[k] held, for every integer key k
+// from lo to hi (delta is 1 or -1), as a walk over the run leaves it; the
+// slot the walk vacates keeps its value. Only the keys the table holds are
+// visited: the run's keys are copied aside, the held destinations cleared,
+// the copies stored moved.
+void movekeys(lua_State *L, long long lo, long long hi, int delta) {
+  const lua_Number first = static_cast<lua_Number>(delta > 0 ? lo : lo + delta);
+  const lua_Number last = static_cast<lua_Number>(delta > 0 ? hi + delta : hi);
+  lua_newtable(L);
+  const int aside = lua_gettop(L);
+  lua_pushnil(L);
+  while (lua_next(L, kTableArg)) {  // key, value
+    if (lua_type(L, -2) == LUA_TNUMBER) {
+      const lua_Number k = lua_tonumber(L, -2);
+      if (k >= first && k <= last && k == floor(k)) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);  // key, key, value
+        lua_rawset(L, aside);
+        continue;
+      }
+    }
+    lua_pop(L, 1);
+  }
+  const lua_Number target0 = static_cast<lua_Number>(lo + delta);
+  const lua_Number target1 = static_cast<lua_Number>(hi + delta);
+  lua_pushnil(L);
+  while (lua_next(L, aside)) {
+    lua_pop(L, 1);
+    const lua_Number k = lua_tonumber(L, -1);
+    if (k >= target0 && k <= target1) {
+      lua_pushvalue(L, -1);
+      lua_pushnil(L);
+      lua_rawset(L, kTableArg);
+    }
+  }
+  lua_pushnil(L);
+  while (lua_next(L, aside)) {  // key, value
+    const lua_Number k = lua_tonumber(L, -2);
+    if (k >= static_cast<lua_Number>(lo) && k <= static_cast<lua_Number>(hi)) {
+      lua_pushnumber(L, k + delta);
+      lua_insert(L, -2);
+      lua_rawset(L, kTableArg);
+    } else {
+      lua_pop(L, 1);
+    }
+  }
+  lua_pop(L, 1);  // aside
+}
+
+// A size that luaL_setn can keep; beyond the int range the table is full.
+int checkedsize(lua_State *L, long long size) {
+  if (size > INT_MAX) luaL_error(L, "table overflow");
+  return static_cast<int>(size);
+}
+
 // insert(t, v) appends; insert(t, pos, v) moves the elements from pos up by
 // one (the size grows to pos when pos lies beyond the end).
 int tab_insert(lua_State *L) {
   const bool atend = lua_gettop(L) == 2;
-  int newsize = tablesize(L) + 1;
-  int pos = newsize;
+  long long newsize = static_cast<long long>(tablesize(L)) + 1;
+  long long pos = newsize;
   int valuearg = 2;
   if (!atend) {
     pos = luaL_checkint(L, 2);
     valuearg = 3;
     if (pos > newsize) newsize = pos;
   }
-  luaL_setn(L, kTableArg, newsize);
-  for (int to = newsize; to > pos; --to) {  // from the top down
-    pushelement(L, to - 1);
-    popelement(L, to);
+  luaL_setn(L, kTableArg, checkedsize(L, newsize));
+  if (runissparse(L, newsize - pos)) {
+    movekeys(L, pos, newsize - 1, 1);
+  } else {
+    for (long long to = newsize; to > pos; --to) {  // from the top down
+      pushelement(L, static_cast<int>(to - 1));
+      popelement(L, static_cast<int>(to));
+    }
   }
   lua_pushvalue(L, valuearg);
-  popelement(L, pos);
+  popelement(L, static_cast<int>(pos));
   return 0;
 }
 
@@ -94,13 +180,17 @@ int tab_insert(lua_State *L) {
 // it moved down by one.
 int tab_remove(lua_State *L) {
   const int size = tablesize(L);
-  int pos = luaL_optint(L, 2, size);
+  const int pos = luaL_optint(L, 2, size);
   if (size <= 0) return 0;  // nothing to remove, and the size stays
   luaL_setn(L, kTableArg, size - 1);
   pushelement(L, pos);  // the answer, below the moves
-  for (int to = pos; to < size; ++to) {
-    pushelement(L, to + 1);
-    popelement(L, to);
+  if (runissparse(L, static_cast<long long>(size) - pos)) {
+    movekeys(L, static_cast<long long>(pos) + 1, size, -1);
+  } else {
+    for (long long to = pos; to < size; ++to) {
+      pushelement(L, static_cast<int>(to + 1));
+      popelement(L, static_cast<int>(to));
+    }
   }
   lua_pushnil(L);
   popelement(L, size);

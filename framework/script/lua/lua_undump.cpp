@@ -21,7 +21,14 @@ struct LoadState {
   Mbuffer *b;
   int swap;
   const char *name;
+  int depth;  // functions being read, the main one included
 };
+
+// Nesting of function prototypes a chunk may hold: the parser's bound on
+// syntax levels, so every chunk compiled from source loads, while a damaged
+// or hostile chain of prototypes ends in an error instead of exhausting the
+// reader's stack.
+const int kMaxFunctionDepth = LUA_MAXPARSERLEVEL;
 
 // First growth step of a vector read from a chunk.
 const int kFirstChunk = 64;
@@ -215,6 +222,7 @@ void LoadCode(LoadState *S, Proto *f) {
 }
 
 Proto *LoadFunction(LoadState *S, TString *p) {
+  if (++S->depth > kMaxFunctionDepth) error(S, "functions nested too deeply in %s", S->name);
   Proto *f = luaF_newproto(S->L);
   f->source = LoadString(S);
   if (f->source == NULL) f->source = p;  // the parent's source
@@ -230,6 +238,7 @@ Proto *LoadFunction(LoadState *S, TString *p) {
   LoadConstants(S, f);
   LoadCode(S, f);
   if (!luaG_checkcode(f)) error(S, "bad code in %s", S->name);
+  --S->depth;
   return f;
 }
 
@@ -284,6 +293,7 @@ Proto *luaU_undump(lua_State *L, ZIO *Z, Mbuffer *buff) {
   S.Z = Z;
   S.b = buff;
   S.swap = 0;
+  S.depth = 0;
   LoadHeader(&S);
   Proto *f = LoadFunction(&S, NULL);
   // The main function becomes a closure without upvalues: code that reads

@@ -207,53 +207,44 @@ inline bool enterquick(lua_State *L, StkId func, int nresults) {
   if (code->is_vararg || L->stack_last - L->top <= code->maxstacksize || L->ci + 1 >= L->end_ci ||
       ((L->hookmask & LUA_MASKCALL) | (luaE_stressmode & LUA_STRESS_STACK)) != 0)
     return false;
-  CallInfo *record = ++L->ci;
-  record->state = CI_HASFRAME | CI_SAVEDPC;
-  record->nresults = nresults;
-  record->tailcalls = 0;
-  record->savedpc = code->code;
-  const StkId base = func + 1;
-  record->base = L->base = base;
-  const StkId top = base + code->maxstacksize;
-  record->top = top;
-  for (StkId slot = L->top; slot < top; ++slot) setnilvalue(slot);
-  L->top = top;
+  luaD_openframe(L, ++L->ci, func, code, nresults);
   return true;
-}
-
-// luaD_poscall without return hooks: the results from first up to the top
-// replace the function, as many as the caller wants, and the caller's
-// record becomes current. True when the caller wanted a fixed count.
-inline bool returnquick(lua_State *L, StkId first) {
-  CallInfo *const done = L->ci;
-  const int wanted = done->nresults;
-  StkId to = done->base - 1;
-  CallInfo *const caller = done - 1;
-  L->ci = caller;
-  L->base = caller->base;
-  const StkId top = L->top;
-  int missing = wanted;  // LUA_MULTRET never counts down to zero
-  for (; missing != 0 && first < top; --missing) *to++ = *first++;
-  for (; missing > 0; --missing) setnilvalue(to++);
-  L->top = to;
-  return wanted != LUA_MULTRET;
 }
 
 }  // namespace
 
 // Each handler ends by fetching the next instruction and jumping straight to
-// its handler through a table of label addresses (a GNU C extension that the
-// engine's compilers share), so no handler returns to a common switch. The
-// step hooks, when set, run between the fetch and the jump.
+// its handler. With VELM_LUA_THREADED_DISPATCH (the default where the
+// compiler has computed goto, a GNU C extension) the jump goes through a
+// table of label addresses, so no handler returns to a common switch;
+// without it (-DVELM_LUA_THREADED_DISPATCH=0, for any other compiler) a
+// plain switch maps the opcode to its handler's label. The step hooks, when
+// set, run between the fetch and the jump.
+#ifndef VELM_LUA_THREADED_DISPATCH
+#if defined(__GNUC__) || defined(__clang__)
+#define VELM_LUA_THREADED_DISPATCH 1
+#else
+#define VELM_LUA_THREADED_DISPATCH 0
+#endif
+#endif
+
+#if VELM_LUA_THREADED_DISPATCH
+#define VM_JUMP() goto *kHandlers[GET_OPCODE(w)]
+#else
+#define VM_JUMP() goto decode
+#endif
+
 #define VM_DISPATCH()                           \
   do {                                          \
     w = *f.pc++;                                \
     if (L->hookmask & kStepHooks) goto hooked;  \
     ra = f.reg(GETARG_A(w));                    \
-    goto *kHandlers[GET_OPCODE(w)];             \
+    VM_JUMP();                                  \
   } while (0)
 
 StkId luaV_execute(lua_State *L, int nexeccalls) {
+  static_assert(NUM_OPCODES == 39, "one handler per opcode below");
+#if VELM_LUA_THREADED_DISPATCH
   // One entry per value of the 6-bit opcode field; those past the last
   // opcode are malformed code.
   static const void *const kHandlers[1 << SIZE_OP] = {
@@ -268,7 +259,7 @@ StkId luaV_execute(lua_State *L, int nexeccalls) {
       &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,
       &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad,
       &&op_bad,      &&op_bad,      &&op_bad,      &&op_bad};
-  static_assert(NUM_OPCODES == 39, "one handler per opcode in kHandlers");
+#endif
   Frame f;
   f.enter(L);
   Instruction w;
@@ -279,7 +270,52 @@ hooked:
   stephooks(L, f.pc);
   f.reload(L);
   ra = f.reg(GETARG_A(w));
-  goto *kHandlers[GET_OPCODE(w)];
+  VM_JUMP();
+#if !VELM_LUA_THREADED_DISPATCH
+decode:
+  switch (GET_OPCODE(w)) {
+      case OP_MOVE: goto op_move;
+      case OP_LOADK: goto op_loadk;
+      case OP_LOADBOOL: goto op_loadbool;
+      case OP_LOADNIL: goto op_loadnil;
+      case OP_GETUPVAL: goto op_getupval;
+      case OP_GETGLOBAL: goto op_getglobal;
+      case OP_GETTABLE: goto op_gettable;
+      case OP_SETGLOBAL: goto op_setglobal;
+      case OP_SETUPVAL: goto op_setupval;
+      case OP_SETTABLE: goto op_settable;
+      case OP_NEWTABLE: goto op_newtable;
+      case OP_SELF: goto op_self;
+      case OP_ADD: goto op_add;
+      case OP_SUB: goto op_sub;
+      case OP_MUL: goto op_mul;
+      case OP_DIV: goto op_div;
+      case OP_BAND: goto op_band;
+      case OP_BOR: goto op_bor;
+      case OP_SHL: goto op_shl;
+      case OP_SHR: goto op_shr;
+      case OP_POW: goto op_pow;
+      case OP_UNM: goto op_unm;
+      case OP_NOT: goto op_not;
+      case OP_CONCAT: goto op_concat;
+      case OP_JMP: goto op_jmp;
+      case OP_EQ: goto op_eq;
+      case OP_LT: goto op_lt;
+      case OP_LE: goto op_le;
+      case OP_TEST: goto op_test;
+      case OP_CALL: goto op_call;
+      case OP_TAILCALL: goto op_tailcall;
+      case OP_RETURN: goto op_return;
+      case OP_FORLOOP: goto op_forloop;
+      case OP_TFORLOOP: goto op_tforloop;
+      case OP_TFORPREP: goto op_tforprep;
+      case OP_SETLIST: goto op_setlist;
+      case OP_SETLISTO: goto op_setlist;
+      case OP_CLOSE: goto op_close;
+      case OP_CLOSURE: goto op_closure;
+    default: goto op_bad;
+  }
+#endif
 
 op_move:
   *ra = *f.reg(GETARG_B(w));
@@ -477,7 +513,7 @@ op_return: {
   }
   f.publish(L);
   if (--nexeccalls == 0) return ra;  // the caller completes this return
-  if ((L->hookmask & LUA_MASKRET) ? luaD_poscall(L, ra) != 0 : returnquick(L, ra)) L->top = L->ci->top;
+  if ((L->hookmask & LUA_MASKRET) ? luaD_poscall(L, ra) != 0 : luaD_closeframe(L, ra)) L->top = L->ci->top;
   f.enter(L);
   VM_DISPATCH();
 }

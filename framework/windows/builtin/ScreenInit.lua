@@ -174,21 +174,22 @@ function SetDefault( any )
 	return function() end
 end
 
--- n evenly spaced positions across the last created window.
-function DistributeX( n )
+-- n evenly spaced positions across extent.
+local function Distribute( n, extent )
 	local positions = {}
 	for i = 1, n do
-		positions[ i ] = i / ( n + 1 ) * gDialogWidth
+		positions[ i ] = i / ( n + 1 ) * extent
 	end
 	return positions
 end
 
+-- n evenly spaced positions across the last created window.
+function DistributeX( n )
+	return Distribute( n, gDialogWidth )
+end
+
 function DistributeY( n )
-	local positions = {}
-	for i = 1, n do
-		positions[ i ] = i / ( n + 1 ) * gDialogHeight
-	end
-	return positions
+	return Distribute( n, gDialogHeight )
 end
 
 -- Waits until the modal window with that id has closed, also when a nested

@@ -3,7 +3,7 @@
 // hardware-cursor flag, the display's cursor image and GDI surface, and the
 // programmatic id of the player control. The base class answers as if no
 // application existed (no main window: no movie starts); the program
-// installs TAppMovieHost (InstallProgramWindowHost), tests their own.
+// installs the application layer's TAppMovieHost, tests their own.
 // Main thread only.
 #ifndef VELM_FRAMEWORK_WINDOWS_WIN32_TMOVIEHOST_H
 #define VELM_FRAMEWORK_WINDOWS_WIN32_TMOVIEHOST_H
@@ -26,16 +26,6 @@ public:
     // The player control's programmatic id for a movie with or without
     // translated texts.
     virtual const char* GetProgId(bool translate);
-};
-
-// The program's: answers from TFramework, the application and the display.
-class TAppMovieHost : public TMovieHost {
-public:
-    HWND GetMainWindow() override;
-    bool IsSystemCursorShown() override;
-    void ShowSystemCursor(bool show) override;
-    void InvalidateMouseImage() override;
-    void FlipToGDISurface() override;
 };
 
 // The host in use (the base class unless one was installed).

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <list>
 
-#include "framework/app/win32/Folders.h"
 #include "framework/core/files/TStringTable.h"
+#include "framework/core/files/win32/FullPath.h"
 #include "framework/windows/TMovieWindow.h"
 #include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
@@ -101,6 +101,23 @@ void DestroyAndForget(HWND* window) {
     if (*window != nullptr) DestroyWindow(*window);
     *window = nullptr;
 }
+
+// Takes down what Start made: the player control, the host and blocker
+// windows, the right-click filter and the main window's class cursor (when
+// mainWindow is known). Start's failure path and Stop both end here.
+void ReleasePlayer(TMovieWindow::TState* state, HWND mainWindow) {
+    if (state->control) state->control->Release();
+    state->control = nullptr;
+    DestroyAndForget(&state->host);
+    DestroyAndForget(&state->blocker);
+    gPreviousControlProc = nullptr;
+    if (state->classCursorSaved) {
+        if (mainWindow != nullptr) {
+            SetClassLongPtrA(mainWindow, GCLP_HCURSOR, static_cast<LONG_PTR>(state->savedClassCursor));
+        }
+        state->classCursorSaved = false;
+    }
+}
 }  // namespace
 
 TMovieWindow::TMovieWindow(const char* file) : mState(new TState()) {
@@ -180,14 +197,7 @@ bool TMovieWindow::Start(bool loop, bool translate, bool allowInput) {
         }
     }
     if (!ok) {
-        if (mState->control) mState->control->Release();
-        mState->control = nullptr;
-        DestroyAndForget(&mState->host);
-        DestroyAndForget(&mState->blocker);
-        if (mState->classCursorSaved) {
-            SetClassLongPtrA(mainWindow, GCLP_HCURSOR, static_cast<LONG_PTR>(mState->savedClassCursor));
-            mState->classCursorSaved = false;
-        }
+        ReleasePlayer(mState, mainWindow);
         movieHost->ShowSystemCursor(mState->savedCursorFlag);
         return false;
     }
@@ -282,26 +292,17 @@ bool TMovieWindow::IsPlaying() {
 
 void TMovieWindow::Stop() {
     if (mState == nullptr) return;
-    if (mState->control) mState->control->Release();
-    mState->control = nullptr;
     TWindowManager* manager = TWindowManager::Instance();
     TWindow* screen = manager ? manager->GetScreen() : nullptr;
     TMovieHost* movieHost = GetMovieHost();
-    if (mState->host != nullptr) {
-        DestroyAndForget(&mState->host);
-        if (manager) manager->SetDrawingSuspended(false);
-    }
-    if (mState->blocker != nullptr) {
-        DestroyAndForget(&mState->blocker);
-        if (HWND mainWindow = movieHost->GetMainWindow()) SetFocus(mainWindow);
-    }
-    gPreviousControlProc = nullptr;
-    if (mState->classCursorSaved) {
-        if (HWND mainWindow = movieHost->GetMainWindow()) {
-            SetClassLongPtrA(mainWindow, GCLP_HCURSOR, static_cast<LONG_PTR>(mState->savedClassCursor));
-        }
-        mState->classCursorSaved = false;
-    }
+    HWND mainWindow = movieHost->GetMainWindow();
+    const bool hadHost = mState->host != nullptr;
+    const bool hadBlocker = mState->blocker != nullptr;
+    ReleasePlayer(mState, mainWindow);
+    // A started movie also suspended drawing (host window) and took the
+    // focus from the main window (blocker).
+    if (hadHost && manager) manager->SetDrawingSuspended(false);
+    if (hadBlocker && mainWindow) SetFocus(mainWindow);
     movieHost->InvalidateMouseImage();
     // At shut-down the screen (or the whole manager) has gone: no frame.
     if (screen != nullptr) {

@@ -1,8 +1,8 @@
 // TRendererWindowHost: a window host that draws through the renderer
 // (TRenderer, only while it exists: the window system never creates it) and
 // asks the display back-end whether the device is ready. The framework
-// questions keep the base answers; TAppWindowHost adds them. Tests on the
-// real device derive from this class.
+// questions keep the base answers; the application layer's TAppWindowHost
+// adds them. Tests on the real device derive from this class.
 #ifndef VELM_FRAMEWORK_WINDOWS_WIN32_TRENDERERWINDOWHOST_H
 #define VELM_FRAMEWORK_WINDOWS_WIN32_TRENDERERWINDOWHOST_H
 

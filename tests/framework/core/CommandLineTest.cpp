@@ -55,6 +55,17 @@ TEST(CommandLineTest, OptionPairs) {
         {"-wnd=1 options=legacylinewrap=0 url=x", "[legacylinewrap=0][url=x]"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.pairs, Pairs(c.line)) << c.line;
+    // A quoted argument (a value with a blank, as the browser control passes
+    // it) is read up to its closing quote: no quote in the last value, and
+    // nothing after the argument read as a pair.
+    struct Case quoted[] = {
+        {"game.exe \"-options=player=Jo Smith&music=0\" -host=x", "[player=Jo Smith][music=0]"},
+        {"game.exe \"options=name=A B\" -tpz", "[name=A B]"},
+        {"game.exe \"-options=a=1 b=2\" c=3", "[a=1][b=2]"},
+        {"game.exe \"-options=a=1", "[a=1]"},
+        {"game.exe -options=a=\"1\" b=2", "[a=\"1\"][b=2]"},
+    };
+    for (const Case& c : quoted) EXPECT_EQ(c.pairs, Pairs(c.line)) << c.line;
     // After "a=1&" the rest is "&b=2": the key is everything before its "=".
     EXPECT_EQ("[a=1][&b=2]", Pairs("options=a=1&&b=2"));
 }

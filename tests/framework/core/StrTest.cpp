@@ -359,20 +359,28 @@ TEST(StrTest, ReplaceAllGrowsToExactSize) {
     EXPECT_STREQ("abab", same.CStr());
 }
 
-TEST(StrTest, AppendGrowsByDoublingAndToItself) {
+TEST(StrTest, AppendGrowsToExactSizeAndToItself) {
     str s("0123456789abcdef");  // capacity 17
     s += str("xyz");
     EXPECT_STREQ("0123456789abcdefxyz", s.CStr());
-    EXPECT_EQ(34, s.Capacity());
+    EXPECT_EQ(20, s.Capacity());
     s += str();
-    EXPECT_EQ(34, s.Capacity());
-    s += str("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");  // 91 needed
-    EXPECT_EQ(136, s.Capacity());
+    EXPECT_EQ(20, s.Capacity());
+    s += str("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz");  // 91 characters
+    EXPECT_EQ(92, s.Capacity());
+    // Room left by a Reserve is used before any growth.
+    s.Reserve(200);
+    s += str("tail");
+    EXPECT_EQ(200, s.Capacity());
+    EXPECT_EQ(95, s.Length());
 
     str empty;
     empty += str("abc");
     EXPECT_STREQ("abc", empty.CStr());
     EXPECT_EQ(16, empty.Capacity());
+    str small("ab");  // capacity 3
+    small += str("c");
+    EXPECT_EQ(16, small.Capacity());  // never below 16
 
     str twice("ab");
     twice += twice;
@@ -380,21 +388,35 @@ TEST(StrTest, AppendGrowsByDoublingAndToItself) {
     str big("0123456789abcdefghij");
     big += big;
     EXPECT_STREQ("0123456789abcdefghij0123456789abcdefghij", big.CStr());
+    EXPECT_EQ(41, big.Capacity());
 }
 
-// Appending one character at a time reallocates a logarithmic number of
-// times, so building a long text by appends copies each byte a few times.
+// Each append that does not fit regrows to the exact size, so a loop that
+// builds a long text reserves first; then its appends never regrow.
 TEST(StrTest, ManyAppendsRegrowRarely) {
     str s("x");
     const str one("y");
     int32_t regrowths = 0;
-    for (int32_t i = 0; i < 100000; ++i) {
+    for (int32_t i = 0; i < 100; ++i) {
+        const int32_t before = s.Capacity();
+        s += one;
+        if (s.Capacity() != before) ++regrowths;
+    }
+    EXPECT_EQ(101, s.Length());
+    EXPECT_EQ(102, s.Capacity());
+    EXPECT_EQ(87, regrowths);  // the first (to 16), then every one past 15 characters
+
+    s.Reserve(100002);
+    regrowths = 0;
+    for (int32_t i = 0; i < 99900; ++i) {
         const int32_t before = s.Capacity();
         s += one;
         if (s.Capacity() != before) ++regrowths;
     }
     EXPECT_EQ(100001, s.Length());
+    EXPECT_EQ(100002, s.Capacity());
     EXPECT_LE(regrowths, 17);
+    EXPECT_EQ(0, regrowths);
 }
 
 TEST(StrTest, WriteAtAsAppendCursor) {

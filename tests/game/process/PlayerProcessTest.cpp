@@ -316,11 +316,7 @@ protected:
         ASSERT_TRUE(WriteText(UserFile(kRequest), name));
         ASSERT_TRUE(WaitForFile(answer, mGame, kStepTimeout)) << "no answer from the probe" << mLog;
         ASSERT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
-        if (picture) {
-            ASSERT_TRUE(ReadBmp(UserFile(name + ".bmp"), picture)) << name;
-            ASSERT_EQ(kScreenWidth, picture->width);
-            ASSERT_EQ(kScreenHeight, picture->height);
-        }
+        if (picture) ASSERT_NO_FATAL_FAILURE(Shot(name + ".bmp", picture));
     }
 
     // Probes until done(tree) holds; false when the time is up or the game

@@ -44,16 +44,6 @@ protected:
     std::vector<std::string> made_;
 };
 
-TEST_F(FoldersTest, FullPathsResolveAgainstTheCurrentFolder) {
-    char current[MAX_PATH];
-    ASSERT_GT(GetCurrentDirectoryA(MAX_PATH, current), 0u);
-    EXPECT_EQ(std::string(current) + "\\some\\file.txt",
-              std::string(GetFullPath("some/file.txt").CStr()));
-    EXPECT_EQ(std::string(current) + "\\b", std::string(GetFullPath("a\\..\\b").CStr()));
-    EXPECT_STREQ("", GetFullPath(nullptr).CStr());
-    EXPECT_STREQ("", GetFullPath(std::string(400, 'n').c_str()).CStr());
-}
-
 TEST_F(FoldersTest, ShortPathsReplaceLongNamesInPlaceOrLeaveThemAlone) {
     std::string longName = "Long Folder Name " + game_;
     ASSERT_TRUE(scratch::MakeFolder(longName));

@@ -135,6 +135,42 @@ TEST_F(CallTest, NestedProgramCallsStopAtTwoHundred) {
   EXPECT_EQ(L->nCcalls, 0);
 }
 
+// Coroutines resuming coroutines nest host calls as deeply as program
+// functions do: the chain ends in "C stack overflow" at the same depth
+// instead of running the process out of stack.
+TEST_F(CallTest, NestedCoroutinesStopAtTwoHundred) {
+  ASSERT_EQ(Run("depth = 0 "
+                "function nest(n) if n == 0 then return end depth = depth + 1 "
+                "coroutine.wrap(function() nest(n - 1) end)() end"),
+            "");
+  const std::string result = Eval("pcall(nest, 1000000)");
+  EXPECT_EQ(result.substr(0, 7), "false, ") << result;
+  EXPECT_NE(result.find("C stack overflow"), std::string::npos) << result.substr(0, 200);
+  EXPECT_LT(std::stoi(Eval("depth")), LUA_MAXCCALLS);
+  EXPECT_EQ(L->nCcalls, 0);
+  // resume answers the error; the coroutine refused for depth is untouched
+  // and runs when resumed from a shallower caller.
+  // (deep resumes itself in new coroutines until one is refused, then
+  // resumes co at that same depth.)
+  ASSERT_EQ(Run("function deep(co) "
+                "local ok, a, b = coroutine.resume(coroutine.create(deep), co) "
+                "if not ok then return coroutine.resume(co, 'arg') end "
+                "return a, b end "
+                "target = coroutine.create(function(x) return 'ran ' .. x end)"),
+            "");
+  EXPECT_EQ(Eval("deep(target)"), "false, C stack overflow");
+  EXPECT_EQ(Eval("coroutine.status(target)"), "suspended");
+  EXPECT_EQ(Eval("coroutine.resume(target, 'later')"), "true, ran later");
+  // Nesting below the limit still works, and yields still cross resumes.
+  EXPECT_EQ(Eval("(function() local n = 0 local function go(k) if k == 0 then return end n = n + 1 "
+                 "coroutine.wrap(function() go(k - 1) end)() end go(150) return n end)()"),
+            "150");
+  EXPECT_EQ(Eval("coroutine.wrap(function() local inner = coroutine.wrap(function() "
+                 "coroutine.yield(1) return 2 end) local a = inner() coroutine.yield(a + 10) "
+                 "return inner() end)()"),
+            "11");
+}
+
 TEST_F(CallTest, ScriptRecursionStopsAtTheCallRecordLimit) {
   EXPECT_EQ(Eval("(function() local function f(n) if n == 0 then return 0 end return 1 + f(n - 1) end "
                  "return f(4000) end)()"),

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/script/lua/lua_undump.h"
+#include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/framework/script/lua/EngineTestUtil.h"
 
 using namespace enginetest;
@@ -196,6 +197,39 @@ TEST_F(ChunkTest, BodyErrors) {
   std::string absent = chunk;
   absent[tag + 1] = 0;  // a wide constant of size 0
   EXPECT_EQ(Load(absent, "=a"), "bad string in a");
+}
+
+// Functions nest in a chunk as deep as source text can nest them (the
+// parser's syntax levels) and no deeper: a longer chain of prototypes, whole
+// or cut off, is refused before the reader's stack runs out.
+TEST_F(ChunkTest, NestingOfFunctionsIsBounded) {
+  ASSERT_EQ(crafted::kLuaReturnNothing, static_cast<uint32_t>(CREATE_ABC(OP_RETURN, 0, 1, 0)));
+  const uint32_t ret = crafted::kLuaReturnNothing;
+  EXPECT_EQ(Load(crafted::NestedFunctionChunk(1, ret), "=one"), "");
+  lua_pop(L, 1);
+  EXPECT_EQ(Load(crafted::NestedFunctionChunk(LUA_MAXPARSERLEVEL, ret), "=deep"), "");
+  lua_pop(L, 1);
+  const char *kTooDeep = "functions nested too deeply in deep";
+  EXPECT_EQ(Load(crafted::NestedFunctionChunk(LUA_MAXPARSERLEVEL + 1, ret), "=deep"), kTooDeep);
+  EXPECT_EQ(Load(crafted::NestedFunctionChunk(100000, ret), "=deep"), kTooDeep);
+  EXPECT_EQ(Load(crafted::NestedFunctionChunk(16000, 0), "=deep"), kTooDeep);
+  // The deepest nesting of functions that source text can hold still loads
+  // from its chunk.
+  std::string deepest;
+  for (std::string nested = "return 1";; nested = "return function() " + nested + " end") {
+    if (luaL_loadbuffer(L, nested.data(), nested.size(), "=src") != 0) break;
+    lua_pop(L, 1);
+    deepest = nested;
+  }
+  ASSERT_GT(deepest.size(), 1000u);
+  EXPECT_EQ(Load(DumpSource(deepest), "=src"), "");
+  lua_settop(L, 0);
+  // A script loading a hostile chain gets nil and the message.
+  const std::string chain = crafted::NestedFunctionChunk(100000, ret);
+  lua_pushstring(L, "chain");
+  lua_pushlstring(L, chain.data(), chain.size());
+  lua_settable(L, LUA_GLOBALSINDEX);
+  EXPECT_EQ(Eval("loadstring(chain, '=hostile')"), "nil, functions nested too deeply in hostile");
 }
 
 TEST_F(ChunkTest, HugeCountsInShortChunksFailWithoutHugeAllocations) {

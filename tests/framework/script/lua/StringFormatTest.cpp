@@ -62,6 +62,93 @@ TEST_F(StringFormatTest, StandardConversions) {
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
+// Every flag and conversion handed to the numbers' conversions writes the
+// text of the reference interpreter, whatever the C runtime of the build
+// would write (the cases come from the reference's output).
+TEST_F(StringFormatTest, FlagsWriteTheReferenceText) {
+  const EvalCase cases[] = {
+      // Unsigned conversions have no sign: ' ' and '+' add nothing.
+      {"string.format('[% u]', 42)", "[42]"},
+      {"string.format('[%+u]', 42)", "[42]"},
+      {"string.format('[% 5u]', 7)", "[    7]"},
+      {"string.format('[%+ .3u]', 7)", "[007]"},
+      {"string.format('[% x]', 255)", "[ff]"},
+      {"string.format('[%+o]', 8)", "[10]"},
+      // '#': a 0x prefix only before a non-zero value; %o always starts with 0.
+      {"string.format('[%#x]', 0)", "[0]"},
+      {"string.format('[%#X]', 255)", "[0XFF]"},
+      {"string.format('[%#08x]', 255)", "[0x0000ff]"},
+      {"string.format('[%-#8x]', 255)", "[0xff    ]"},
+      {"string.format('[%#.0x]', 0)", "[]"},
+      {"string.format('[%#o]', 0)", "[0]"},
+      {"string.format('[%#.0o]', 0)", "[0]"},
+      {"string.format('[%#3.o]', 0)", "[  0]"},
+      {"string.format('[%#o]', 8)", "[010]"},
+      {"string.format('[%#.4o]', 8)", "[0010]"},
+      // Precision and '0' of the signed conversions.
+      {"string.format('[%.0d]', 0)", "[]"},
+      {"string.format('[%+.0d]', 0)", "[+]"},
+      {"string.format('[%05.3d]', -7)", "[ -007]"},
+      {"string.format('[%-+5d]', 7)", "[+7   ]"},
+      {"string.format('[% 05d]', -7)", "[-0007]"},
+      // Exponents have at least two digits; '#' keeps the point.
+      {"string.format('[%e]', 1e100)", "[1.000000e+100]"},
+      {"string.format('[%e]', 1e-5)", "[1.000000e-05]"},
+      {"string.format('[%.0e]', 5e-324)", "[5e-324]"},
+      {"string.format('[%#.0e]', 2)", "[2.e+00]"},
+      {"string.format('[%E]', 1.7976931348623157e308)", "[1.797693E+308]"},
+      {"string.format('[%+012.3e]', -0.000123456)", "[-001.235e-04]"},
+      // %g picks its form by the exponent; '#' keeps trailing zeros. Rounding
+      // up to the next power of ten under '#' writes "1." and the exponent.
+      {"string.format('[%g]', 100000)", "[100000]"},
+      {"string.format('[%g]', 1e6)", "[1e+06]"},
+      {"string.format('[%g]', 1e-4)", "[0.0001]"},
+      {"string.format('[%g]', 9.999999e-5)", "[0.0001]"},
+      {"string.format('[%.0g]', 0.5)", "[0.5]"},
+      {"string.format('[%#g]', 1)", "[1.00000]"},
+      {"string.format('[%#.3g]', 9.9995)", "[10.0]"},
+      {"string.format('[%#g]', 999999.5)", "[1.e+06]"},
+      {"string.format('[%#.3g]', 999.95)", "[1.e+03]"},
+      {"string.format('[%#g]', 9999995)", "[1.00000e+07]"},
+      {"string.format('[%40.30g]', 1e21)", "[                  1000000000000000000000]"},
+      {"string.format('[%-25.17g]', 0.1)", "[0.10000000000000001      ]"},
+      {"string.format('[%G]', 1e-10)", "[1E-10]"},
+      {"string.format('[%g]', 1/(-1/0))", "[-0]"},
+      // %.Nf rounds the binary value exactly: halves go to the even digit.
+      {"string.format('[%.0f]', 0.5)", "[0]"},
+      {"string.format('[%.0f]', 1.5)", "[2]"},
+      {"string.format('[%.0f]', 2.5)", "[2]"},
+      {"string.format('[%.0f]', -2.5)", "[-2]"},
+      {"string.format('[%.0f]', 3.5)", "[4]"},
+      {"string.format('[%.1f]', 0.25)", "[0.2]"},
+      {"string.format('[%.1f]', 0.35)", "[0.3]"},
+      {"string.format('[%.2f]', 0.125)", "[0.12]"},
+      {"string.format('[%#.0f]', 3)", "[3.]"},
+      {"string.format('[%f]', 1/(-1/0))", "[-0.000000]"},
+      {"string.format('[%.3f]', 1e21)", "[1000000000000000000000.000]"},
+      // The infinities and NaN: sign flags apply, '0' pads with spaces, the
+      // sign bit of a NaN shows.
+      {"string.format('[%f]', 1/0)", "[inf]"},
+      {"string.format('[%+f]', 1/0)", "[+inf]"},
+      {"string.format('[% e]', 1/0)", "[ inf]"},
+      {"string.format('[%05f]', -1/0)", "[ -inf]"},
+      {"string.format('[%-6G]', 1/0)", "[INF   ]"},
+      {"string.format('[%f]', math.abs(0/0))", "[nan]"},
+      {"string.format('[%f]', -math.abs(0/0))", "[-nan]"},
+      {"string.format('[%+E]', math.abs(0/0))", "[+NAN]"},
+      {"string.format('[%05g]', math.abs(0/0))", "[  nan]"},
+      {"string.format('[%#.3e]', -math.abs(0/0))", "[-nan]"},
+      // %c and %s pad with spaces only; %s ends at a zero byte.
+      {"string.format('[%05c]', 65)", "[    A]"},
+      {"string.format('[%-3c]', 65)", "[A  ]"},
+      {"string.format('[%05s]', 'ab')", "[   ab]"},
+      {"string.format('[%.1s]', 'ab')", "[a]"},
+      {"string.format('[%5s]', 'a\\0b')", "[    a]"},
+      {"string.format('[%.3s]', 'a\\0b')", "[a]"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(StringFormatTest, FormatErrors) {
   const EvalCase cases[] = {
       {"string.format('%d', 'x')",
@@ -78,7 +165,7 @@ TEST_F(StringFormatTest, FormatErrors) {
       {"string.format('%.123f', 1)", "error: [string \"test\"]:1: invalid format (width or precision too long)"},
       {"string.format('%' .. string.rep('-', 20) .. 'd', 1)", "error: [string \"test\"]:1: invalid format (too long)"},
       // The longest directive that is accepted: 18 flags, '%' and the
-      // conversion fill the runtime's format to its last byte.
+      // conversion make 20 characters.
       {"string.format('%' .. string.rep('-', 18) .. 'd|', 1)", "1|"},
       {"string.format('%' .. string.rep('-', 19) .. 'd', 1)", "error: [string \"test\"]:1: invalid format (too long)"},
       {"string.format('%1$d', 1)", "error: [string \"test\"]:1: obsolete option (d$) to `format'"},

@@ -37,6 +37,9 @@ TEST_F(StringLibTest, BasicFunctions) {
       {"string.rep('ab', 1e10)", ""},
       {"string.rep('ab', 0/0)", ""},
       {"string.rep('ab', 2.9)", "abab"},
+      // A result over a gigabyte is refused before any copying.
+      {"pcall(string.rep, 'x', 2147483647)", "false, resulting string too large"},
+      {"pcall(string.rep, 'abcd', 268435457)", "false, resulting string too large"},
       {"string.sub('hello', 2, 4294967298)", ""},
       {"string.byte('A')", "65"},
       {"string.byte('ABC', 2)", "66"},

@@ -47,6 +47,52 @@ TEST_F(TableLibTest, InsertAndRemoveKeepTheSizeInTheSizesTable) {
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
+// Positions far outside the table's range move the same slots the
+// slot-by-slot walk would, at once, and a size past the int range is an
+// error, not a wrapped count.
+TEST_F(TableLibTest, PositionsFarOutsideTheRange) {
+  const EvalCase cases[] = {
+      // 2147483648 converts to INT_MIN like -2147483648.
+      {"(function() local t = {} table.insert(t, 2147483648, 1) return table.getn(t), t[-2147483648], next(t, next(t)) end)()",
+       "1, 1, nil"},
+      {"(function() local t = {'a'} table.insert(t, -2147483648, 'v') "
+       "return table.getn(t), t[-2147483648], t[1], t[2], t[0] end)()",
+       "2, v, nil, a, nil"},
+      // remove answers t[pos] and moves t[pos + 1 .. n] down by one.
+      {"(function() local t = {1} return table.remove(t, -2147483648), table.getn(t), t[1], t[0] end)()",
+       "nil, 0, nil, 1"},
+      {"(function() local t = {} table.setn(t, 2147483647) return pcall(table.insert, t, 'x') end)()",
+       "false, table overflow"},
+      {"(function() local t = {} table.setn(t, 2147483646) table.insert(t, 'x') return table.getn(t), t[2147483647] end)()",
+       "2147483647, x"},
+      {"(function() local t = {} table.setn(t, 2147483647) return pcall(table.insert, t, 1, 'x') end)()",
+       "false, table overflow"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
+// A run of 100,001 slots over a table that holds a few keys in and around
+// it: moving the held keys leaves exactly what the slot-by-slot walk
+// (written out in the script) leaves.
+TEST_F(TableLibTest, LongRunsMoveLikeTheWalk) {
+  ASSERT_EQ(Run("function fill() return {'a', 'b', [0] = 'z', [-7] = 'm', [-99999] = 'low', [-100000] = 'edge', "
+                "[-100001] = 'out', [1.5] = 'half', [-3.5] = 'neg half', k = 'key'} end "
+                "function same(a, b) for k, v in pairs(a) do if b[k] ~= v then return tostring(k) end end "
+                "for k, v in pairs(b) do if a[k] ~= v then return tostring(k) end end return 'same' end "
+                "function walkinsert(t, pos, v) local n = table.getn(t) + 1 table.setn(t, n) "
+                "for i = n, pos + 1, -1 do rawset(t, i, rawget(t, i - 1)) end rawset(t, pos, v) end "
+                "function walkremove(t, pos) local n = table.getn(t) table.setn(t, n - 1) local x = rawget(t, pos) "
+                "for i = pos, n - 1 do rawset(t, i, rawget(t, i + 1)) end rawset(t, n, nil) return x end"),
+            "");
+  EXPECT_EQ(Eval("(function() local a, b = fill(), fill() table.insert(a, -100000, 'v') walkinsert(b, -100000, 'v') "
+                 "return same(a, b), table.getn(a), a[-100000], a[-99999], a[-6], a[1], a[3] end)()"),
+            "same, 3, v, edge, m, z, b");
+  EXPECT_EQ(Eval("(function() local a, b = fill(), fill() local x = table.remove(a, -100000) "
+                 "local y = walkremove(b, -100000) "
+                 "return same(a, b), x, y, table.getn(a), a[-100000], a[-8], a[2], a[1.5] end)()"),
+            "same, edge, edge, 1, low, m, nil, half");
+}
+
 TEST_F(TableLibTest, Concat) {
   const EvalCase cases[] = {
       {"table.concat({1, 2, 3})", "123"},

@@ -6,7 +6,7 @@
 #include "framework/core/TFramework.h"
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
-#include "framework/graphics/win32/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppDisplayHost.h"
 #include "framework/graphics/win32/TAppSpriteHost.h"
 #include "framework/graphics/win32/TDXContext.h"
 #include "tests/framework/app/win32/support/Fakes.h"

@@ -2,13 +2,14 @@
 #include <map>
 
 #include "framework/core/win32/NoClassNameMacro.h"
+#include "framework/windows/win32/NoCreateWindowMacro.h"
 
+#include "framework/app/win32/hosts/TAppWindowHost.h"
 #include "framework/core/TFramework.h"
 #include "framework/windows/TScreen.h"
 #include "framework/windows/TWindow.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
-#include "framework/windows/win32/TAppWindowHost.h"
 #include "tests/framework/app/win32/support/Fakes.h"
 #include "tests/framework/app/win32/support/Journal.h"
 

@@ -1,11 +1,11 @@
-#include "framework/windows/win32/TAppWindowHost.h"
+#include "framework/app/win32/hosts/TAppWindowHost.h"
 
+#include "framework/app/win32/TWin32App.h"
+#include "framework/app/win32/hosts/TAppMovieHost.h"
 #include "framework/core/CommandLine.h"
 #include "framework/core/TFramework.h"
 #include "framework/graphics/TAnimatedTexture.h"
 #include "framework/graphics/TTexture.h"
-#include "framework/app/win32/TWin32App.h"
-#include "framework/windows/win32/TMovieHost.h"
 
 namespace {
 // ShellExecute answers a value above this when it succeeded.

@@ -1,9 +1,8 @@
-#include <windows.h>
+#include "framework/app/win32/hosts/TAppMovieHost.h"
 
 #include "framework/app/win32/TWin32App.h"
 #include "framework/core/TFramework.h"
 #include "framework/graphics/TPlatform.h"
-#include "framework/windows/win32/TMovieHost.h"
 
 namespace {
 TWin32App* App() {

@@ -4,10 +4,11 @@
 // report, cursor, asset walks, restore listeners) through TFramework.
 //
 // The framework entry installs it (InstallProgramDisplayHost) before it
-// creates the renderer. It is kept out of the base host so that the display
-// can be built and tested without the framework.
-#ifndef VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPDISPLAYHOST_H
-#define VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPDISPLAYHOST_H
+// creates the renderer. It lives in the application layer, above the
+// display, so that the display can be built and tested without the
+// framework.
+#ifndef VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPDISPLAYHOST_H
+#define VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPDISPLAYHOST_H
 
 #include "framework/graphics/win32/TDisplayHost.h"
 
@@ -50,4 +51,4 @@ private:
 // Makes the program's display host the one in use (SetDisplayHost).
 void InstallProgramDisplayHost();
 
-#endif  // VELM_FRAMEWORK_GRAPHICS_WIN32_TAPPDISPLAYHOST_H
+#endif  // VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPDISPLAYHOST_H

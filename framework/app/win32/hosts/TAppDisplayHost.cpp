@@ -1,11 +1,11 @@
-#include "framework/graphics/win32/TAppDisplayHost.h"
+#include "framework/app/win32/hosts/TAppDisplayHost.h"
 
 #include <mmsystem.h>
 
+#include "framework/app/win32/TWin32App.h"
 #include "framework/core/CommandLine.h"
 #include "framework/core/TAssetManager.h"
 #include "framework/core/TFramework.h"
-#include "framework/app/win32/TWin32App.h"
 #include "framework/windows/TWindowManager.h"
 #include "web/HostBridge.h"
 

@@ -5,8 +5,8 @@
 // The framework entry installs it (InstallProgramWindowHost) before it builds
 // the framework object, whose constructor hands the window script to the
 // window manager.
-#ifndef VELM_FRAMEWORK_WINDOWS_WIN32_TAPPWINDOWHOST_H
-#define VELM_FRAMEWORK_WINDOWS_WIN32_TAPPWINDOWHOST_H
+#ifndef VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPWINDOWHOST_H
+#define VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPWINDOWHOST_H
 
 #include "framework/windows/win32/TRendererWindowHost.h"
 
@@ -35,4 +35,4 @@ public:
 // program's movie host (SetMovieHost).
 void InstallProgramWindowHost();
 
-#endif  // VELM_FRAMEWORK_WINDOWS_WIN32_TAPPWINDOWHOST_H
+#endif  // VELM_FRAMEWORK_APP_WIN32_HOSTS_TAPPWINDOWHOST_H
