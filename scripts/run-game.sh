@@ -62,9 +62,11 @@ if changed; then
   mv "$built.new" "$built"
 fi
 # The game is played with the machine's own sound and a Wine prefix of its
-# own (build/wine-play), never the tests' prefix or their null sound device.
+# own ($BUILD_ROOT/wine-play unless WINE_PLAY_ROOT says otherwise), never the
+# tests' prefix or their null sound device.
 export VELM_WINE_PLAY=1
-echo "Velmora: the trace log is logfile.txt in the game's user folder inside $BUILD_ROOT/wine-play;"
+export WINE_PLAY_ROOT=${WINE_PLAY_ROOT:-$BUILD_ROOT/wine-play}
+echo "Velmora: the trace log is logfile.txt in the game's user folder inside $WINE_PLAY_ROOT;"
 echo "close the window or choose Quit on the main menu to end the game."
 cd "$game"
 exec "$top/cmake/$run" "$exe" "$@"

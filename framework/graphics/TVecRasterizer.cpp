@@ -61,7 +61,7 @@ TVecRasterizer::TVecRasterizer()
     : mSubX(0), mSubY(0), mEdges(kInitialEdges), mEdgeCount(0), mRestart(false), mRestarts(0),
       mRefused(false), mRefusals(0), mEdgeRows(0), mColourCount(0), mLayer(kFirstFillLayer), mFillA(0), mFillB(0), mStyleBase(0), mPointX(0),
       mPointY(0), mRowHeads(kInitialRows, -1), mRowOffset(kInitialRows / 2), mRowMin(1),
-      mRowMax(0), mHasClip(false), mClip{0, 0, 0, 0}, mWidthCut(false), mClippedScan(false), mMinX(0),
+      mRowMax(0), mHasClip(false), mClip{0, 0, 0, 0}, mWidthCut(false), mClippedScan(false), mRecordClipped(false), mMinX(0),
       mMaxX(0), mClipped(0), mWork(0), mWorkBudget(-1), mChains(kVecCacheChains, -1), mNewest(-1), mOldest(-1), mEntryCount(0),
       mCacheBytes(0), mBudget(kVecCacheBudget), mEvictions(0), mRecordKey(), mRecording(false),
       mReplays(0) {
@@ -96,6 +96,25 @@ float StrokeReach(const TVecClip& clip, const TVecShapeParams& params) {
 
 }  // namespace
 
+namespace {
+
+// The clip grown outward to the grid.
+TVecClip WidenToGrid(const TVecClip& c) {
+    auto down = [](int32_t v) {
+        const int64_t g = kVecClipGrid;
+        const int64_t q = v >= 0 ? v / g : -((-int64_t(v) + g - 1) / g);
+        return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, q * g));
+    };
+    auto up = [](int32_t v) {
+        const int64_t g = kVecClipGrid;
+        const int64_t q = v >= 0 ? (int64_t(v) + g - 1) / g : -((-int64_t(v)) / g);
+        return static_cast<int32_t>(std::min<int64_t>(INT32_MAX, q * g));
+    };
+    return TVecClip{down(c.left), down(c.top), up(c.right), up(c.bottom)};
+}
+
+}  // namespace
+
 uint32_t TVecRasterizer::ChainOf(const uint8_t* code) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) % kVecCacheChains);
 }
@@ -111,8 +130,10 @@ void TVecRasterizer::DrawShape(const uint8_t* code, const uint8_t* end, int32_t 
     mSubY = subY & 3;
     mRecording = false;
     mHasClip = clip != nullptr;
-    if (clip) mClip = *clip;
-    if (mHasClip && (mClip.left >= mClip.right || mClip.top >= mClip.bottom)) return;  // shows nowhere
+    if (clip) {
+        if (clip->left >= clip->right || clip->top >= clip->bottom) return;  // shows nowhere
+        mClip = WidenToGrid(*clip);
+    }
     if (cacheable) {
         Key key;
         memset(&key, 0, sizeof(key));
@@ -124,12 +145,17 @@ void TVecRasterizer::DrawShape(const uint8_t* code, const uint8_t* end, int32_t 
         for (int i = 0; i < 7; ++i) key.bits[i] = Bits(fields[i]);
         key.italic = params.italic;
         for (int32_t e = mChains[ChainOf(code)]; e >= 0; e = mEntries[e].next) {
-            if (mEntries[e].key == key) {
-                ++mReplays;
-                MakeNewest(e);
-                Replay(mEntries[e], sink);
-                return;
+            if (!(mEntries[e].key == key)) continue;
+            const Entry& found = mEntries[e];
+            if (found.clipped && (!mHasClip || mClip.left < found.clip.left || mClip.top < found.clip.top ||
+                                  mClip.right > found.clip.right || mClip.bottom > found.clip.bottom)) {
+                Evict(e);  // cut elsewhere: made anew below
+                break;
             }
+            ++mReplays;
+            MakeNewest(e);
+            Replay(found, sink);
+            return;
         }
         mRecordKey = key;
         mRecord.clear();
@@ -186,6 +212,8 @@ void TVecRasterizer::Store(TVecSegmentSink&) {
     entry.spans.reset(new Span[count ? count : 1]);
     std::copy(mRecord.begin(), mRecord.end(), entry.spans.get());
     entry.count = count;
+    entry.clipped = mRecordClipped;
+    entry.clip = mClip;
     const uint32_t chain = ChainOf(mRecordKey.code);
     entry.next = mChains[chain];
     mChains[chain] = e;
@@ -335,10 +363,8 @@ void TVecRasterizer::Interpret(const uint8_t* code, const uint8_t* end, TVecSegm
         return;
     }
     const bool clipped = mHasClip && (mWidthCut || !InsideClip());
-    if (clipped) {
-        ++mClipped;
-        mRecording = false;  // partial records would replay wrong elsewhere
-    }
+    if (clipped) ++mClipped;
+    mRecordClipped = clipped;
     ScanConvert(sink, clipped);
 }
 

@@ -25,10 +25,12 @@
 // records alone exceed the budget is drawn but never kept.
 //
 // A caller that knows where segments can show (the target's pixels) passes
-// that clip: a shape reaching outside it is rasterised only over the rows
-// and columns inside it, and is not cached (its records would be partial);
-// stroke widths beyond what can reach the clip are cut to that reach. The
-// work of one draw thus follows the clip's size, not the shape's.
+// that clip, which is widened to a grid of kVecClipGrid pixels around the
+// shape: a shape reaching outside it is rasterised only over the rows and
+// columns inside it, and its cache entry replays only where the clip lies
+// inside that widened one (else it is rasterised anew); stroke widths
+// beyond what can reach the clip are cut to that reach. The work of one
+// draw thus follows the clip's size, not the shape's.
 //
 // Main thread only. Arrays grow to the largest shape and are kept.
 #ifndef VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
@@ -68,6 +70,9 @@ const int32_t kVecCoverageCentre = 1600;
 // most a shape's recording keeps between shapes).
 const uint32_t kVecCacheChains = 2039;
 const uint32_t kVecSpansPerBlock = 8192;
+// The grid (pixels) clips are widened to, so that a shape moved a little
+// replays its cut records.
+const int32_t kVecClipGrid = 64;
 // Bytes the shape cache may hold: some ten thousand glyphs of text sizes.
 const size_t kVecCacheBudget = size_t(16) << 20;
 // The row array never grows beyond this many quarter-pixel rows (16,384
@@ -181,6 +186,8 @@ private:
         Key key;
         std::unique_ptr<Span[]> spans;
         uint32_t count;
+        bool clipped;           // recorded inside clip only
+        TVecClip clip;
         int32_t next;           // in its hash chain
         int32_t older, newer;   // in the order of use
     };
@@ -253,6 +260,7 @@ private:
     TVecClip mClip;
     bool mWidthCut;
     bool mClippedScan;
+    bool mRecordClipped;
     float mMinX;
     float mMaxX;
     uint32_t mClipped;

@@ -1,16 +1,44 @@
 #include "game/screens/TPopupWindow.h"
 
+#include "framework/core/TEvent.h"
 #include "framework/script/TLuaObjectWrapper.h"
 #include "framework/script/lua/lua.h"
 #include "framework/windows/TFrame.h"
 #include "framework/windows/TImage.h"
+#include "framework/windows/TModalWindow.h"
 #include "framework/windows/TText.h"
+#include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowScript.h"
 #include "game/screens/TRectangle.h"
 
 // The share of the popup's opacity that its rectangles take.
 static constexpr double kRectangleOpacity = 0.8;
+// The host's mouse mode in which moves carry pointer positions.
+static constexpr int32_t kMouseAbsolute = 0;
+
+// The move that took the pointer off a popup's hot spot also brings it to
+// wherever it went: the window manager hands a move only to the windows
+// tracking the mouse, so once none is left the window under the pointer in
+// the top modal window gets this move, as an untracked move would reach it.
+// A jump from one hot spot onto another thus closes the first popup and
+// opens the second at once, and a hot spot's owner sees the pointer leave.
+static void PassOnMove(const TPoint& screenPoint) {
+    TWindowManager* manager = TWindowManager::Instance();
+    if (manager == nullptr || !manager->GetTrackedWindows().empty()) return;
+    if (GetWindowHost()->GetMouseMode() != kMouseAbsolute) return;
+    TModalWindow* top = manager->GetTopModal();
+    if (top == nullptr) return;
+    TPoint point = screenPoint;
+    top->ScreenToClient(&point);
+    TWindow* target = top->WindowAtPoint(&point, -1);
+    if (target == nullptr) target = top;
+    point = screenPoint;
+    target->ScreenToClient(&point);
+    TEvent move;
+    MakeEvent(move, kEventMouseMove, point.x, point.y, 0, 0);
+    target->HandleEvent(&move, false);
+}
 
 bool TPopupTest::Contains(const TPoint&) {
     return false;
@@ -117,6 +145,7 @@ bool TPopupWindow::OnMouseMove(TPoint* point) {
     ClientToScreen(&screenPoint);
     if (!mTest->Contains(screenPoint)) {
         Close();
+        PassOnMove(screenPoint);
         return false;
     }
     return true;

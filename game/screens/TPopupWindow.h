@@ -77,7 +77,9 @@ public:
     bool OnMouseDown(TPoint* point) override;
     // Closes, then hands the command to the window script.
     bool OnMouseUp(TPoint* point) override;
-    // The leave test: closes (and answers false) once the test refuses.
+    // The leave test: once the test refuses, closes, hands the same move to
+    // the window under the pointer when no window tracks the mouse any more
+    // (the pointer's arrival there), and answers false.
     bool OnMouseMove(TPoint* point) override;
 
     uint32_t GetFadeTime() const { return mFadeTime; }

@@ -16,6 +16,7 @@
 #include "tests/fuzz/crafted/CraftedImages.h"
 #include "tests/fuzz/crafted/CraftedLuaChunks.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
+#include "tests/fuzz/crafted/CraftedText.h"
 
 namespace {
 
@@ -67,6 +68,16 @@ bool WriteFileInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// 64 glyphs of 980 lines across the whole row range, each its own cache
+// entry; 64 KB of text under the smallest outline, as glyphs and as carets.
+bool WriteTextInputs(const std::filesystem::path& out) {
+    bool ok = Write(out / "fuzz_vecfont", "heavy_64x980.mvc4", crafted::HeavyVecFont(64, 980));
+    const std::filesystem::path folder = out / "fuzz_textlayout";
+    ok &= Write(folder, "outline_min_64k.txt", crafted::OutlinedMarkup(65536, "W"));
+    ok &= Write(folder, "outline_min_carets_64k.txt", crafted::OutlinedMarkup(65536, "<cursor>"));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +90,7 @@ int main(int argc, char** argv) {
     ok &= WriteImageInputs(out);
     ok &= WriteLuaChunkInputs(out);
     ok &= WriteFileInputs(out);
+    ok &= WriteTextInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);
     return ok ? 0 : 1;
 }

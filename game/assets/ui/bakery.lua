@@ -13,7 +13,6 @@ local function BuyTray()
 		return
 	end
 	AddMoney(-kTrayPrice)
-	gPralineTrays = (gPralineTrays or 0) + 1
 	AddTray()
 	EnableWindow("buy", false)
 	SetLabel("bakerynote", "A tray of pralines is yours. Trays bought: " .. gPralineTrays)

@@ -9,7 +9,7 @@ local kStake = 1000
 local kPicks = 3
 
 local function Crates()
-	local children = { name = "crates", x = 0, y = 0, w = 440, h = 300 }
+	local children = { name = "crates", x = 0, y = 0, w = 440, h = 278 }
 	for n = 1, 25 do
 		-- The loop's control variable is one variable for the whole loop: each
 		-- button's command keeps a local of its own iteration.
@@ -17,7 +17,7 @@ local function Crates()
 		-- The script library's arithmetic: the program's scripts have no math table.
 		local column = kesMod(crate - 1, 5)
 		local row = (crate - 1 - column) / 5
-		table.insert(children, Button{ name = "select_" .. crate, x = 40 + column * 76, y = 20 + row * 54,
+		table.insert(children, Button{ name = "select_" .. crate, x = 40 + column * 76, y = 12 + row * 54,
 			w = 60, h = 48, command = function() PickCrate(crate) end })
 	end
 	return (BonusGame or Window)(children)
@@ -57,18 +57,21 @@ function PickCrate(n)
 	end
 end
 
-local kLeft, kTop = ScreenCentre(440, 340)
+-- The dialog leaves the top of the screen free: the ledger's money line
+-- stays in sight while the picks pay into it.
+local kWidth, kHeight = 440, 312
+local kLeft, kTop = ScreenCentre(kWidth, kHeight)
 
 MakeDialog{
-	Window{ name = "crategame", x = kLeft, y = kTop, w = 440, h = 340,
+	Window{ name = "crategame", x = kLeft, y = kTop, w = kWidth, h = kHeight,
 		-- The crates and the winnings reach past the dialogs' panel picture:
 		-- a backdrop of the panel's colours covers the whole dialog, so
 		-- nothing of an earlier frame stays where the crates were.
-		Backdrop(440, 340),
+		Backdrop(kWidth, kHeight),
 		Crates(),
-		Text{ name = "winnings", x = 20, y = 300, w = 200, h = 30, label = "#Pick three crates",
+		Text{ name = "winnings", x = 20, y = 280, w = 200, h = 28, label = "#Pick three crates",
 			font = { kMenuFont, 16, kPanelTextColour } },
-		LabelButton("small", "back", "#Back", 340, 304, { close = true, default = true, escape = true }),
+		LabelButton("small", "back", "#Back", 340, 280, { close = true, default = true, escape = true }),
 	}
 }
 

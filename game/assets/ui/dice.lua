@@ -36,6 +36,11 @@ MakeDialog{
 		Dice(),
 		Optional(Character, { name = "gambler", x = 240, y = 20, w = 96, h = 128,
 			char = { name = "gambler", appearance = "gambler", kDefault = 70, kAngry = 30, mood = 50 } }),
+		-- Whose dice each row holds: the gambler's above, the player's below.
+		Text{ name = "gamblerdice", x = 20, y = 16, w = 200, h = 22, label = "#The gambler's dice",
+			flags = kVAlignCenter, font = { kMenuFont, 14, kPanelTextColour } },
+		Text{ name = "yourdice", x = 20, y = 232, w = 200, h = 22, label = "#Your dice",
+			flags = kVAlignCenter, font = { kMenuFont, 14, kPanelTextColour } },
 		Text{ name = "result", x = 20, y = 110, w = 200, h = 60, label = "#",
 			font = { kMenuFont, 16, kPanelTextColour } },
 		LabelButton("small", "roll", "#Roll", 130, 260, { command = function() PlayDice() end, default = true }),

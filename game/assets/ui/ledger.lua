@@ -41,6 +41,15 @@ local function BadgeLine(name, y, size)
 		font = { kMenuFont, size, kLabelColour } }
 end
 
+-- The panel from top to bottom: the badge, the tabs, the page and, below
+-- the page, the quest window with the button that leaves the screen at its
+-- foot. The shown quest window starts where the page ends, so no page is
+-- covered; hidden, it shows its top strip only, under the button.
+local kContentsTop = 120
+local kContentsHeight = 104
+local kQuestHeight = 94
+local kLeaveButtonFromBottom = 34
+
 function LedgerPanel(mode, keys)
 	keys = keys or {}
 	local height = (gScreenHeight or 360) - 40
@@ -48,7 +57,7 @@ function LedgerPanel(mode, keys)
 		w = kLedgerWidth, h = height, mode = mode, view = "factories",
 		-- The running game's money and date (ui/story.lua) when the screen has them.
 		data = LedgerData and LedgerData() or nil,
-		showQuestY = height - 110, hideQuestY = height - 30,
+		showQuestY = kContentsTop + kContentsHeight + 2, hideQuestY = height - 30,
 		Rectangle{ name = "backing", x = 0, y = 0, w = kLedgerWidth, h = height,
 			color = { 0.1, 0.05, 0.02, 1 }, alpha = 0.7 },
 		Window{ name = "badge", x = 0, y = 0, w = kLedgerWidth, h = 88,
@@ -61,19 +70,20 @@ function LedgerPanel(mode, keys)
 		Tab("messages", "#News", 0),
 		Tab("factories", "#Works", 56),
 		Tab("inventory", "#Stock", 112),
-		Window{ name = "contents", x = 0, y = 120, w = kLedgerWidth, h = 140,
+		Window{ name = "contents", x = 0, y = kContentsTop, w = kLedgerWidth, h = kContentsHeight,
 			Page("messages", { contents = "ui/ledger_messages.lua" }),
 			Page("factories", { contents = "ui/ledger_factories.lua" }),
 			Page("inventory", { contents = "ui/ledger_inventory.lua" }),
 		},
-		Window{ name = "quest", x = 0, y = height - 30, w = kLedgerWidth, h = 110,
-			Rectangle{ name = "questbacking", x = 0, y = 0, w = kLedgerWidth, h = 110,
+		Window{ name = "quest", x = 0, y = height - 30, w = kLedgerWidth, h = kQuestHeight,
+			Rectangle{ name = "questbacking", x = 0, y = 0, w = kLedgerWidth, h = kQuestHeight,
 				color = { 0.3, 0.2, 0.1, 1 }, alpha = 0.9 },
-			Text{ name = "quest_text", x = 6, y = 4, w = kLedgerWidth - 12, h = 100,
+			Text{ name = "quest_text", x = 6, y = 4, w = kLedgerWidth - 12,
+				h = kQuestHeight - kLeaveButtonFromBottom - 8,
 				label = "#Bring ten crates of pralines to the harbour",
 				font = { kMenuFont, 13, kLabelColour } },
 		},
-		LabelButton("small", "to_map", "#To map", 42, height - 64, keys.to_map),
-		LabelButton("small", "to_port", "#To port", 42, height - 64, keys.to_port),
+		LabelButton("small", "to_map", "#To map", 42, height - kLeaveButtonFromBottom, keys.to_map),
+		LabelButton("small", "to_port", "#To port", 42, height - kLeaveButtonFromBottom, keys.to_port),
 	}
 end

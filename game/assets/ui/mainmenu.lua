@@ -60,7 +60,7 @@ MakeDialog{
 		LabelButton("small", "play", "menu_play", 10, 320, { command = Play }),
 		LabelButton("small", "credits", "menu_credits", 100, 320,
 			{ command = function() OpenDialog("ui/credits.lua") end }),
-		LabelButton("small", "highscores", "#Scores", 190, 320,
+		LabelButton("small", "highscores", "menu_highscores", 190, 320,
 			{ command = function() OpenDialog("ui/highscores.lua") end }),
 		Text{ name = "version", x = kMax - 6, y = kMax - 20, align = kHAlignRight, w = 200, h = 16,
 			label = "#" .. (gVersionString or ""), flags = kHAlignRight,

@@ -66,8 +66,12 @@ MakeDialog{
 		},
 		-- The flag waves on the quay between the bakery and the market.
 		Optional(Sprite, { name = "flag", x = 116, y = 234, image = "port/flag.xml" }),
-		Optional(Rollover, { name = "sea", x = 0, y = 300, w = gScreenWidth or 480, h = 60,
-			area = { { 0, 0, 240, 60 } }, rolloverSound = "rollover",
+		-- The sea between the railing and the buttons below it: its popup
+		-- stays while the pointer is on the rollover, so the rollover ends
+		-- where the buttons begin (a move onto a button closes the popup),
+		-- and the popup opens above the pointer, over the quay.
+		Optional(Rollover, { name = "sea", x = 0, y = 300, w = kLedgerLeft, h = 18,
+			area = { { 0, 0, kLedgerLeft, 18 } }, yOffset = -34, rolloverSound = "rollover",
 			contents = Popup("The open sea") }),
 		LabelButton("small", "back", "#Back", 10, 320, { close = true }),
 		Gambler(),

@@ -17,6 +17,8 @@ gWeeksSailed = gWeeksSailed or 0
 gVoyages = gVoyages or 0
 gScore = gScore or 0
 gPralines = gPralines or kStartPralines
+-- The trays bought at the bakery in this game.
+gPralineTrays = gPralineTrays or 0
 
 -- The player's rank: a Newcomer (0) until a voyage has reached the harbour,
 -- then a Sweets Peddler (1), and one rank more for each step of kRankMoney
@@ -46,14 +48,15 @@ local function ShowStanding()
 	end
 end
 
--- A new game: the starting money and pralines, the first week, the ledger
--- afresh.
+-- A new game: the starting money and pralines, no trays bought yet, the
+-- first week, the ledger afresh.
 function NewGame()
 	gMoney = kStartMoney
 	gWeeksSailed = 0
 	gVoyages = 0
 	gScore = 0
 	gPralines = kStartPralines
+	gPralineTrays = 0
 	if ResetLedger then
 		ResetLedger(gMoney)
 	end
@@ -93,6 +96,7 @@ end
 -- A tray bought: its pralines join the hold; the ledger's Stock page shows
 -- them.
 function AddTray()
+	gPralineTrays = gPralineTrays + 1
 	gPralines = gPralines + kTrayPralines
 	if UpdateLedgerContents then
 		UpdateLedgerContents("inventory")

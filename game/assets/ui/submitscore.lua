@@ -10,6 +10,7 @@ local function Field(name, caption, y, text, password)
 	return Group{
 		Text{ name = name .. "_caption", x = 16, y = y, w = 96, h = 24, label = caption,
 			flags = kHAlignLeft + kVAlignCenter, font = { kMenuFont, 14, kPanelTextColour } },
+		FieldBox(name, 112, y, 192, 24),
 		TextEdit{ name = name, x = 112, y = y, w = 192, h = 24, label = text or "", length = 40,
 			password = password, flags = kHAlignLeft + kVAlignCenter, font = { "", 14, kPanelTextColour } },
 	}

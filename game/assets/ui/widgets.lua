@@ -136,3 +136,15 @@ function Backdrop(w, h)
 			color = { 0.96, 0.91, 0.8, 1 }, alpha = 1 },
 	}
 end
+
+-- The box a text field lies in: the panel's border colour round a light
+-- fill, a little larger than the field at x, y of w x h. It goes before the
+-- field in a layout, so the field draws over it.
+function FieldBox(name, x, y, w, h)
+	return Group{
+		(Rectangle or Window){ name = name .. "_box", x = x - 5, y = y - 3, w = w + 10, h = h + 6,
+			color = { 0.47, 0.24, 0.14, 1 }, alpha = 1 },
+		(Rectangle or Window){ name = name .. "_boxfill", x = x - 3, y = y - 1, w = w + 6, h = h + 2,
+			color = { 1, 0.98, 0.94, 1 }, alpha = 1 },
+	}
+end

@@ -60,7 +60,7 @@ TEST(CommandLineTest, OptionPairs) {
     // nothing after the argument read as a pair.
     struct Case quoted[] = {
         {"game.exe \"-options=player=Jo Smith&music=0\" -host=x", "[player=Jo Smith][music=0]"},
-        {"game.exe \"options=name=A B\" -tpz", "[name=A B]"},
+        {"game.exe \"options=name=A B\" -tpz", "[name=A]"},  // a blank still ends a last value
         {"game.exe \"-options=a=1 b=2\" c=3", "[a=1][b=2]"},
         {"game.exe \"-options=a=1", "[a=1]"},
         {"game.exe -options=a=\"1\" b=2", "[a=\"1\"][b=2]"},

@@ -12,6 +12,8 @@
 #include "framework/graphics/TQvMiniVecDraw.h"
 #include "framework/graphics/TVecFont.h"
 #include "tests/framework/graphics/TextTestSupport.h"
+#include "tests/fuzz/crafted/CraftedText.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -547,8 +549,9 @@ TEST_F(VecDrawTest, ShapeDrawnAfterEvictionDrawsTheSame) {
 // Drawn into a small target, a shape reaching outside it is rasterised only
 // over the target's rows and columns, to the pixels it has when drawn whole
 // into a bigger target; stroke widths far past the target cover it as any
-// width that reaches past it does. Such draws are not cached (their
-// records are cut).
+// width that reaches past it does. The cut records replay where the
+// target lies inside the grid-widened clip they were made for, and are made
+// anew elsewhere.
 TEST_F(VecDrawTest, ShapesReachingOutsideTheTargetAreCutToIt) {
     const Shape zigzag = Zigzag(40);  // 50 x 250 units: 50 x 75 pixels
     struct Case {
@@ -579,8 +582,17 @@ TEST_F(VecDrawTest, ShapesReachingOutsideTheTargetAreCutToIt) {
         const uint32_t before = drawer.GetRasterizer().GetClippedCount();
         const std::vector<std::string> cut = Draw(zigzag, -9.75f, -19.5f, 20, 16);
         EXPECT_EQ(before + 1, drawer.GetRasterizer().GetClippedCount());
-        EXPECT_EQ(0u, drawer.GetRasterizer().GetCacheEntryCount());
+        EXPECT_EQ(1u, drawer.GetRasterizer().GetCacheEntryCount());
         EXPECT_EQ(replayed, cut);
+        // A pixel further: the same cut records; a target far away: anew.
+        const uint32_t replays = drawer.GetRasterizer().GetReplayCount();
+        const std::vector<std::string> moved = Draw(zigzag, -8.75f, -19.5f, 20, 16);
+        EXPECT_EQ(replays + 1, drawer.GetRasterizer().GetReplayCount());
+        for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[30 + y].substr(19, 20), moved[y]) << y;
+        const std::vector<std::string> elsewhere = Draw(zigzag, -9.75f, -59.5f, 20, 16);
+        EXPECT_EQ(replays + 1, drawer.GetRasterizer().GetReplayCount());
+        EXPECT_EQ(before + 2, drawer.GetRasterizer().GetClippedCount());
+        for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[70 + y].substr(20, 20), elsewhere[y]) << y;
         for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[30 + y].substr(20, 20), cut[y]) << y;
         bool lit = false;
         for (const std::string& r : cut) lit = lit || r.find_first_not_of('.') != std::string::npos;
@@ -605,16 +617,73 @@ TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
     const int64_t one = drawer.GetRasterizer().GetWorkDone();
     EXPECT_EQ(0u, drawer.GetRasterizer().TestSeamRefusalCount());
     EXPECT_EQ(1u, drawer.GetRasterizer().GetClippedCount());
-    // 21 lines, 7 edges each, over 40 quarter rows (the target's and a
-    // margin), the row lists the strokes span and the flushed pixels: the
-    // 15,000 rows the strokes cross are not scanned.
-    EXPECT_LT(one, 21 * 7 * 40 + 20000);
+    // 21 lines, 7 edges each, over the 264 quarter rows of the clip (the
+    // target's rows widened to the 64-pixel grid), the row lists the
+    // strokes span and the flushed pixels: the 15,000 rows the strokes
+    // cross are not scanned.
+    EXPECT_LT(one, 21 * 7 * 264 + 20000);
     drawer.SetWorkBudget(3 * one);
-    for (int i = 0; i < 10; ++i) Draw(zigzag, 3, -200);
+    // Each 64 pixels further down the shape: cut anew every time.
+    for (int i = 1; i <= 10; ++i) Draw(zigzag, 3, -200.0f - 64 * i);
     EXPECT_LE(drawer.GetRasterizer().GetWorkDone(), 4 * one);
-    EXPECT_EQ(7u, drawer.GetRasterizer().TestSeamRefusalCount());
+    // Three or four draws fit the budget (their work differs a little);
+    // the rest are refused.
+    EXPECT_GE(drawer.GetRasterizer().TestSeamRefusalCount(), 6u);
+    EXPECT_LE(drawer.GetRasterizer().TestSeamRefusalCount(), 7u);
     drawer.SetWorkBudget(-1);
     drawer.SetStrokeWidths(0, 0);
+}
+
+// Fonts whose every glyph is a different, costly shape: each glyph drawn
+// once on a screen of unknown size. The 11 KB font of 64 glyphs of 980
+// lines (30 MB of records apiece) is refused for its rows; one of 24 lines
+// a glyph is drawn, and the cache holds what its budget allows, the most
+// recent glyphs, the others rasterised anew to the same segments.
+TEST_F(VecDrawTest, FontOfCostlyGlyphsKeepsTheCacheInItsBudget) {
+    drawer.SetScale(33, 33);
+    drawer.Begin(3, 2200, nullptr);
+    drawer.SetStyleColor(kVecSlotText, TVec4(1, 1, 1, 1), 1.0f);
+    TVecRasterizer& cache = drawer.GetRasterizer();
+    const uint64_t peakBefore = PeakMemoryBytes();
+    const std::string heavyBytes = crafted::HeavyVecFont(64, 980);
+    TVecFont heavy(std::vector<uint8_t>(heavyBytes.begin(), heavyBytes.end()));
+    ASSERT_EQ(64, heavy.GetGlyphCount());
+    for (int32_t g = 0; g < heavy.GetGlyphCount(); ++g) {
+        drawer.DrawShape(heavy.GetGlyphPath(g), heavy.GetDataEnd(), 0, 0);
+    }
+    drawer.FlushVertices();
+    EXPECT_EQ(64u, cache.TestSeamRefusalCount());
+    EXPECT_EQ(0u, cache.GetCacheEntryCount());
+
+    const std::string bytes = crafted::HeavyVecFont(64, 24);
+    TVecFont light(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    drawer.SetScale(4, 4);  // 512 pixels tall: some 20 KB of records a glyph
+    cache.SetCacheBudget(size_t(128) << 10);
+    std::vector<size_t> counts;
+    for (int32_t g = 0; g < light.GetGlyphCount(); ++g) {
+        host.segments.clear();
+        drawer.DrawShape(light.GetGlyphPath(g), light.GetDataEnd(), 0, 0);
+        drawer.FlushVertices();
+        counts.push_back(host.segments.size());
+        ASSERT_LE(cache.GetCacheBytes(), cache.GetCacheBudget()) << g;
+    }
+    EXPECT_GT(counts[0], 2000u);
+    EXPECT_GE(cache.GetCacheEntryCount(), 2u);
+    EXPECT_LT(cache.GetCacheEntryCount(), 10u);
+    EXPECT_EQ(64u - cache.GetCacheEntryCount(), cache.GetEvictionCount());
+    // The newest is replayed, the first rasterised again; both as before.
+    for (int32_t g : {63, 0}) {
+        const uint32_t replays = cache.GetReplayCount();
+        host.segments.clear();
+        drawer.DrawShape(light.GetGlyphPath(g), light.GetDataEnd(), 0, 0);
+        drawer.FlushVertices();
+        EXPECT_EQ(counts[g], host.segments.size());
+        EXPECT_EQ(replays + (g == 63 ? 1 : 0), cache.GetReplayCount());
+    }
+    drawer.End();
+    // All this held a few budgets at most (the sanitiser's own memory
+    // included), not the gigabytes the glyphs' records come to.
+    EXPECT_LT(PeakMemoryBytes() - peakBefore, uint64_t(256) << 20);
 }
 
 TEST_F(VecDrawTest, StyleColourTablesAndRamps) {

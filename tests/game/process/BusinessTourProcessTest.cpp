@@ -28,11 +28,11 @@ const DWORD kRunTimeout = 180000;
 
 // The ledger (game/assets/ui/ledger.lua) at the screen's right edge: the
 // badge's four lines at its top, the factories page from y 120, the quest
-// window shown from y 210.
+// window shown from y 226, below the page.
 const int kLedgerLeft = 312;
 const RECT kBadge = {kLedgerLeft + 6, 0, kScreenWidth, 86};
 const int kBadgeLines[] = {2, 24, 44, 64};
-const int kQuestTop = 210;
+const int kQuestTop = 226;
 // The factories page's storage bars (game/assets/ui/ledger_factories.lua):
 // left, top, right, bottom in the panel at (312, 120), the level and the
 // colour of that level (colorLoads from 1, filled no higher than full;
@@ -51,11 +51,11 @@ const Bar kBars[] = {
 const POINT kFactoryPanel = {kLedgerLeft, 120};
 
 // The press (40 x 40) and its trays centred at (80, 40) of the panel; its
-// praline slides down to 9.6 above the panel's bottom (120) while the works
-// run, and lies there, under the quest window, while they stand still. It
-// shows between the press and the quest window.
+// praline (16 x 16) slides down to 9.6 above the panel's bottom (104) while
+// the works run, and rests there, above the quest window, while they stand
+// still. It shows between the press and its resting place.
 const RECT kPress = {kFactoryPanel.x + 60, kFactoryPanel.y + 20, kFactoryPanel.x + 100, kFactoryPanel.y + 60};
-const RECT kPralineGap = {kFactoryPanel.x + 64, kFactoryPanel.y + 60, kFactoryPanel.x + 96, kQuestTop};
+const RECT kPralineGap = {kFactoryPanel.x + 64, kFactoryPanel.y + 60, kFactoryPanel.x + 96, kFactoryPanel.y + 86};
 const int kProductionShots = 6;
 
 // The pictures of tools/demo_screen_images.py.
@@ -80,12 +80,12 @@ const Portrait kHarbourGambler = {20, 0};
 // player's dice 0-3 at (20 + 48 i, 190), the gambler's 4-7 at y 40, 40 x 40.
 const POINT kDiceDialog = {40, 30};
 const Portrait kDiceGambler = {kDiceDialog.x + 240, kDiceDialog.y + 20};
-// The crate dialog (440 x 340, centred): crate n (1-25) on a 5 x 5 grid of
-// 60 x 48 pictures from (40, 20), 76 and 54 apart.
-const POINT kCrateDialog = {20, 10};
+// The crate dialog (440 x 312, centred): crate n (1-25) on a 5 x 5 grid of
+// 60 x 48 pictures from (40, 12), 76 and 54 apart.
+const POINT kCrateDialog = {20, 24};
 RECT CrateBox(int n) {
     const int column = (n - 1) % 5, row = (n - 1) / 5;
-    const int left = kCrateDialog.x + 40 + column * 76, top = kCrateDialog.y + 20 + row * 54;
+    const int left = kCrateDialog.x + 40 + column * 76, top = kCrateDialog.y + 12 + row * 54;
     return RECT{left, top, left + 60, top + 48};
 }
 const int kPicked[] = {3, 11, 19};
@@ -97,6 +97,12 @@ const RECT kScoreRow[] = {
     {kScoresDialog.x + 10, kScoresDialog.y + 114, kScoresDialog.x + 420, kScoresDialog.y + 134},
 };
 const uint32_t kPanelText = 0x602818;
+// The submission dialog (its 320 x 280 panel centred): its three text
+// fields, 192 x 24 from x 112 of the panel, at y 60, 96 and 132; each lies
+// in a box of the panel's border colour.
+const POINT kSubmitPanel = {80, 40};
+const int kSubmitFieldTops[] = {60, 96, 132};
+const uint32_t kPanelBorder = 0x783C24;
 
 // The test main script. Each screen is opened as its own modal window;
 // business.txt gets "name=value" lines: "<screen>=ok" or the error the screen
@@ -409,7 +415,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ(0, Count(scores, kScoreRow[1], panelText)) << "the second row";
 
     // The harbour: the factories page's bars in their level's colour from
-    // their bottom up to their level (the quest window covers their feet),
+    // their bottom up to their level (above the quest window),
     // and nothing of a bar's colour above its level.
     Picture port;
     ASSERT_NO_FATAL_FAILURE(Shot("business_port.bmp", &port));
@@ -430,7 +436,7 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
         EXPECT_GT(Count(port, RECT{kBadge.left, line, kBadge.right, line + 20}, light), 40)
             << "badge line at " << line;
     }
-    // The works running: a praline between the press and the quest window
+    // The works running: a praline between the press and its resting place
     // in some shots (none while they stand still), the trays turned.
     auto praline = [](uint32_t c, int, int) { return Near(kPraline, c, kTolerance); };
     EXPECT_EQ(0, Count(port, kPralineGap, praline)) << "a praline while the works stand still";
@@ -464,6 +470,25 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     }
     EXPECT_GT(Count(news, page, light), 100) << "the news text";
     EXPECT_LT(Count(port, page, light), 20) << "light text on the factories page";
+
+    // The submission dialog's fields show their boxes: the border colour in
+    // the rows just above and below each field and in the columns beside it.
+    Picture submit;
+    ASSERT_NO_FATAL_FAILURE(Shot("submitscore.bmp", &submit));
+    for (int top : kSubmitFieldTops) {
+        const int left = kSubmitPanel.x + 112, right = left + 192;
+        const int y = kSubmitPanel.y + top;
+        auto border = [](uint32_t c, int, int) { return Near(kPanelBorder, c, kTolerance * 2); };
+        const RECT edges[] = {{left, y - 3, right, y - 1},
+                              {left, y + 25, right, y + 27},
+                              {left - 5, y, left - 3, y + 24},
+                              {right + 3, y, right + 5, y + 24}};
+        for (const RECT& edge : edges) {
+            const int area = (edge.right - edge.left) * (edge.bottom - edge.top);
+            EXPECT_GT(Count(submit, edge, border), area * 9 / 10)
+                << "the box of the field at y " << top << ", edge " << edge.left << "," << edge.top;
+        }
+    }
 
     // The gambler on the quay, pleased by the script.
     const PortraitSeen quay = SeePortrait(port, kHarbourGambler);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -59,8 +60,18 @@ const int kTrayPrice = 50;
 const int kCratePicks[] = {1, 13, 7};
 // A crate far from the picked ones, which stays closed until the end.
 const int kUntouchedCrate = 25;
-// The harbour's buildings (ui/port.lua): the bakery at the quay's left.
+// The harbour's buildings (ui/port.lua): the bakery at the quay's left, the
+// market beside it.
 const POINT kBakery = {60, 212};
+const POINT kMarket = {166, 212};
+// The harbour's sky, and beside the market's walls (left and right, above
+// the flag), where its outline shows while it is hovered.
+const uint32_t kPortSky = 0x96C8F0;
+const RECT kBesideMarket[] = {{124, 175, 133, 205}, {199, 175, 208, 205}};
+// The sea between the railing and the buttons (its rollover).
+const POINT kSea = {120, 310};
+// The ledger's money line: light text.
+bool IsLightText(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 170; }
 // How long a click rests before and between its press and release.
 const DWORD kClickPause = 200;
 // The software cursor's picture: 32 x 32 from the pointer.
@@ -176,6 +187,15 @@ long long AmountIn(const std::string& text) {
 // children: whole names, so "select_1" is not "select_13".
 bool IsSelfOrInside(const std::string& hit, const std::string& path) {
     return hit == path || hit.compare(0, path.size() + 1, path + "/") == 0;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
 }
 
 // Pixels of box that differ between two shots by more than the tolerance.
@@ -386,6 +406,38 @@ protected:
         const WindowLine* w = tree.Find(button);
         ASSERT_NE(nullptr, w) << button;
         EXPECT_NE(kPressedState, w->state) << "the button " << button << " after its dialog closed";
+    }
+
+    // The ledger page shown now: none of its windows (nor the page's frame)
+    // reaches under the quest window or the button that leaves the screen.
+    void CheckLedgerPage(const Tree& tree, const std::string& page) {
+        std::vector<const WindowLine*> covers;
+        for (const char* name : {"quest", "to_map", "to_port"}) {
+            if (const WindowLine* w = tree.Find(name)) covers.push_back(w);
+        }
+        EXPECT_GE(covers.size(), 2u) << page << ": no quest window or no button to leave";
+        int windows = 0;
+        for (const WindowLine& w : tree.windows) {
+            if (!w.shown || !w.IsUnder(tree.top) || w.path.find("/ledger/contents") == std::string::npos) continue;
+            ++windows;
+            for (const WindowLine* cover : covers) {
+                EXPECT_FALSE(Overlap(w.rect, cover->rect))
+                    << "the ledger's " << page << " page: " << w.path << " at " << Describe(w.rect) << " lies under "
+                    << cover->name << " at " << Describe(cover->rect);
+            }
+        }
+        EXPECT_GT(windows, 1) << page;
+    }
+
+    // The popup whose text says label, or null.
+    static const WindowLine* PopupOf(const Tree& tree, const std::string& label) {
+        for (const WindowLine& w : tree.windows) {
+            if (!w.shown || w.type != "TPopupWindow") continue;
+            for (const WindowLine& inner : tree.windows) {
+                if (inner.shown && inner.label == label && inner.IsUnder(w.path + "/")) return &w;
+            }
+        }
+        return nullptr;
     }
 
     // Closes the dialog whose window is named dialog with a key or a click
@@ -623,6 +675,38 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     EXPECT_NE("Newcomer", tree.Label("rank"));
     EXPECT_NE("", tree.Label("score")) << "the ledger's score line at rank " << tree.Label("rank");
 
+    // Each ledger page shows whole: the quest window and the button to the
+    // map lie below it. The Works page stays open.
+    for (const char* page : {"messages", "inventory", "factories"}) {
+        ClickWindow(tree, std::string("btn_") + page);
+        EXPECT_TRUE(WaitFor([&](const Tree& t) { return t.InTop(page); }, &tree)) << "the tab of " << page << mLog;
+        CheckLedgerPage(tree, page);
+    }
+
+    // The pointer on the sea between the railing and the buttons: its popup
+    // opens clear of the buttons, and the next move onto a button leaves the
+    // sea, so the click there is the button's.
+    MoveTo(kSea.x, kSea.y);
+    {
+        int step = 0;
+        EXPECT_TRUE(WaitFor(
+            [&](const Tree& t) {
+                if (PopupOf(t, "The open sea")) return true;
+                MoveTo(kSea.x + (++step % 2) * 2, kSea.y);
+                return false;
+            },
+            &tree))
+            << "no popup on the sea" << mLog;
+        if (const WindowLine* sea = PopupOf(tree, "The open sea")) {
+            for (const char* button : {"back", "dice", "crates"}) {
+                const WindowLine* b = tree.Find(button);
+                ASSERT_NE(nullptr, b) << button;
+                EXPECT_FALSE(Overlap(sea->rect, b->rect))
+                    << "the sea's popup at " << Describe(sea->rect) << " covers " << button;
+            }
+        }
+    }
+
     // The crates: three picked crates open and pay once each, the same crate
     // twice counts once, into the ledger's money.
     ClickWindow(tree, "crates");
@@ -632,6 +716,18 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     Picture closed;
     Sleep(500);
     ASSERT_NO_FATAL_FAILURE(Probe(&tree, &closed));
+    // The ledger's money stays in sight above the crates: the picks pay
+    // into it.
+    {
+        const WindowLine* game = tree.Find("crategame");
+        const WindowLine* money = tree.Find("money");
+        ASSERT_NE(nullptr, game);
+        ASSERT_NE(nullptr, money);
+        EXPECT_FALSE(Overlap(game->rect, money->rect))
+            << "the crate game at " << Describe(game->rect) << " covers the money at " << Describe(money->rect);
+        EXPECT_GT(Count(closed, money->rect, [](uint32_t c, int, int) { return IsLightText(c); }), 40)
+            << "the money " << money->label << " does not show beside the crate game";
+    }
     long long winnings = 0;
     for (size_t i = 0; i < sizeof(kCratePicks) / sizeof(kCratePicks[0]); ++i) {
         // Each pick opens its crate on the screen and pays what it holds
@@ -703,6 +799,42 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
     CheckScreen(tree, "dice");
     CheckCentred(tree, "dicegame");
+    // Each row of dice says whose it is: the label next to its row, nearer
+    // to it than to the other row.
+    {
+        const struct {
+            const char* label;
+            const char* says;
+            int first, other;  // the first die of the row and of the other row
+        } rows[] = {{"yourdice", "Your", 0, 4}, {"gamblerdice", "gambler", 4, 0}};
+        const auto rowOf = [&](int first) {
+            RECT r = {kScreenWidth, kScreenHeight, 0, 0};
+            for (int d = first; d < first + 4; ++d) {
+                const WindowLine* die = tree.Find("die_" + std::to_string(d));
+                if (!die) continue;
+                r.left = std::min(r.left, die->rect.left);
+                r.top = std::min(r.top, die->rect.top);
+                r.right = std::max(r.right, die->rect.right);
+                r.bottom = std::max(r.bottom, die->rect.bottom);
+            }
+            return r;
+        };
+        const auto gap = [](const RECT& a, const RECT& b) {
+            return std::max(0L, std::max(a.top - b.bottom, b.top - a.bottom));
+        };
+        for (const auto& row : rows) {
+            const WindowLine* label = tree.Find(row.label);
+            EXPECT_TRUE(label && label->IsUnder(tree.top)) << "no label " << row.label << " in the dice game";
+            if (!label || !label->IsUnder(tree.top)) continue;
+            EXPECT_NE(std::string::npos, label->label.find(row.says)) << row.label << ": " << label->label;
+            const RECT own = rowOf(row.first), other = rowOf(row.other);
+            EXPECT_LE(gap(label->rect, own), 8) << row.label << " at " << Describe(label->rect) << ", its row at "
+                                                << Describe(own);
+            EXPECT_LT(gap(label->rect, own), gap(label->rect, other)) << row.label;
+            EXPECT_LT(label->rect.left, own.right);
+            EXPECT_GT(label->rect.right, own.left);
+        }
+    }
     {
         const WindowLine* roll = tree.Find("roll");
         ASSERT_NE(nullptr, roll);
@@ -741,12 +873,44 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     }
     EXPECT_EQ(Dollars(money), tree.Label("money")) << "Escape while the dice roll";
 
+    // The pointer rests on the market, then jumps onto the bakery in one
+    // move (no move in between): on that move the market's popup closes and
+    // its outline goes, and the bakery's popup opens, so a click right after
+    // it is the bakery's.
+    MoveTo(kMarket.x, kMarket.y);
+    {
+        int step = 0;
+        ASSERT_TRUE(WaitFor(
+            [&](const Tree& t) {
+                if (PopupOf(t, "Market")) return true;
+                MoveTo(kMarket.x + (++step % 2) * 2, kMarket.y);
+                return false;
+            },
+            &tree))
+            << "no popup on the market" << mLog;
+    }
+    MoveTo(kBakery.x, kBakery.y);
+    {
+        // The market's outline pulses while it is hovered: over a pulse no
+        // shot shows it beside the market's walls.
+        int most = 0;
+        for (int shot = 0; shot < 4; ++shot) {
+            Picture picture;
+            ASSERT_NO_FATAL_FAILURE(Probe(&tree, &picture));
+            for (const RECT& side : kBesideMarket) {
+                most = std::max(most, Count(picture, side, [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); }));
+            }
+            Sleep(400);
+        }
+        EXPECT_LT(most, 40) << "the market keeps its outline after the pointer jumped to the bakery";
+    }
+    EXPECT_TRUE(WaitFor([](const Tree& t) { return PopupOf(t, "Bakery") && !PopupOf(t, "Market"); }, &tree, 3000))
+        << "after a jump from the market to the bakery: the market's popup "
+        << (PopupOf(tree, "Market") ? "stays" : "closed") << ", the bakery's " << (PopupOf(tree, "Bakery") ? "opened" : "is missing")
+        << mLog;
+
     // The bakery opens its dialog; Enter presses its default button, Buy,
     // which pays for a tray; Escape closes it. The tray joins the stock.
-    // The pointer comes over the bakery from wherever it was (a hand's move
-    // reaches it in more than one step), then clicks.
-    MoveTo(kBakery.x + 4, kBakery.y);
-    Sleep(kClickPause);
     Click(kBakery.x, kBakery.y);
     ASSERT_TRUE(WaitForWindow("bakery", &tree)) << "a click on the bakery" << mLog;
     CheckScreen(tree, "bakery");

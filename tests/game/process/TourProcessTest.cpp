@@ -42,9 +42,10 @@ const Building kBuildings[] = {
 const uint32_t kPortSky = 0x96C8F0;
 // The ledger panel covers the right of the harbour and the map from x 312.
 const int kLedgerLeft = 312;
-// The sea's rollover: the left half of the bottom strip (the buttons start
-// at y 320).
-const POINT kSeaPoint = {120, 310};
+// The sea's rollover: the sea between the railing and the buttons (y 300 to
+// 318, left of the ledger); its popup opens 34 pixels above the pointer, here
+// below the building names' box.
+const POINT kSeaPoint = {120, 316};
 // The sky left free by the gambler and his two buttons, the ledger and the
 // cart (whose path points the port scales by 0.6 like the map's: it drives
 // at y 157), where the fireworks burst.
@@ -363,14 +364,14 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
             << "sky beside the bakery before the hover";
     }
 
-    // The sea's rollover: its popup's dark panel near the pointer darkens
-    // the bottom strip, compared with a shot whose pointer is on the bakery
-    // (no popup of the sea; the panel lies over sea, quay and buttons alike,
-    // so a count of dark pixels alone says little).
+    // The sea's rollover: its popup's dark panel above the pointer darkens
+    // the strip of quay and sea, compared with a shot whose pointer is on the
+    // bakery (no popup of the sea; the panel lies over quay, railing and sea
+    // alike, so a count of dark pixels alone says little).
     Picture rolled, away;
     ASSERT_NO_FATAL_FAILURE(Shot("tour_rollover.bmp", &rolled));
     ASSERT_NO_FATAL_FAILURE(Shot("tour_hover0.bmp", &away));
-    const RECT strip = {0, 290, kLedgerLeft, kScreenHeight};
+    const RECT strip = {0, 250, kLedgerLeft, kScreenHeight};
     auto brightness = [](uint32_t c) { return int(Red(c)) + int(Green(c)) + int(Blue(c)); };
     EXPECT_GT(Count(rolled, strip,
                     [&](uint32_t c, int x, int y) { return brightness(c) + 60 < brightness(away.At(x, y)); }),

@@ -86,4 +86,50 @@ TEST_F(LedgerLayoutTest, TheTabsSwitchPagesAndTheMapLedgerLeadsToThePort) {
     EXPECT_NE(nullptr, FindTextWindow(ledger->FindChild("messages", -1), "news"));
 }
 
+// Every page, with the quest window slid in as the demo always shows it: no
+// window of the page (nor the page's frame) reaches under the quest window
+// or the button that leaves the screen (to_port lies where to_map does), and
+// the quest text ends above the button.
+TEST_F(LedgerLayoutTest, TheQuestWindowAndTheButtonLeaveEveryPageUncovered) {
+    TLedger* ledger = Build("port");
+    ASSERT_NE(nullptr, ledger);
+    for (int tick = 0; tick < 8; ++tick) ledger->OnTaskAnimate();
+    ASSERT_EQ(ledger->GetShowQuestY(), GetLedgerState().questY) << "the quest window slid in";
+    const auto rectOf = [](TWindow* w) {
+        TRect r;
+        w->GetScreenRect(&r);
+        return r;
+    };
+    const auto describe = [](const TRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    TWindow* quest = ledger->FindChild("quest", -1);
+    TWindow* leave = ledger->FindChild("to_map", -1);
+    ASSERT_NE(nullptr, quest);
+    ASSERT_NE(nullptr, leave);
+    const TRect covers[] = {rectOf(quest), rectOf(leave)};
+    TText* questText = FindTextWindow(quest, "quest_text");
+    ASSERT_NE(nullptr, questText);
+    EXPECT_LE(rectOf(questText).bottom, covers[1].top) << "the quest text runs under the button";
+    for (const char* page : {"messages", "factories", "inventory"}) {
+        Run(std::string("SetLedgerContents('") + page + "')");
+        std::vector<TWindow*> shown = {ledger->FindChild("contents", -1)};
+        for (size_t i = 0; i < shown.size(); ++i) {
+            ASSERT_NE(nullptr, shown[i]);
+            for (TWindow* child : shown[i]->GetChildren()) {
+                if (child->HasFlags(kWindowVisible)) shown.push_back(child);
+            }
+        }
+        EXPECT_GT(shown.size(), 2u) << page;
+        for (TWindow* w : shown) {
+            for (const TRect& cover : covers) {
+                EXPECT_TRUE(TRect::Intersect(rectOf(w), cover).IsEmpty())
+                    << page << ": " << w->GetName().CStr() << " at " << describe(rectOf(w)) << " under "
+                    << describe(cover);
+            }
+        }
+    }
+}
+
 }  // namespace

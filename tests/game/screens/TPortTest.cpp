@@ -160,13 +160,35 @@ TEST_F(TPortTest, PopupPlacementAndHover) {
     Pump(kEventMouseMove, 110, 20);  // label -501: at the mouse
     ASSERT_EQ(1u, Popups(port).size());
     EXPECT_EQ(110, Popups(port)[0]->GetLeft());
-    Pump(kEventMouseMove, 170, 20);
-    // No command: at the mouse, not at the label of the record still
-    // hovered from before.
+    // One jump onto a record without a command: at the mouse, not at the
+    // label of the record still hovered from before.
     Pump(kEventMouseMove, 210, 20);
     ASSERT_EQ(1u, Popups(port).size());
     EXPECT_EQ(210, Popups(port)[0]->GetLeft());
     EXPECT_EQ(&Record(port, 1), port->GetHovered());
+}
+
+// The pointer jumps in one move: from a building onto another, the first's
+// popup closes and the second's opens on that move, the second hovered; from
+// a building onto no building, nothing stays hovered.
+TEST_F(TPortTest, AJumpLeavesOneBuildingAndEntersTheNext) {
+    TPort* port = Make();
+    Run("kesAddSprite{ x = 10, y = 10, w = 50, h = 50, contents = 'a = 1', command = function() end }"
+        " kesAddSprite{ x = 100, y = 10, w = 50, h = 50, contents = 'a = 1', command = function() end }");
+    Pump(kEventMouseMove, 20, 20);
+    ASSERT_EQ(1u, Popups(port).size());
+    TPopupWindow* first = Popups(port)[0];
+    Pump(kEventMouseMove, 120, 30);
+    ASSERT_EQ(1u, Popups(port).size()) << "the second building's popup on the jump's move";
+    EXPECT_NE(first, Popups(port)[0]);
+    EXPECT_EQ(120, Popups(port)[0]->GetLeft());
+    EXPECT_EQ(&Record(port, 1), port->GetHovered());
+    EXPECT_EQ(Popups(port)[0], manager->GetTrackedWindows().front());
+    EXPECT_EQ(1u, manager->GetTrackedWindows().size());
+    Pump(kEventMouseMove, 300, 300);
+    EXPECT_TRUE(Popups(port).empty());
+    EXPECT_EQ(nullptr, port->GetHovered()) << "the building left in one jump stays hovered";
+    EXPECT_TRUE(manager->GetTrackedWindows().empty());
 }
 
 TEST_F(TPortTest, NoPopupWhileABuildingIsOpen) {

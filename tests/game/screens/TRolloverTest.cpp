@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/windows/TButton.h"
 #include "game/screens/TPopupWindow.h"
 #include "game/screens/TRectangle.h"
 #include "game/state/RolloverState.h"
@@ -115,6 +116,20 @@ TEST_F(TRolloverTest, PopupTestsTheWholeRollover) {
     EXPECT_FALSE(screen->HasChild(first));
     Pump(kEventMouseMove, 15, 15);
     EXPECT_EQ(1u, Popups().size());
+}
+
+// A jump off the rollover onto a button beside it: the popup closes and the
+// button is under the pointer on that same move (it shows its hover).
+TEST_F(TRolloverTest, AJumpOffTheRolloverReachesTheWindowUnderThePointer) {
+    Make("x = 10, y = 10, w = 200, h = 100, contents = ''");
+    manager->DoLuaString(screen, "MakeDialog{ Button{ name = 'beside', x = 10, y = 120, w = 80, h = 30 } }");
+    TButton* beside = TButton::Cast(screen->FindChild("beside", -1));
+    ASSERT_NE(nullptr, beside);
+    Pump(kEventMouseMove, 50, 50);
+    ASSERT_EQ(1u, Popups().size());
+    Pump(kEventMouseMove, 50, 135);
+    EXPECT_TRUE(Popups().empty());
+    EXPECT_EQ(TButton::kHover, beside->GetVisualState()) << "the button missed the move that reached it";
 }
 
 TEST_F(TRolloverTest, ClickOnThePopupRunsTheCommand) {
