@@ -55,17 +55,26 @@ if [ $first_status -ne 0 ]; then
     status=1
   else
     mapfile -t norepeat < <(cd "$dir" && ctest -N -L no_repeat 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p')
-    echo "=== second try of the failed ${what}tests ==="
-    # ctest rewrites its list of failed tests only when some fail again; a
-    # second run that stops before running a test names none.
+    # --rerun-failed runs every test of ctest's list, label filters or not:
+    # the no_repeat tests leave the list before the second try.
+    retry=()
+    while IFS= read -r line; do
+      name=${line#*:}
+      printf '%s\n' "${norepeat[@]}" | grep -qxF -- "$name" || retry+=("$line")
+    done < "$failed_log"
     again=()
-    run_ctest --rerun-failed -LE no_repeat
-    second_status=$?
-    if [ $second_status -ne 0 ]; then
-      if [ "$(tests_run)" -eq 0 ]; then
-        again=("${first[@]}")
-      else
-        mapfile -t again < <(failed_names)
+    if [ ${#retry[@]} -gt 0 ]; then
+      echo "=== second try of the failed ${what}tests ==="
+      printf '%s\n' "${retry[@]}" > "$failed_log"
+      # ctest rewrites its list of failed tests only when some fail again; a
+      # second run that stops before running a test names none.
+      run_ctest --rerun-failed
+      if [ $? -ne 0 ]; then
+        if [ "$(tests_run)" -eq 0 ]; then
+          mapfile -t again < <(printf '%s\n' "${retry[@]}" | sed 's/^[0-9]*://')
+        else
+          mapfile -t again < <(failed_names)
+        fi
       fi
     fi
     for t in "${first[@]}"; do

@@ -11,13 +11,14 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/ctest-retry-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # One scratch project; CASE picks its tests. A test that "fails once" fails
-# while its marker file is missing and leaves the marker behind.
+# while its marker file is missing and leaves the marker behind; it counts
+# its runs in <build>/<test>.runs.
 mkdir -p "$scratch/src"
 cat >"$scratch/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.16)
 project(retry_check C)
 enable_testing()
-set(once [=[if [ -e "$0.ran" ]; then exit 0; fi; : >"$0.ran"; exit 1]=])
+set(once [=[echo run >>"$0.runs"; if [ -e "$0.ran" ]; then exit 0; fi; : >"$0.ran"; exit 1]=])
 function(pass name)
   add_test(NAME ${name} COMMAND sh -c "exit 0")
 endfunction()
@@ -55,18 +56,19 @@ elseif(CASE STREQUAL "no_tests")
 endif()
 CMAKE
 
-# case | runner exit status (0 or nonzero) | lines the output must hold
+# case | runner exit status (0 or nonzero) | lines the output must hold |
+# how many times tests that fail once ran (test=runs, ...)
 cases=(
-  "all_pass|0|no test needed a second try;3 tests ran"
-  "flaky|0|flaky tests (failed, then passed on the second try; mend them):;  shaky;2 tests ran"
-  "fails_twice|nonzero|FAILED twice: broken;  shaky;3 tests ran"
-  "no_repeat_fails_once|nonzero|FAILED (no second try): whole_process;2 tests ran"
-  "cannot_start|nonzero|without naming a failed test;0 tests ran;FAILED: no test ran"
-  "no_tests|nonzero|0 tests ran;FAILED: no test ran"
+  "all_pass|0|no test needed a second try;3 tests ran|"
+  "flaky|0|flaky tests (failed, then passed on the second try; mend them):;  shaky;2 tests ran|shaky=2"
+  "fails_twice|nonzero|FAILED twice: broken;  shaky;3 tests ran|shaky=2"
+  "no_repeat_fails_once|nonzero|FAILED (no second try): whole_process;2 tests ran|whole_process=1"
+  "cannot_start|nonzero|without naming a failed test;0 tests ran;FAILED: no test ran|"
+  "no_tests|nonzero|0 tests ran;FAILED: no test ran|"
 )
 bad=0
 for c in "${cases[@]}"; do
-  IFS='|' read -r name want lines <<<"$c"
+  IFS='|' read -r name want lines runs <<<"$c"
   build=$scratch/$name
   if ! cmake -S "$scratch/src" -B "$build" -G Ninja -DCASE="$name" >"$scratch/$name.cmake.log" 2>&1 ||
      ! cmake --build "$build" >>"$scratch/$name.cmake.log" 2>&1; then
@@ -82,6 +84,14 @@ for c in "${cases[@]}"; do
   for l in "${need[@]}"; do
     if ! grep -qF -- "$l" "$scratch/$name.out"; then
       echo "FAIL $name: no line with \"$l\""; ok=0
+    fi
+  done
+  IFS=',' read -ra counts <<<"$runs"
+  for r in "${counts[@]}"; do
+    t=${r%=*}
+    n=$(cat "$build/$t.runs" 2>/dev/null | wc -l)
+    if [ "$n" -ne "${r#*=}" ]; then
+      echo "FAIL $name: $t ran $n times, expected ${r#*=}"; ok=0
     fi
   done
   if [ $ok -eq 1 ]; then
