@@ -1,7 +1,8 @@
 // game_bench: times the game program's test build as a whole process (a
 // bench, not a test: it prints figures and checks nothing).
 //
-//   game_bench [frames] [--no-state-cache]    (run under Wine from any folder)
+//   game_bench [frames] [--still-ms N] [--no-state-cache]
+//                                          (run under Wine from any folder)
 //
 // It copies the program and the demo asset folder into a scratch folder next
 // to itself, with a bench main script in place of the package's: the script
@@ -9,19 +10,27 @@
 // frame to the user folder), lets it settle for a second, writes a start
 // mark, then asks for one redraw per turn for the given number of frames
 // (600 by default; a frame is drawn at most every 12 ms, the script waits
-// 16 ms a turn), writes an end mark and quits. The program's frame meter
-// (bench/FrameMeter.cpp, switched on through the environment) writes, every
-// 100 presented frames, the main thread's own CPU time and the calls that
-// reached the Direct3D device. Printed:
+// 16 ms a turn) and writes an end mark; then it leaves the menu alone for
+// N ms (5000 by default; the pointer is not moved) between two more marks
+// and quits. Each mark holds the application time and the frames presented
+// so far (TestFrameCount). The program's frame meter (bench/FrameMeter.cpp,
+// switched on through the environment) writes, every 100 presented frames,
+// the main thread's own CPU time and the calls that reached the Direct3D
+// device. Printed:
 //   - start-up: from CreateProcess to the first main-menu frame on disk;
 //   - per main-menu frame, over the meter's windows that lie between the
 //     marks: the main thread's CPU time, draws, and state-setting calls
-//     (render states, texture stage states, textures, transforms), with the
-//     bound the renderer keeps to (state calls at most twice the draws);
-//   - for comparison, the whole process's CPU time between the marks as
-//     another process sees it, and the wall time per frame.
+//     (render states, texture stage states, textures, transforms), and
+//     whether they keep within the renderer's bound (state calls at most
+//     twice the draws);
+//   - for the redraw loop and for the still menu: the frames presented, and
+//     each thread's share of a core with the whole process's, read from the
+//     host's /proc (HostThreads.h: the Direct3D command thread and the
+//     software renderer's threads count too), and the machine's load
+//     average, since a loaded machine makes every figure slower.
 // --no-state-cache runs the renderer with its device state cache off, so
 // the figures before the cache can be had from the same build.
+#include "bench/HostThreads.h"
 #include "tests/game/process/GameProcess.h"
 
 #include <cstdio>
@@ -38,6 +47,8 @@ namespace {
 const DWORD kTimeout = 300000;
 // Presented frames per line of the frame meter.
 const int kMeterWindow = 100;
+// The renderer keeps its state-setting calls to at most this many per draw.
+const double kStateCallsPerDrawBound = 2.0;
 
 // One line of the frame meter (see bench/FrameMeter.cpp).
 struct MeterLine {
@@ -60,10 +71,6 @@ std::vector<MeterLine> ReadMeter(const std::string& path) {
     return lines;
 }
 
-unsigned long long ReadMark(const std::string& path) {
-    return std::strtoull(ReadText(path).c_str(), nullptr, 10);
-}
-
 std::string OwnFolder() {
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -80,42 +87,67 @@ std::string Local(const std::string& base, const char* relative) {
     return FullPath(path);
 }
 
-std::string BenchScript(int frames) {
+// One bench mark: "<application ms> <frames presented>".
+struct Mark {
+    unsigned long long at = 0, frames = 0;
+};
+
+Mark ReadMark(const std::string& path) {
+    Mark m;
+    std::sscanf(ReadText(path).c_str(), "%llu %llu", &m.at, &m.frames);
+    return m;
+}
+
+std::string BenchScript(int frames, int stillMs) {
     return "function QuitGame() PostMessage(CreateNamedMessage(kQuitNow, 'Quit')) end\n"
+           "local function Mark(file)\n"
+           "  kesWriteToFile(file, kesCurrentTime() .. ' ' .. TestFrameCount())\n"
+           "end\n"
            "return function()\n"
            "  SetMusicState('mainmenu')\n"
            "  PushModal('ui/mainmenu.lua')\n"
            "  ReadFile('ui/mainmenu.lua')\n"
            "  DoFitToChildren()\n"
            "  Pause(1000)\n"
-           "  kesWriteToFile('bench_start.txt', tostring(kesCurrentTime()))\n"
+           "  Mark('bench_start.txt')\n"
            "  for i = 1, " + std::to_string(frames) + " do\n"
            "    UpdateWindow()\n"
            "    WaitForMessage(16, true)\n"
            "  end\n"
-           "  kesWriteToFile('bench_end.txt', tostring(kesCurrentTime()))\n"
+           "  Mark('bench_end.txt')\n"
+           "  Pause(1000)\n"
+           "  Mark('still_start.txt')\n"
+           "  Pause(" + std::to_string(stillMs) + ")\n"
+           "  Mark('still_end.txt')\n"
            "  QuitGame()\n"
            "end\n";
+}
+
+double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
+    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 600;
+    int stillMs = 5000;
     bool stateCache = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-state-cache") == 0)
             stateCache = false;
+        else if (std::strcmp(argv[i], "--still-ms") == 0 && i + 1 < argc)
+            stillMs = std::atoi(argv[++i]);
         else
             frames = std::atoi(argv[i]);
     }
-    if (frames <= 0) {
-        std::fprintf(stderr, "usage: game_bench [frames] [--no-state-cache]\n");
+    if (frames <= 0 || stillMs <= 0) {
+        std::fprintf(stderr, "usage: game_bench [frames] [--still-ms N] [--no-state-cache]\n");
         return 2;
     }
     const std::string own = OwnFolder();
     ScratchGame scratch(own, "game_bench_run", Local(own, VELM_GAME_TEST_PROGRAM), Local(own, VELM_DEMO_ASSET_DIR));
-    if (!scratch.IsReady() || !scratch.AddAsset("ui/mainloop.lua", BenchScript(frames))) {
+    if (!scratch.IsReady() || !scratch.AddAsset("ui/mainloop.lua", BenchScript(frames, stillMs))) {
         std::fprintf(stderr, "cannot prepare %s\n", scratch.Folder().c_str());
         return 1;
     }
@@ -123,8 +155,11 @@ int main(int argc, char** argv) {
     const std::string shot = user + "\\mainmenu.bmp";
     const std::string startMark = user + "\\bench_start.txt";
     const std::string endMark = user + "\\bench_end.txt";
+    const std::string stillStartMark = user + "\\still_start.txt";
+    const std::string stillEndMark = user + "\\still_end.txt";
     const std::string meter = user + "\\framemeter.txt";
-    for (const std::string& file : {shot, startMark, endMark, meter}) DeleteFileA(file.c_str());
+    for (const std::string& file : {shot, startMark, endMark, stillStartMark, stillEndMark, meter})
+        DeleteFileA(file.c_str());
     // The frame meter of the test build, inherited by the game.
     SetEnvironmentVariableA("VELM_FRAME_METER", std::to_string(kMeterWindow).c_str());
     SetEnvironmentVariableA("VELM_STATE_CACHE", stateCache ? "on" : "off");
@@ -143,32 +178,47 @@ int main(int argc, char** argv) {
         return 1;
     }
     QueryPerformanceCounter(&shown);
+    // The game's host process: the one whose command line names this run's
+    // scratch folder.
+    const std::string folder = scratch.Folder();
+    const unsigned long pid = hostthreads::FindProcess(folder.substr(folder.find_last_of('\\') + 1));
+    if (pid == 0) std::fprintf(stderr, "the game's host process was not found in /proc; no thread figures\n");
+    const std::string loadBefore = hostthreads::LoadAverage();
 
-    if (!WaitForFile(startMark, game, kTimeout, 1)) return 1;
-    const uint64_t cpuStart = game.CpuTime();
-    LARGE_INTEGER loopStart, loopEnd;
-    QueryPerformanceCounter(&loopStart);
-    if (!WaitForFile(endMark, game, kTimeout, 1)) return 1;
-    const uint64_t cpuEnd = game.CpuTime();
-    QueryPerformanceCounter(&loopEnd);
+    // Each mark is sampled as soon as it is on disk.
+    struct Phase {
+        hostthreads::Sample threads;
+        LARGE_INTEGER when;
+    };
+    auto sampleAt = [&](const std::string& mark, Phase* phase) {
+        if (!WaitForFile(mark, game, kTimeout, 1)) return false;
+        if (pid != 0) phase->threads = hostthreads::TakeSample(pid);
+        QueryPerformanceCounter(&phase->when);
+        return true;
+    };
+    Phase busyStart, busyEnd, stillStart, stillEnd;
+    if (!sampleAt(startMark, &busyStart) || !sampleAt(endMark, &busyEnd) ||
+        !sampleAt(stillStartMark, &stillStart) || !sampleAt(stillEndMark, &stillEnd)) {
+        std::fprintf(stderr, "the bench script did not reach its marks; see %s\\logfile.txt\n", user.c_str());
+        return 1;
+    }
+    const std::string loadAfter = hostthreads::LoadAverage();
     const DWORD code = game.Wait(kTimeout);
 
-    const double startup = double(shown.QuadPart - started.QuadPart) * 1000.0 / double(frequency.QuadPart);
-    const double processCpuPerFrame = double(cpuEnd - cpuStart) / 10000.0 / frames;
-    const double wallPerFrame =
-        double(loopEnd.QuadPart - loopStart.QuadPart) * 1000.0 / double(frequency.QuadPart) / frames;
+    const double startup = Seconds(started, shown, frequency) * 1000.0;
     std::printf("start to first main-menu frame: %.0f ms\n", startup);
-    std::printf("main menu, %d frames asked for, device state cache %s\n", frames,
-                stateCache ? "on" : "off");
+    std::printf("machine load average (1, 5, 15 min): %s at the start, %s at the end\n", loadBefore.c_str(),
+                loadAfter.c_str());
+    std::printf("main menu, %d frames asked for, device state cache %s\n", frames, stateCache ? "on" : "off");
 
     // The meter's windows that began after the start mark and ended before
     // the end mark (application time).
-    const unsigned long long from = ReadMark(startMark), to = ReadMark(endMark);
+    const Mark from = ReadMark(startMark), to = ReadMark(endMark);
     const std::vector<MeterLine> lines = ReadMeter(meter);
     MeterLine sum;
     int windows = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i - 1].at < from || lines[i].at > to) continue;
+        if (lines[i - 1].at < from.at || lines[i].at > to.at) continue;
         const MeterLine& m = lines[i];
         sum.frames += m.frames;
         sum.cpuUs += m.cpuUs;
@@ -185,16 +235,30 @@ int main(int argc, char** argv) {
     } else {
         const double n = double(sum.frames);
         const double states = double(sum.renderStates + sum.stageStates + sum.textures + sum.transforms);
+        const double perDraw = sum.draws ? states / double(sum.draws) : 0.0;
         std::printf("frame meter, %llu frames in %d windows:\n", sum.frames, windows);
         std::printf("  main thread CPU %.3f ms per frame\n", double(sum.cpuUs) / 1000.0 / n);
         std::printf("  draws %.1f per frame\n", double(sum.draws) / n);
         std::printf("  state-setting calls %.1f per frame (%.2f per draw): render states %.1f, "
                     "texture stage states %.1f, textures %.1f, transforms %.1f\n",
-                    states / n, sum.draws ? states / double(sum.draws) : 0.0, double(sum.renderStates) / n,
-                    double(sum.stageStates) / n, double(sum.textures) / n, double(sum.transforms) / n);
+                    states / n, perDraw, double(sum.renderStates) / n, double(sum.stageStates) / n,
+                    double(sum.textures) / n, double(sum.transforms) / n);
+        std::printf("  bound: at most %.0f state-setting calls per draw: %s\n", kStateCallsPerDrawBound,
+                    perDraw <= kStateCallsPerDrawBound ? "kept" : "EXCEEDED");
     }
-    std::printf("whole process CPU (seen from outside) %.3f ms per frame, wall %.2f ms per frame\n",
-                processCpuPerFrame, wallPerFrame);
+
+    const double busySeconds = Seconds(busyStart.when, busyEnd.when, frequency);
+    const unsigned long long busyFrames = to.frames - from.frames;
+    std::printf("redraw loop: %llu frames presented in %.2f s (%.1f per second, wall %.2f ms per frame)\n",
+                busyFrames, busySeconds, busyFrames / busySeconds, busySeconds * 1000.0 / frames);
+    if (pid != 0) hostthreads::PrintThreads(pid, busyStart.threads, busyEnd.threads, busySeconds, busyFrames);
+
+    const Mark stillFrom = ReadMark(stillStartMark), stillTo = ReadMark(stillEndMark);
+    const double stillSeconds = Seconds(stillStart.when, stillEnd.when, frequency);
+    const unsigned long long stillFrames = stillTo.frames - stillFrom.frames;
+    std::printf("still menu: %llu frames presented in %.2f s (%.1f per second)\n", stillFrames, stillSeconds,
+                stillFrames / stillSeconds);
+    if (pid != 0) hostthreads::PrintThreads(pid, stillStart.threads, stillEnd.threads, stillSeconds, 0);
     std::printf("exit code %lu\n", static_cast<unsigned long>(code));
     return 0;
 }

@@ -4,8 +4,9 @@
 # In the native build luachunk is an ordinary target. In the Windows cross
 # build it must run on the build machine, so it is configured and built as a
 # separate host project (ExternalProject, host C++ compiler) from the same
-# engine sources; its sub-build runs on every build and only relinks when
-# the engine changed. Chunks are byte-order and size fixed, so a chunk made
+# engine sources; its sub-build runs only when one of those sources (or the
+# tool's own files) changed, so a build with nothing to do starts no nested
+# build. Chunks are byte-order and size fixed, so a chunk made
 # on the host loads in the 32-bit and 64-bit program alike.
 #
 #   velm_embed_lua_chunk(<target> <source> <chunk name> <symbol>)
@@ -34,8 +35,17 @@ function(_velm_luachunk_tool)
       # this step as a single job).
       BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel 4
       INSTALL_COMMAND ""
-      BUILD_ALWAYS ON
       BUILD_BYPRODUCTS ${exe})
+    # What the tool is built from: its own folder, the engine, and the
+    # framework headers the engine includes. A change to any of them runs
+    # the sub-build again (which re-configures itself when the tool's
+    # CMakeLists changed); a new or removed file re-runs this configuration.
+    file(GLOB luachunk_sources CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/tools/luachunk/*
+      ${CMAKE_SOURCE_DIR}/framework/script/lua/*.cpp
+      ${CMAKE_SOURCE_DIR}/framework/script/lua/*.h
+      ${CMAKE_SOURCE_DIR}/framework/core/*.h)
+    ExternalProject_Add_StepDependencies(luachunk_host build ${luachunk_sources})
     set_property(GLOBAL PROPERTY VELM_LUACHUNK_COMMAND ${exe})
     set_property(GLOBAL PROPERTY VELM_LUACHUNK_DEPENDS luachunk_host ${exe})
   else()

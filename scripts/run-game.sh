@@ -8,8 +8,11 @@
 #
 # A warm start does only what is needed: setup.sh returns at once when
 # nothing changed, a configured build tree is not configured again (ninja
-# re-runs CMake itself when a CMake file changed), and one build command
-# brings the program and its assets up to date.
+# re-runs CMake itself when a CMake file changed), and the build command that
+# brings the program and its assets up to date runs only when a file of the
+# source tree (or the set-up) changed since its last success. The program
+# started is the stripped copy (game/<program>_stripped.exe; its debug
+# information lies beside it as <program>_stripped.debug).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -41,9 +44,23 @@ if [ ! -f "$tree/build.ninja" ] ||
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 program=${VELM_GAME_PROGRAM:-velmtwoweb}
-cmake --build "$tree" -j"$JOBS" --target velm_demo_assets "$program"
 game="$tree/game"
-exe="$game/$program.exe"
+exe="$game/${program}_stripped.exe"
+# The build's last success for this program; its time is that of the start of
+# that build, so a file saved while it ran counts as changed next time.
+built=$tree/.run-game-built-$program
+changed() {
+  [ -f "$built" ] && [ -f "$exe" ] || return 0
+  [ "$BUILD_ROOT/.setup-stamp" -nt "$built" ] && return 0
+  [ -n "$(find "$top" \( -path "$top/.git" -o -path "$top/build" -o -path "$BUILD_ROOT" \) -prune \
+          -o -newer "$built" -print -quit)" ]
+}
+if changed; then
+  rm -f "$built"
+  touch "$built.new"
+  cmake --build "$tree" -j"$JOBS" --target velm_demo_assets "${program}_stripped"
+  mv "$built.new" "$built"
+fi
 # The game is played with the machine's own sound and a Wine prefix of its
 # own (build/wine-play), never the tests' prefix or their null sound device.
 export VELM_WINE_PLAY=1

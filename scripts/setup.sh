@@ -27,7 +27,11 @@ pkgs_host="cmake ninja-build googletest bc python3 patch nasm gcab xvfb xauth cl
 # contours and measures winding numbers (tools/make_mvc4.py).
 # libogg-dev, libvorbis-dev: the native build's Ogg Vorbis decoder; sox and
 # vorbis-tools make the audio tests' Ogg fixtures at build time.
-pkgs_cross="wine64 wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
+pkgs_cross="wine64 wine fonts-wine g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev"
+# fonts-wine: Wine's own fonts, among them the symbol font of the window
+# caption's buttons (without it they read "0 1 r"); a recommendation of
+# Wine's, which --no-install-recommends skips. cmake/wine-run.sh links them
+# into each prefix.
 # libgnutls30: WinINet's secure connections under Wine.
 pkgs_i386="wine32 libgl1-mesa-dri:i386 libglx-mesa0:i386 libgl1:i386 libgnutls30:i386"
 # Nothing to do when this script, the installed packages and the built

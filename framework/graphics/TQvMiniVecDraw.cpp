@@ -146,7 +146,27 @@ void TQvMiniVecDraw::DrawShape(const uint8_t* code, const uint8_t* end, int32_t 
     const int32_t uy = ClampQuarter(static_cast<int64_t>(y) + mRemY);
     mShapeX = ux >> 2;
     mShapeY = uy >> 2;
-    mRasterizer.DrawShape(code, end, ux & 3, uy & 3, mParams, cacheable, *this);
+    // Where the segments can show: the target's pixels, or the screen's;
+    // one pixel more each side for the line end offsets.
+    TRect reach;
+    bool known = false;
+    if (mTarget) {
+        reach = mPixels ? TRect(0, 0, mWidth, mHeight) : TRect();
+        known = true;
+    } else {
+        known = GetTextDrawHost()->GetScreenRect(reach);
+    }
+    if (!known) {
+        mRasterizer.DrawShape(code, end, ux & 3, uy & 3, mParams, cacheable, *this);
+        return;
+    }
+    const int64_t dx = int64_t(mOriginX) + mShapeX;
+    const int64_t dy = int64_t(mOriginY) + mShapeY;
+    const TVecClip clip = reach.IsEmpty()
+                              ? TVecClip{0, 0, 0, 0}
+                              : TVecClip{ClampQuarter(int64_t(reach.left) - 1 - dx), ClampQuarter(int64_t(reach.top) - 1 - dy),
+                                         ClampQuarter(int64_t(reach.right) + 1 - dx), ClampQuarter(int64_t(reach.bottom) + 1 - dy)};
+    mRasterizer.DrawShape(code, end, ux & 3, uy & 3, mParams, cacheable, *this, &clip);
 }
 
 void TQvMiniVecDraw::OnStyleColour(int32_t slot, const TVec4& colour) {

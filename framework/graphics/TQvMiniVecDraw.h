@@ -89,6 +89,10 @@ public:
         mParams.widths[0] = first, mParams.widths[1] = second;
     }
     void SetItalic(bool on) { mParams.italic = on; }
+    // Scan work the next shapes may take together (see TVecRasterizer);
+    // negative: no budget.
+    void SetWorkBudget(int64_t units) { mRasterizer.SetWorkBudget(units); }
+    TVecRasterizer& GetRasterizer() { return mRasterizer; }
 
     TVecLineOffsets GetLineOffsets() const { return mOffsets; }
     void SetLineOffsets(const TVecLineOffsets& offsets) { mOffsets = offsets; }

@@ -9,6 +9,7 @@
 #include "framework/graphics/TFontCache.h"
 #include "framework/graphics/TQvMiniVecDraw.h"
 #include "framework/graphics/TTextDrawHost.h"
+#include "framework/graphics/TTexture.h"
 #include "framework/graphics/TVecFont.h"
 
 namespace {
@@ -18,6 +19,10 @@ const float kPi = 3.14159265358979f;
 const float kRotationSnap = 0.0001f;
 // Bold stroke width per pixel of the run's size.
 const float kBoldWidth = 0.0125f;
+// Scan work one text draw may take per pixel of its target: a screen of
+// text rasterises a small part of it (glyphs are cached), while mark-up
+// that strokes every glyph across the whole target stops there.
+const int64_t kTextWorkPerPixel = 64;
 // The caret is this many glyph units wide; the underline lies this far
 // (quarter pixels) below the baseline.
 const int16_t kCaretWidth = 3;
@@ -526,6 +531,17 @@ void TTextBlock::Draw(const TRect& box, float scale, int32_t spacing, float alph
     const bool embedded = !target && host->GetEmbeddedScale(&s);
     const float glyphScale = embedded ? scale * s : scale;
     drawer->SetRotation(mCos, mSin);
+    // The drawer rasterises only what reaches the target; the whole draw
+    // gets a budget of work after its size.
+    TRect reach;
+    if (target) {
+        reach = TRect(0, 0, target->GetWidth(), target->GetHeight());
+    } else if (!host->GetScreenRect(reach)) {
+        reach = TRect();
+    }
+    const int64_t area = reach.IsEmpty() ? -1
+                                         : (int64_t(reach.right) - reach.left) * (int64_t(reach.bottom) - reach.top);
+    drawer->SetWorkBudget(area < 0 ? -1 : area * kTextWorkPerPixel);
     float top = mVerticalOffset * scale + mAnchorY;
     const int32_t first = std::max(0, TruncateToInt(mScroll));
     originY -= (mScroll - first) * mSize * scale;
@@ -626,4 +642,5 @@ void TTextBlock::Draw(const TRect& box, float scale, int32_t spacing, float alph
         top += static_cast<float>(int64_t(line.height) + spacing);
     }
     drawer->End();
+    drawer->SetWorkBudget(-1);
 }

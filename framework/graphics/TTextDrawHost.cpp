@@ -21,6 +21,11 @@ bool TTextDrawHost::GetEmbeddedScale(float* scale) {
 
 void TTextDrawHost::GetViewport(TRect& rect) { rect = TRect(); }
 
+bool TTextDrawHost::GetScreenRect(TRect& rect) {
+    rect = TRect();
+    return false;
+}
+
 bool TTextDrawHost::IsLegacyLineWrap() { return ::IsLegacyLineWrap(); }
 
 void TTextDrawHost::Trace(const char* text) { TraceLogText(text); }

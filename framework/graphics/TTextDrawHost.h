@@ -32,6 +32,9 @@ public:
     virtual bool GetEmbeddedScale(float* scale);
     // The renderer's current viewport.
     virtual void GetViewport(TRect& rect);
+    // The pixels of the screen that drawing can reach; false when unknown
+    // (then shapes drawn on the screen are rasterised whole).
+    virtual bool GetScreenRect(TRect& rect);
     // The setting "legacylinewrap" has been set.
     virtual bool IsLegacyLineWrap();
     // One line of the trace log, as it stands.

@@ -18,8 +18,6 @@ const float kQuarterLimit = 1048576.0f;
 // The first layer of fills; layers 0 and 1 are the two strokes.
 const int32_t kFirstFillLayer = 2;
 const int32_t kLastLayer = 3;
-// Span record level marking the end of a shape.
-const uint8_t kEndOfShape = 0xFF;
 // Coverage differences: the first quarter column a lands at pixel
 // (a + 6400) >> 2, the column after b at (b + 6401) >> 2.
 const int32_t kColumnBias = 4 * kVecCoverageCentre;
@@ -63,7 +61,9 @@ TVecRasterizer::TVecRasterizer()
     : mSubX(0), mSubY(0), mEdges(kInitialEdges), mEdgeCount(0), mRestart(false), mRestarts(0),
       mRefused(false), mRefusals(0), mEdgeRows(0), mColourCount(0), mLayer(kFirstFillLayer), mFillA(0), mFillB(0), mStyleBase(0), mPointX(0),
       mPointY(0), mRowHeads(kInitialRows, -1), mRowOffset(kInitialRows / 2), mRowMin(1),
-      mRowMax(0), mChains(kVecCacheChains, -1), mBlock(0), mIndex(0), mRecording(false),
+      mRowMax(0), mHasClip(false), mClip{0, 0, 0, 0}, mWidthCut(false), mClippedScan(false), mMinX(0),
+      mMaxX(0), mClipped(0), mWork(0), mWorkBudget(-1), mChains(kVecCacheChains, -1), mNewest(-1), mOldest(-1), mEntryCount(0),
+      mCacheBytes(0), mBudget(kVecCacheBudget), mEvictions(0), mRecordKey(), mRecording(false),
       mReplays(0) {
     memset(mCoverage, 0, sizeof(mCoverage));
     for (int32_t b = 0; b < kVecBufferCount; ++b) {
@@ -71,7 +71,6 @@ TVecRasterizer::TVecRasterizer()
         mTouchedMin[b] = kVecCoverageWidth;
         mTouchedMax[b] = -1;
     }
-    mBlocks.emplace_back(new Span[kVecSpansPerBlock]);
 }
 
 TVecRasterizer::~TVecRasterizer() {}
@@ -81,14 +80,39 @@ void TVecRasterizer::SetEdgeCapacity(int32_t capacity) {
     mEdgeCount = 0;
 }
 
+namespace {
+
+// Stroke widths (pixels) past this reach cover the whole clip from any
+// segment of a shape drawn at these scales: the clip's farthest corner plus
+// the farthest a point of the shape can lie (every i16 coordinate, leaning
+// in italic, turned), with room for the hexagon's corners.
+float StrokeReach(const TVecClip& clip, const TVecShapeParams& params) {
+    const double cx = std::max(std::fabs(double(clip.left)), std::fabs(double(clip.right)));
+    const double cy = std::max(std::fabs(double(clip.top)), std::fabs(double(clip.bottom)));
+    const double scale = std::max(std::fabs(double(params.xScale)), std::fabs(double(params.yScale)));
+    const double shape = 128.0 * (scale == scale ? scale : 0.0);
+    return static_cast<float>(std::min(1.5 * (cx + cy + shape) + 4.0, 1e30));
+}
+
+}  // namespace
+
+uint32_t TVecRasterizer::ChainOf(const uint8_t* code) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) % kVecCacheChains);
+}
+
+size_t TVecRasterizer::EntryBytes(uint32_t spans) { return sizeof(Entry) + size_t(spans) * sizeof(Span); }
+
 void TVecRasterizer::DrawShape(const uint8_t* code, const uint8_t* end, int32_t subX, int32_t subY,
                                const TVecShapeParams& params, bool cacheable,
-                               TVecSegmentSink& sink) {
+                               TVecSegmentSink& sink, const TVecClip* clip) {
     if (!code || !end || code >= end) return;
     mParams = params;
     mSubX = subX & 3;
     mSubY = subY & 3;
     mRecording = false;
+    mHasClip = clip != nullptr;
+    if (clip) mClip = *clip;
+    if (mHasClip && (mClip.left >= mClip.right || mClip.top >= mClip.bottom)) return;  // shows nowhere
     if (cacheable) {
         Key key;
         memset(&key, 0, sizeof(key));
@@ -99,27 +123,110 @@ void TVecRasterizer::DrawShape(const uint8_t* code, const uint8_t* end, int32_t 
                                  params.cos, params.sin, 0.0f};
         for (int i = 0; i < 7; ++i) key.bits[i] = Bits(fields[i]);
         key.italic = params.italic;
-        const uint32_t chain = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(code) % kVecCacheChains);
-        for (int32_t e = mChains[chain]; e >= 0; e = mEntries[e].next) {
+        for (int32_t e = mChains[ChainOf(code)]; e >= 0; e = mEntries[e].next) {
             if (mEntries[e].key == key) {
                 ++mReplays;
+                MakeNewest(e);
                 Replay(mEntries[e], sink);
                 return;
             }
         }
-        Entry entry;
-        entry.key = key;
-        entry.block = mBlock;
-        entry.index = mIndex;
-        entry.next = mChains[chain];
-        mChains[chain] = static_cast<int32_t>(mEntries.size());
-        mEntries.push_back(entry);
+        mRecordKey = key;
+        mRecord.clear();
         mRecording = true;
+    }
+    if (mWorkBudget >= 0 && mWork >= mWorkBudget) {
+        ++mRefusals;
+        mRecording = false;
+        return;
+    }
+    mWidthCut = false;
+    if (mHasClip) {
+        const float reach = StrokeReach(mClip, mParams);
+        for (float& w : mParams.widths) {
+            if (std::fabs(w) > reach) {
+                w = std::copysign(reach, w);
+                mWidthCut = true;
+            }
+        }
     }
     SizeRows();
     Interpret(code, end, sink);
-    if (mRecording) Record(0, 0, 0, kEndOfShape, 0);
+    if (mRecording) Store(sink);
     mRecording = false;
+    // A big shape's recording is not kept between shapes.
+    if (mRecord.capacity() > kVecSpansPerBlock) std::vector<Span>().swap(mRecord);
+}
+
+void TVecRasterizer::SetWorkBudget(int64_t units) {
+    mWorkBudget = units;
+    mWork = 0;
+}
+
+void TVecRasterizer::SetCacheBudget(size_t bytes) {
+    mBudget = bytes;
+    while (mCacheBytes > mBudget && mOldest >= 0) Evict(mOldest);
+}
+
+void TVecRasterizer::Store(TVecSegmentSink&) {
+    const uint32_t count = static_cast<uint32_t>(mRecord.size());
+    const size_t bytes = EntryBytes(count);
+    if (bytes > mBudget) return;
+    while (mCacheBytes + bytes > mBudget && mOldest >= 0) Evict(mOldest);
+    int32_t e;
+    if (!mFreeEntries.empty()) {
+        e = mFreeEntries.back();
+        mFreeEntries.pop_back();
+    } else {
+        e = static_cast<int32_t>(mEntries.size());
+        mEntries.emplace_back();
+    }
+    Entry& entry = mEntries[e];
+    entry.key = mRecordKey;
+    entry.spans.reset(new Span[count ? count : 1]);
+    std::copy(mRecord.begin(), mRecord.end(), entry.spans.get());
+    entry.count = count;
+    const uint32_t chain = ChainOf(mRecordKey.code);
+    entry.next = mChains[chain];
+    mChains[chain] = e;
+    entry.older = entry.newer = -1;
+    MakeNewest(e);
+    ++mEntryCount;
+    mCacheBytes += bytes;
+}
+
+void TVecRasterizer::Unlink(int32_t e) {
+    Entry& entry = mEntries[e];
+    if (entry.older >= 0) mEntries[entry.older].newer = entry.newer;
+    if (entry.newer >= 0) mEntries[entry.newer].older = entry.older;
+    if (mNewest == e) mNewest = entry.older;
+    if (mOldest == e) mOldest = entry.newer;
+    entry.older = entry.newer = -1;
+}
+
+void TVecRasterizer::MakeNewest(int32_t e) {
+    if (mNewest == e) return;
+    Unlink(e);
+    Entry& entry = mEntries[e];
+    entry.older = mNewest;
+    if (mNewest >= 0) mEntries[mNewest].newer = e;
+    mNewest = e;
+    if (mOldest < 0) mOldest = e;
+}
+
+void TVecRasterizer::Evict(int32_t e) {
+    Entry& entry = mEntries[e];
+    Unlink(e);
+    int32_t* link = &mChains[ChainOf(entry.key.code)];
+    while (*link >= 0 && *link != e) link = &mEntries[*link].next;
+    if (*link == e) *link = entry.next;
+    mCacheBytes -= EntryBytes(entry.count);
+    entry.spans.reset();
+    entry.count = 0;
+    entry.next = -1;
+    --mEntryCount;
+    ++mEvictions;
+    mFreeEntries.push_back(e);
 }
 
 void TVecRasterizer::SizeRows() {
@@ -158,6 +265,8 @@ void TVecRasterizer::StartPass(TVecSegmentSink& sink) {
     mStyleBase = 0;
     mPointX = 0;
     mPointY = 0;
+    mMinX = INFINITY;
+    mMaxX = -INFINITY;
     sink.OnStyleColour(0, TVec4(0, 0, 0, 0));
 }
 
@@ -214,13 +323,34 @@ void TVecRasterizer::Interpret(const uint8_t* code, const uint8_t* end, TVecSegm
             pc = code;
         }
     }
+    // The row lists the shape spans are walked or emptied whatever part of
+    // them is scanned; that counts as work too.
+    if (mRowMin <= mRowMax) mWork += int64_t(mRowMax) - mRowMin + 1;
+    mWork += mEdgeCount;
     if (mRefused) {
         ++mRefusals;
         ClearRows();
         mEdgeCount = 0;
+        mRecording = false;
         return;
     }
-    ScanConvert(sink);
+    const bool clipped = mHasClip && (mWidthCut || !InsideClip());
+    if (clipped) {
+        ++mClipped;
+        mRecording = false;  // partial records would replay wrong elsewhere
+    }
+    ScanConvert(sink, clipped);
+}
+
+bool TVecRasterizer::InsideClip() const {
+    if (mRowMin > mRowMax) return true;  // no edges: nothing to draw
+    // Pixel rows and columns the edges can touch (a column more each side
+    // for the rounding of quarter columns).
+    const int64_t top = (int64_t(mRowMin) - mRowOffset + mSubY) >> 2;
+    const int64_t bottom = (int64_t(mRowMax) - mRowOffset + mSubY) >> 2;
+    const double left = std::floor((double(mMinX) + mSubX) / 4) - 1;
+    const double right = std::floor((double(mMaxX) + mSubX) / 4) + 1;
+    return top >= mClip.top && bottom < mClip.bottom && left >= mClip.left && right < mClip.right;
 }
 
 void TVecRasterizer::Line(float x, float y, TVecSegmentSink&) {
@@ -278,6 +408,8 @@ void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t sty
         x1 = ax, y1 = ay, x2 = bx, y2 = by;
     }
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    mMinX = std::min(mMinX, std::min(x1, x2));
+    mMaxX = std::max(mMaxX, std::max(x1, x2));
     bool up = false;
     if (y2 < y1) {
         std::swap(x1, x2);
@@ -288,9 +420,11 @@ void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t sty
     const int32_t last = RowOf(y2);
     if (first == last) return;
     const int32_t rows = static_cast<int32_t>(mRowHeads.size());
-    const int64_t index = static_cast<int64_t>(first) + mRowOffset;
-    if (index < 0 || index >= rows) return;  // outside the row array: dropped
     const int64_t lastIndex = std::min<int64_t>(static_cast<int64_t>(last) + mRowOffset, rows - 1);
+    // An edge reaching into the row array from above joins its first row
+    // (its x there follows from its own ends); one wholly outside is dropped.
+    const int64_t index = std::max<int64_t>(static_cast<int64_t>(first) + mRowOffset, 0);
+    if (index >= rows || lastIndex < 0 || lastIndex < index) return;
     mEdgeRows += lastIndex - index + 1;
     if (mEdgeRows > kVecMaxEdgeRows) {
         mRefused = true;
@@ -312,11 +446,35 @@ void TVecRasterizer::AddEdge(float x1, float y1, float x2, float y2, uint8_t sty
     }
 }
 
-void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
+void TVecRasterizer::ScanConvert(TVecSegmentSink& sink, bool clipped) {
+    mClippedScan = clipped;
     mActive.clear();
     int32_t pixelRow = 0;
     bool any = false;
-    for (int32_t r = mRowMin; r <= mRowMax; ++r) {
+    int32_t first = mRowMin;
+    int32_t last = mRowMax;
+    if (clipped && mRowMin <= mRowMax) {
+        // The quarter rows of the clip's pixel rows only.
+        const int64_t top = int64_t(mClip.top) * 4 - mSubY + mRowOffset;
+        const int64_t bottom = int64_t(mClip.bottom) * 4 - mSubY + mRowOffset - 1;
+        first = static_cast<int32_t>(std::max<int64_t>(mRowMin, std::min<int64_t>(top, int64_t(mRowMax) + 1)));
+        last = static_cast<int32_t>(std::min<int64_t>(mRowMax, std::max<int64_t>(bottom, int64_t(first) - 1)));
+        // Edges that start above the first row scanned join the walk there,
+        // at their x of the row before (the walk steps them into it).
+        const int32_t ry = first - mRowOffset - 1;
+        for (int32_t r = mRowMin; r < first; ++r) {
+            for (int32_t n = mRowHeads[r]; n >= 0; n = mEdges[n].nextInRow) {
+                Edge& e = mEdges[n];
+                if (e.y2 < ry || first > last) continue;
+                e.step = (e.x2 - e.x1) / (e.y2 - e.y1);
+                e.x = (ry - e.y1) * e.step + e.x1 + mSubX;
+                mActive.push_back(n);
+            }
+            mRowHeads[r] = -1;
+        }
+        for (int32_t r = std::max(last + 1, first); r <= mRowMax; ++r) mRowHeads[r] = -1;
+    }
+    for (int32_t r = first; r <= last; ++r) {
         const int32_t ry = r - mRowOffset;
         // Edges that ended leave; the others step to this row; keep x order.
         size_t kept = 0;
@@ -337,6 +495,7 @@ void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
         }
         mRowHeads[r] = -1;
         SortActive();
+        mWork += static_cast<int64_t>(mActive.size()) + 1;
 
         pixelRow = (ry + mSubY) >> 2;
         any = true;
@@ -376,9 +535,9 @@ void TVecRasterizer::ScanConvert(TVecSegmentSink& sink) {
             }
         }
         if (spanEnd != spanStart) EmitSpan(spanStart, spanEnd, buffer);
-        if (((ry + mSubY) & 3) == 3) FlushRow(pixelRow, sink);
+        if (((ry + mSubY) & 3) == 3) FlushRow(pixelRow, sink, clipped);
     }
-    if (any) FlushRow(pixelRow, sink);
+    if (any) FlushRow(pixelRow, sink, clipped);
     mRowMin = 1;
     mRowMax = 0;
 }
@@ -428,6 +587,14 @@ void TVecRasterizer::SortActive() {
 
 void TVecRasterizer::EmitSpan(int32_t a, int32_t b, int32_t buffer) {
     if (a > b) std::swap(a, b);
+    // Quarter columns a..b lie in pixels a >> 2 to b >> 2: none in the clip.
+    if (mClippedScan) {
+        if ((b >> 2) < mClip.left || (a >> 2) >= mClip.right) return;
+        // Cut to the clip's quarter columns: its pixels keep their coverage
+        // and the row's flush walks no further than the clip.
+        a = static_cast<int32_t>(std::max<int64_t>(a, int64_t(mClip.left) * 4));
+        b = static_cast<int32_t>(std::min<int64_t>(b, int64_t(mClip.right) * 4 - 1));
+    }
     const int32_t lastColumn = b + kColumnBias + 1;
     const int32_t first = std::max((a + kColumnBias) >> 2, 0);
     const int32_t last = std::min(lastColumn >> 2, kVecCoverageWidth - 1);
@@ -442,10 +609,14 @@ void TVecRasterizer::EmitSpan(int32_t a, int32_t b, int32_t buffer) {
     mTouchedMax[buffer] = std::max(mTouchedMax[buffer], last + 1);
 }
 
-void TVecRasterizer::FlushRow(int32_t row, TVecSegmentSink& sink) {
+void TVecRasterizer::FlushRow(int32_t row, TVecSegmentSink& sink, bool clipped) {
     const bool rowFits = row >= INT16_MIN && row <= INT16_MAX;
+    // Coverage indices of the clip's columns.
+    const int64_t clipFirst = clipped ? int64_t(mClip.left) + kVecCoverageCentre : INT64_MIN;
+    const int64_t clipEnd = clipped ? int64_t(mClip.right) + kVecCoverageCentre : INT64_MAX;
     for (int32_t b = 0; b < kVecBufferCount; ++b) {
         if (!mHasData[b]) continue;
+        mWork += mTouchedMax[b] - mTouchedMin[b] + 2;
         uint8_t* c = mCoverage[b];
         uint8_t sum = 255;
         int32_t runStart = mTouchedMin[b];
@@ -458,10 +629,10 @@ void TVecRasterizer::FlushRow(int32_t row, TVecSegmentSink& sink) {
                 level = sum;
             }
             if (level == runLevel) continue;
-            if (runLevel != 255 && rowFits) {
+            if (runLevel != 255 && rowFits && i > clipFirst && runStart < clipEnd) {
                 const uint8_t clamped = static_cast<uint8_t>(std::min<int32_t>(runLevel, kVecLevelCount - 1));
-                const int16_t x = static_cast<int16_t>(runStart - kVecCoverageCentre);
-                const int16_t end = static_cast<int16_t>(i - kVecCoverageCentre);
+                const int16_t x = static_cast<int16_t>(std::max<int64_t>(runStart, clipFirst) - kVecCoverageCentre);
+                const int16_t end = static_cast<int16_t>(std::min<int64_t>(i, clipEnd) - kVecCoverageCentre);
                 if (mRecording) Record(x, end, static_cast<int16_t>(row), clamped, static_cast<uint8_t>(b));
                 sink.OnSegment(x, end, row, clamped, static_cast<uint8_t>(b));
             }
@@ -475,30 +646,27 @@ void TVecRasterizer::FlushRow(int32_t row, TVecSegmentSink& sink) {
 }
 
 void TVecRasterizer::Record(int16_t x, int16_t end, int16_t row, uint8_t level, uint8_t buffer) {
-    if (mIndex == kVecSpansPerBlock) {
-        ++mBlock;
-        if (mBlock == mBlocks.size()) mBlocks.emplace_back(new Span[kVecSpansPerBlock]);
-        mIndex = 0;
+    if (EntryBytes(static_cast<uint32_t>(mRecord.size()) + 1) > mBudget) {
+        // Too big to keep: drawn, never cached.
+        mRecording = false;
+        return;
     }
-    Span& s = mBlocks[mBlock][mIndex++];
+    Span s;
     s.x = x;
     s.end = end;
     s.row = row;
     s.level = level;
     s.buffer = buffer;
+    mRecord.push_back(s);
 }
 
 void TVecRasterizer::Replay(const Entry& entry, TVecSegmentSink& sink) const {
-    uint32_t block = entry.block;
-    uint32_t index = entry.index;
-    for (;;) {
-        if (index == kVecSpansPerBlock) {
-            ++block;
-            index = 0;
+    for (uint32_t i = 0; i < entry.count; ++i) {
+        const Span& s = entry.spans[i];
+        if (mHasClip && (s.row < mClip.top || s.row >= mClip.bottom || s.end <= mClip.left ||
+                         s.x >= mClip.right)) {
+            continue;
         }
-        if (block >= mBlocks.size()) return;
-        const Span& s = mBlocks[block][index++];
-        if (s.level == kEndOfShape) return;
         sink.OnSegment(s.x, s.end, s.row, s.level, s.buffer);
     }
 }

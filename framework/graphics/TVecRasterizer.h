@@ -19,6 +19,17 @@
 // the shape like 8. A shape past kVecMaxEdges or kVecMaxEdgeRows draws
 // nothing (a cached one replays nothing).
 //
+// The cache holds at most kVecCacheBudget bytes (span records and entries):
+// the shapes drawn least recently leave first, and a shape drawn again
+// after leaving is rasterised anew, to the same segments. A shape whose
+// records alone exceed the budget is drawn but never kept.
+//
+// A caller that knows where segments can show (the target's pixels) passes
+// that clip: a shape reaching outside it is rasterised only over the rows
+// and columns inside it, and is not cached (its records would be partial);
+// stroke widths beyond what can reach the clip are cut to that reach. The
+// work of one draw thus follows the clip's size, not the shape's.
+//
 // Main thread only. Arrays grow to the largest shape and are kept.
 #ifndef VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
 #define VELM_FRAMEWORK_GRAPHICS_TVECRASTERIZER_H
@@ -53,9 +64,12 @@ const int32_t kVecLevelCount = 32;
 // One pixel row of coverage: pixels -1600..1599 around the shape.
 const int32_t kVecCoverageWidth = 3200;
 const int32_t kVecCoverageCentre = 1600;
-// Hash chains of the shape cache and span records per 64 KB block.
+// Hash chains of the shape cache and span records per 64 KB block (the
+// most a shape's recording keeps between shapes).
 const uint32_t kVecCacheChains = 2039;
 const uint32_t kVecSpansPerBlock = 8192;
+// Bytes the shape cache may hold: some ten thousand glyphs of text sizes.
+const size_t kVecCacheBudget = size_t(16) << 20;
 // The row array never grows beyond this many quarter-pixel rows (16,384
 // pixels above and below a shape's position, text of some 2,000 pixels);
 // edges outside it are dropped, so an absurd y scale costs bounded time.
@@ -65,9 +79,11 @@ const int32_t kVecMaxRows = 1 << 17;
 // shape beyond either is refused and draws nothing. A glyph of a real font
 // has a few hundred edges (a few thousand stroked) crossing some hundred
 // thousand rows at the largest sizes; a file whose glyph crosses the whole
-// row array with thousands of lines would take minutes.
+// row array with thousands of lines would take minutes, and a font of 64
+// glyphs of a thousand lines each 4,000 pixels tall (16 million rows
+// crossed apiece) most of a minute to draw once.
 const int32_t kVecMaxEdges = 16384;
-const int64_t kVecMaxEdgeRows = int64_t(1) << 24;
+const int64_t kVecMaxEdgeRows = int64_t(1) << 22;
 
 // What a shape is drawn with.
 struct TVecShapeParams {
@@ -77,6 +93,12 @@ struct TVecShapeParams {
     float sin = 0.0f;
     float widths[2] = {0.0f, 0.0f};  // outline and bold stroke, pixels
     bool italic = false;
+};
+
+// Where segments can show: pixels left..right - 1 and rows top..bottom - 1,
+// relative to the shape's integer position.
+struct TVecClip {
+    int32_t left, top, right, bottom;
 };
 
 // Receives segments and colour definitions.
@@ -100,14 +122,31 @@ public:
     // Draws the shape at code (never read at or past end) with the quarter-
     // pixel remainders subX, subY (0..3) of its position. A cacheable shape
     // is replayed when drawn before with the same code address, remainders
-    // and parameters, and recorded otherwise.
+    // and parameters, and recorded otherwise. With a clip, only segments
+    // that reach it are made (see above).
     void DrawShape(const uint8_t* code, const uint8_t* end, int32_t subX, int32_t subY,
-                   const TVecShapeParams& params, bool cacheable, TVecSegmentSink& sink);
+                   const TVecShapeParams& params, bool cacheable, TVecSegmentSink& sink,
+                   const TVecClip* clip = nullptr);
+
+    // A budget of scan work (edges visited, row by row) for the shapes drawn
+    // from now on; once it is spent, further shapes that need rasterising
+    // are refused (cached ones still replay). Negative: no budget.
+    void SetWorkBudget(int64_t units);
+    int64_t GetWorkDone() const { return mWork; }
+
+    // The cache's byte budget; a smaller one evicts at once.
+    void SetCacheBudget(size_t bytes);
+    size_t GetCacheBudget() const { return mBudget; }
 
     // --- figures for tests and benchmarks -------------------------------------
     int32_t GetEdgeCapacity() const { return static_cast<int32_t>(mEdges.size()); }
     int32_t GetRowCapacity() const { return static_cast<int32_t>(mRowHeads.size()); }
-    uint32_t GetCacheEntryCount() const { return static_cast<uint32_t>(mEntries.size()); }
+    uint32_t GetCacheEntryCount() const { return mEntryCount; }
+    // Bytes the cache holds now (span records and entries).
+    size_t GetCacheBytes() const { return mCacheBytes; }
+    uint32_t GetEvictionCount() const { return mEvictions; }
+    // Shapes drawn only where they reach the clip.
+    uint32_t GetClippedCount() const { return mClipped; }
     uint32_t GetReplayCount() const { return mReplays; }
     uint32_t GetRestartCount() const { return mRestarts; }
     // Test seam, read by tests only: shapes refused for the work they asked
@@ -140,9 +179,10 @@ private:
     };
     struct Entry {
         Key key;
-        uint32_t block;
-        uint32_t index;
-        int32_t next;
+        std::unique_ptr<Span[]> spans;
+        uint32_t count;
+        int32_t next;           // in its hash chain
+        int32_t older, newer;   // in the order of use
     };
 
     void Interpret(const uint8_t* code, const uint8_t* end, TVecSegmentSink& sink);
@@ -155,11 +195,19 @@ private:
     void ClearRows();
     // Sorts the active edges by current x, equal ones kept in their order.
     void SortActive();
-    void ScanConvert(TVecSegmentSink& sink);
+    void ScanConvert(TVecSegmentSink& sink, bool clipped);
+    // Whether the shape's edges lie inside the clip.
+    bool InsideClip() const;
     void EmitSpan(int32_t a, int32_t b, int32_t buffer);
-    void FlushRow(int32_t row, TVecSegmentSink& sink);
+    void FlushRow(int32_t row, TVecSegmentSink& sink, bool clipped);
     void Record(int16_t x, int16_t end, int16_t row, uint8_t level, uint8_t buffer);
     void Replay(const Entry& entry, TVecSegmentSink& sink) const;
+    static uint32_t ChainOf(const uint8_t* code);
+    static size_t EntryBytes(uint32_t spans);
+    void Store(TVecSegmentSink& sink);
+    void Evict(int32_t e);
+    void Unlink(int32_t e);
+    void MakeNewest(int32_t e);
 
     // Parameters of the shape being drawn.
     TVecShapeParams mParams;
@@ -199,12 +247,31 @@ private:
     int32_t mTouchedMin[kVecBufferCount];
     int32_t mTouchedMax[kVecBufferCount];
 
-    // Cache.
+    // The clip of the shape in work (when mHasClip), and the extent of its
+    // edges in x (quarter pixels, without the sub-pixel remainder).
+    bool mHasClip;
+    TVecClip mClip;
+    bool mWidthCut;
+    bool mClippedScan;
+    float mMinX;
+    float mMaxX;
+    uint32_t mClipped;
+    int64_t mWork;
+    int64_t mWorkBudget;
+
+    // Cache: hash chains of entries (free slots reused), the order of use
+    // (newest first), the bytes held and the shape being recorded.
     std::vector<int32_t> mChains;
     std::vector<Entry> mEntries;
-    std::vector<std::unique_ptr<Span[]>> mBlocks;
-    uint32_t mBlock;
-    uint32_t mIndex;
+    std::vector<int32_t> mFreeEntries;
+    int32_t mNewest;
+    int32_t mOldest;
+    uint32_t mEntryCount;
+    size_t mCacheBytes;
+    size_t mBudget;
+    uint32_t mEvictions;
+    Key mRecordKey;
+    std::vector<Span> mRecord;
     bool mRecording;
     uint32_t mReplays;
 };

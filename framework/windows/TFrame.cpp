@@ -24,6 +24,13 @@ void ReplaceViewport(TWindowHost* host, const TRect& rect) {
     host->PushViewport(rect);
 }
 
+// A coordinate worked out in 64 bits and held to the int range: a window
+// placed or sized by absurd layout numbers reaches the range's ends, and
+// the bands grow past them.
+int32_t HoldToInt(int64_t v) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+}
+
 void ReplaceClip(TWindowHost* host, const TRect& rect) {
     host->PopClipRect();
     host->PushClipRect(rect);
@@ -91,8 +98,9 @@ void TFrame::Draw() {
     // The drawing area grows by the bands around the window, but never past
     // the screen's left or top edge.
     const TRect window = host->GetViewport();
-    const TRect area(std::max(window.left - left, 0), std::max(window.top - ornament, 0),
-                     window.right + left, window.bottom + top);
+    const TRect area(std::max(HoldToInt(int64_t(window.left) - left), 0),
+                     std::max(HoldToInt(int64_t(window.top) - ornament), 0),
+                     HoldToInt(int64_t(window.right) + left), HoldToInt(int64_t(window.bottom) + top));
     ReplaceViewport(host, area);
     // The window's top-left corner in drawing coordinates: the bands' size,
     // or the part of them kept where the area was cut at the screen's edge.
@@ -105,7 +113,8 @@ void TFrame::Draw() {
 
     // What can show of the edges, in drawing coordinates: their clip, cut
     // to the screen.
-    TRect visible(area.left, area.top, area.right - left, area.bottom - top);
+    TRect visible(area.left, area.top, HoldToInt(int64_t(area.right) - left),
+                  HoldToInt(int64_t(area.bottom) - top));
     TWindowManager* manager = TWindowManager::Instance();
     if (TWindow* screen = manager ? manager->GetScreen() : nullptr) {
         TRect screenRect;
@@ -119,7 +128,7 @@ void TFrame::Draw() {
 
     if (mTop) {
         const float step = static_cast<float>(topSize.x);
-        ReplaceClip(host, TRect(area.left, area.top, area.right - left, area.bottom));
+        ReplaceClip(host, TRect(area.left, area.top, HoldToInt(int64_t(area.right) - left), area.bottom));
         WalkTiles(x0 + step / 2, x0 + width + step / 2, step, visibleLeft, visibleRight,
                   [&](float x) {
                       host->DrawTexture(mTop, x, y0 - t / 2, mAlpha);
@@ -128,7 +137,7 @@ void TFrame::Draw() {
     }
     if (mLeft) {
         const float step = static_cast<float>(leftSize.y);
-        ReplaceClip(host, TRect(area.left, area.top, area.right, area.bottom - top));
+        ReplaceClip(host, TRect(area.left, area.top, area.right, HoldToInt(int64_t(area.bottom) - top)));
         WalkTiles(y0 + step / 2, y0 + height + step / 2, step, visibleTop, visibleBottom,
                   [&](float y) {
                       host->DrawTexture(mLeft, x0 - l / 2, y, mAlpha);

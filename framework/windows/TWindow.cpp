@@ -20,14 +20,16 @@ uint32_t gNextWindowId = 0;
 const char kUpMessage[] = "mouse:up";
 const char kRawKeyPrefix[] = "raw:";
 
-// The far edge of an extent starting at start: the sum, held at the int32
-// range's end rather than wrapping (a window sized by absurd layout numbers).
-int32_t FarEdge(int32_t start, int32_t extent) {
-    const int64_t edge = static_cast<int64_t>(start) + extent;
-    if (edge > INT32_MAX) return INT32_MAX;
-    if (edge < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(edge);
+// A coordinate worked out in 64 bits, held at the int32 range's end rather
+// than wrapping (windows placed and sized by absurd layout numbers).
+int32_t HoldToInt(int64_t v) {
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
 }
+
+// The far edge of an extent starting at start.
+int32_t FarEdge(int32_t start, int32_t extent) { return HoldToInt(static_cast<int64_t>(start) + extent); }
 
 bool IsMouseEvent(int32_t type) {
     return (type >= kEventLeftDown && type <= kEventMouseMove) || type == kEventMouseHover;
@@ -144,7 +146,7 @@ void TWindow::GetClientRect(TRect* out) const { *out = TRect(0, 0, GetWidth(), G
 void TWindow::GetScreenRect(TRect* out) {
     TPoint origin;
     ClientToScreen(&origin);
-    *out = TRect(origin.x, origin.y, origin.x + GetWidth(), origin.y + GetHeight());
+    *out = TRect(origin.x, origin.y, FarEdge(origin.x, GetWidth()), FarEdge(origin.y, GetHeight()));
 }
 
 void TWindow::ClientToScreen(TPoint* point) const {
@@ -156,13 +158,13 @@ void TWindow::ScreenToClient(TPoint* point) const {
 }
 
 void TWindow::ClientToParent(TPoint* point) const {
-    point->x += mRect.left;
-    point->y += mRect.top;
+    point->x = FarEdge(point->x, mRect.left);
+    point->y = FarEdge(point->y, mRect.top);
 }
 
 void TWindow::ParentToClient(TPoint* point) const {
-    point->x -= mRect.left;
-    point->y -= mRect.top;
+    point->x = HoldToInt(static_cast<int64_t>(point->x) - mRect.left);
+    point->y = HoldToInt(static_cast<int64_t>(point->y) - mRect.top);
 }
 
 void TWindow::SetPosition(int x, int y) {

@@ -10,6 +10,7 @@
 #include "framework/script/TLuaObjectWrapper.h"
 #include "framework/script/TMessage.h"
 #include "framework/script/lua/lauxlib.h"
+#include "framework/script/lua/lua_coroutine.h"
 #include "framework/windows/TButton.h"
 #include "framework/windows/TImage.h"
 #include "framework/windows/TModalWindow.h"
@@ -206,7 +207,10 @@ int TWindowScript::HandleGetMessage(lua_State* L) {
     } else {
         Stop();
     }
-    mWaitState = kWaitWaiting;
+    // Outside the coroutine the yield below raises the engine's error: the
+    // wait state stays as it was, so a later delivery never resumes a yield
+    // that does not expect a message.
+    if (lua_canyield(L)) mWaitState = kWaitWaiting;
     lua_pushstring(L, kYieldResultGlobal);
     lua_gettable(L, LUA_GLOBALSINDEX);
     return lua_yield(L, 1);

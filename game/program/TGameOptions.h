@@ -43,7 +43,8 @@ public:
     // Deletes any existing instance, then makes the new one.
     static void Create();
     static TGameOptions* Instance();
-    // Deletes the instance, if any.
+    // Deletes the instance, if any; the instance saves the preferences as it
+    // goes (the program's one save at exit).
     static void Destroy();
 
     // The display at 480 x 360, windowed (the stored full-screen state is not

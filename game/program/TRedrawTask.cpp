@@ -23,6 +23,7 @@ bool TRedrawTask::Animate() {
     if (!mEnabled) return true;
     // Copied: a refresh that makes or deletes a ledger changes the list.
     const std::vector<TWindow*> panels = GetLedgers();
+    if (panels.empty()) return true;
     for (TWindow* panel : panels) panel->OnTaskAnimate();
     GetGameHost()->SetFrameDirty();
     return true;

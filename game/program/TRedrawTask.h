@@ -1,7 +1,10 @@
 // TRedrawTask: keeps the game's panels fresh and the frame redrawn while the
 // game is active: each run (ten a second) refreshes every live ledger panel
-// (GetLedgers) and marks the window manager's frame dirty. Disabled while the game
-// is in the background. Owned by the application task list once added.
+// (GetLedgers) and marks the window manager's frame dirty. Without a live
+// ledger panel (the main menu and its dialogs) a run does nothing: those
+// screens mark their own changes, and a still one presents no frame.
+// Disabled while the game is in the background. Owned by the application
+// task list once added.
 #ifndef VELM_GAME_PROGRAM_TREDRAWTASK_H
 #define VELM_GAME_PROGRAM_TREDRAWTASK_H
 
@@ -18,8 +21,8 @@ public:
     // Every 1000 / fps ms (0: period 0), repeating, counted from now, without
     // catch-up.
     void SetFrameRate(int32_t fps);
-    // When enabled: OnTaskAnimate of each live ledger panel, then the frame
-    // is marked dirty. Always true.
+    // When enabled and a ledger panel lives: OnTaskAnimate of each live
+    // ledger panel, then the frame is marked dirty. Always true.
     bool Animate() override;
 
     bool IsEnabled() const { return mEnabled; }

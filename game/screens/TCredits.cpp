@@ -33,22 +33,6 @@ uint32_t Count(TWindowStyle* style, const char* key, uint32_t defaultValue) {
     return (value >= 0 && value < 4294967295.0) ? uint32_t(value) : defaultValue;
 }
 
-// Moves each visited window down by dy in its parent (not its children).
-class ShiftSpider : public TWindowSpider {
-public:
-    explicit ShiftSpider(int32_t dy) : mDy(dy) {}
-    bool Visit(TWindow* window) override {
-        TPoint corner(0, 0);
-        window->ClientToScreen(&corner);
-        if (TWindow* parent = window->GetParent()) parent->ScreenToClient(&corner);
-        window->SetPosition(corner.x, corner.y + mDy);
-        return true;
-    }
-
-private:
-    int32_t mDy;
-};
-
 // Sets the opacity of each visited text window (not its children).
 class AlphaSpider : public TWindowSpider {
 public:
@@ -180,7 +164,7 @@ void TCredits::PrepareScreen() {
         pageHeight += lineHeight;
         i += 1;
     }
-    ShiftSpider centre((GetHeight() - pageHeight) / 2);
+    TShiftSpider centre(0, (GetHeight() - pageHeight) / 2);
     ForEachChild(&centre, false);
     mNextLine = i % uint32_t(mLines.size());
     mElapsed = 0;

@@ -42,7 +42,7 @@ void TDiceGame::StartRolling() { StartAnimation(kRollPeriod, true, true, false);
 
 void TDiceGame::PublishStopped() {
     if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
-    SetWindowScriptNumber(kDiceRollCountGlobal, mStopped);
+    SetGameScriptNumber(kDiceRollCountGlobal, mStopped);
 }
 
 bool TDiceGame::OnTaskAnimate() {

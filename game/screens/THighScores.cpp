@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "framework/core/files/TStringTable.h"
 #include "framework/windows/TText.h"
 #include "framework/windows/TWindowHost.h"
 #include "game/script/HighScoresFunctions.h"
@@ -25,11 +24,6 @@ const int32_t kWeeksAt = 2;
 const int32_t kMoneyAt = 12;
 const int32_t kNumberLength = 9;
 const int64_t kLargestShown = 999999999;
-
-str Label(const char* label) {
-    TStringTable* table = GetWindowHost()->GetStringTable();
-    return table ? table->GetString(label) : str(label);
-}
 
 // The decimal at data[from], at most kNumberLength characters and never
 // past the end of data: optional sign, then digits; 0 when none.
@@ -97,7 +91,7 @@ void THighScores::SelectCategory(int32_t index) {
 
 void THighScores::BeginRequest(int32_t request, const char* statusLabel) {
     mPending = request;
-    SetTextWindowLabel(this, "server_status", Label(statusLabel));
+    SetTextWindowLabel(this, "server_status", GetGameString(statusLabel));
 }
 
 void THighScores::BeginCategoryRequest() {
@@ -139,13 +133,14 @@ bool THighScores::OnTaskAnimate() {
                 break;
             case kSubmitScoreRequest:
                 mPending = kNoRequest;
-                SetTextWindowLabel(this, "server_status", Label(placed ? "congratshighscore" : "scorednq"));
+                SetTextWindowLabel(this, "server_status",
+                                   GetGameString(placed ? "congratshighscore" : "scorednq"));
                 if (placed) RefreshRows();
                 RefreshHeader();
                 break;
             case kSubmitMedalsRequest:
                 mPending = kNoRequest;
-                SetTextWindowLabel(this, "server_status", Label("medals_done"));
+                SetTextWindowLabel(this, "server_status", GetGameString("medals_done"));
                 RefreshHeader();
                 break;
             default:
@@ -265,10 +260,10 @@ void THighScores::SubmitMedals(uint32_t mask, str, str username, str password, b
 void THighScores::RefreshHeader() {
     const int32_t mode = mService ? mService->GetCurrentGameMode() : -1;
     SetTextWindowLabel(this, "mode",
-            mode >= 0 && mode < kGameModeCount ? Label(kGameModeLabels[mode]) : str());
-    SetTextWindowLabel(this, "type", Label(mLocalOnly    ? "highscores"
-                                : mLocalView ? "localscores"
-                                             : "globalscores"));
+            mode >= 0 && mode < kGameModeCount ? GetGameString(kGameModeLabels[mode]) : str());
+    SetTextWindowLabel(this, "type", GetGameString(mLocalOnly    ? "highscores"
+                                                   : mLocalView ? "localscores"
+                                                                : "globalscores"));
     SetChildVisible(this, "category", !mLocalView);
     SetChildVisible(this, "next_category", !mLocalView);
     SetChildVisible(this, "prev_category", !mLocalView);
@@ -282,10 +277,10 @@ void THighScores::RefreshHeader() {
         eligible = mService->GetPlayerScore(0, &score, &rank) && score != 0;
     }
     if (eligible) {
-        SetTextWindowLabel(this, "eligible", Label("eligible"));
+        SetTextWindowLabel(this, "eligible", GetGameString("eligible"));
         SetChildVisible(this, "eligible", true);
     } else if (!mLocalOnly && !mAnonymous) {
-        SetTextWindowLabel(this, "eligible", Label("eligible_medals"));
+        SetTextWindowLabel(this, "eligible", GetGameString("eligible_medals"));
         SetChildVisible(this, "eligible", true);
     } else {
         SetChildVisible(this, "eligible", false);
@@ -299,12 +294,12 @@ void THighScores::RefreshHeader() {
 }
 
 void THighScores::RefreshRows() {
-    // The place of the player's own entry in the server table.
+    // The place of the player's own entry in the server table: the row it
+    // shows in, whatever rank the service gave it.
     int32_t ownPlace = -1;
     if (!mLocalView && mService) {
-        int32_t score = 0;
-        int32_t place = 0;
-        if (mService->GetPlayerScore(1, &score, &place)) ownPlace = place;
+        const int32_t index = mService->GetPlayerServerIndex();
+        if (index >= 0) ownPlace = index + 1;
     }
     int32_t last = mService ? mService->GetScoreCount(mLocalView) : 0;
     if (mPending != kNoRequest || last < 0) last = 0;
@@ -384,7 +379,7 @@ str THighScores::FormatEntryName(str name, str data) {
     if (name.CharAt(0) == '%') name = str(" ") + name;
     char rankLabel[16];
     snprintf(rankLabel, sizeof(rankLabel), "rank_%.1s", data.CStr());
-    const str rankTitle = Label(strcmp(rankLabel, "rank_5") == 0 ? "rank_5_short" : rankLabel);
+    const str rankTitle = GetGameString(strcmp(rankLabel, "rank_5") == 0 ? "rank_5_short" : rankLabel);
 
     int64_t weeks = ReadField(data, kWeeksAt);
     if (weeks < 0) weeks = 0;
@@ -396,7 +391,5 @@ str THighScores::FormatEntryName(str name, str data) {
     if (money < 0 || money > kLargestShown) money = kLargestShown;
     const str moneyText = FormatDollars(static_cast<int32_t>(money));
 
-    TStringTable* table = GetWindowHost()->GetStringTable();
-    if (!table) return name;
-    return table->GetString("formatServerData", name, rankTitle, moneyText, weeksText);
+    return GetGameString("formatServerData", name, rankTitle, moneyText, weeksText);
 }

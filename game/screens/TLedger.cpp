@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "framework/core/files/TStringTable.h"
 #include "framework/script/TLuaTable.h"
 #include "framework/script/lua/lauxlib.h"
 #include "framework/windows/TButton.h"
@@ -27,8 +26,7 @@ uint32_t ScriptUnsigned(double value) { return static_cast<uint32_t>(luaL_num2in
 str RankText(uint32_t rank) {
     char label[24];
     snprintf(label, sizeof(label), "rank_%u", rank);
-    TStringTable* table = GetWindowHost()->GetStringTable();
-    return table ? table->GetString(label) : str(label);
+    return GetGameString(label);
 }
 
 template <class F>

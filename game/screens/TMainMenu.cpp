@@ -89,11 +89,16 @@ void TMainMenu::Fade(double alpha) {
 
 bool TMainMenu::OnTaskAnimate() {
     mClock += kTick;
+    // Only a tick that fades the menu changes what it shows; the idle menu
+    // and the intro standing still ask for no frame, so a still menu
+    // presents none.
+    bool changed = false;
     switch (mIntroState) {
         case kMenuFadingOut: {
             mIntroTime += kTick;
             const double a = FadeOut(mIntroTime, kMenuFadeTime);
             Fade(a);
+            changed = true;
             if (a == 0) {
                 mIntroTime = 0;
                 mIntroState = kIntroFadingIn;
@@ -109,6 +114,7 @@ bool TMainMenu::OnTaskAnimate() {
             mIntroTime += kTick;
             const double a = FadeIn(mIntroTime, kIntroFadeTime);
             Fade(a);
+            changed = true;
             if (a == 1) {
                 mIntroTime = 0;
                 mIntroState = kIntroShown;
@@ -126,6 +132,7 @@ bool TMainMenu::OnTaskAnimate() {
             mIntroTime += kTick;
             const double a = FadeOut(mIntroTime, kFinalFadeTime);
             Fade(a);
+            changed = true;
             if (a == 0) {
                 ReleaseAnimation();
                 mIntroTime = 0;
@@ -137,6 +144,8 @@ bool TMainMenu::OnTaskAnimate() {
         default:
             break;
     }
-    if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
+    if (changed) {
+        if (TWindowManager* manager = TWindowManager::Instance()) manager->SetDirty();
+    }
     return true;
 }

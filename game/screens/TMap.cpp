@@ -15,10 +15,11 @@
 #include "game/screens/kesTextureRefreshListener.h"
 #include "game/state/MapState.h"
 
-const char kPauseDialogScript[] = "OpenDialog('ui/pausedialog.lua')";
-
 namespace {
 
+// The demo's OpenDialog answers Escape in the dialog (its Resume button), as
+// DoModal does not.
+const char kPauseDialogScript[] = "OpenDialog('ui/pausedialog.lua')";
 const char kColorMaskWindow[] = "colormask";
 const char kDeveloperScript[] = "dev/dev.lua";
 
@@ -88,9 +89,9 @@ void TMap::ShowColorMask() {
     if (image && mask) image->SetTexture(mask, 1.0f);
 }
 
-void TMap::OpenPauseDialog() {
+void OpenPauseDialog(TWindow* window) {
     if (TWindowManager* manager = TWindowManager::Instance())
-        manager->DoLuaString(this, kPauseDialogScript);
+        manager->DoLuaString(window, kPauseDialogScript);
 }
 
 bool TMap::OnMessage(TMessage* message) {
@@ -100,7 +101,7 @@ bool TMap::OnMessage(TMessage* message) {
             return true;
         case kDeactivateMessage:
             ReleaseAnimation();
-            if (StillTravelling()) OpenPauseDialog();
+            if (StillTravelling()) OpenPauseDialog(this);
             return true;
         case kActivateMessage:
             StartAnimation(kTick, true, true, false);
@@ -124,6 +125,6 @@ bool TMap::OnMouseMove(TPoint*) {
 }
 
 bool TMap::OnKeyDown(uint8_t key, uint32_t) {
-    if (int8_t(key) == kPauseKey) OpenPauseDialog();
+    if (int8_t(key) == kPauseKey) OpenPauseDialog(this);
     return true;
 }

@@ -41,16 +41,15 @@ public:
 
 private:
     void ShowColorMask();
-    void OpenPauseDialog();
 
     std::shared_ptr<bool> mRefreshAlive;
 };
 
-// The script text that opens the pause dialog, run with the screen window
-// current (shared by the map and the port): the demo's OpenDialog, which
-// answers Escape in the dialog (Resume) as DoModal does not.
-extern const char kPauseDialogScript[];  // "OpenDialog('ui/pausedialog.lua')"
 // The pause key, Escape.
 const int8_t kPauseKey = 27;
+// Opens the pause dialog, the script text "OpenDialog('ui/pausedialog.lua')"
+// run with window current (the map's and the port's one way); nothing
+// without a window manager.
+void OpenPauseDialog(TWindow* window);
 
 #endif  // VELM_GAME_SCREENS_TMAP_H

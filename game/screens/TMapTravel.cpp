@@ -13,7 +13,7 @@
 #include "framework/windows/TWindowStyle.h"
 #include "game/screens/TCurve.h"
 #include "game/script/LiveBinding.h"
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int ScriptStillTravelling(lua_State* L) {
 // Hands the loop to the script's SetAmbient (the sound-effect controller's,
 // which accepts it); nothing when that function is missing.
 void SetAmbient(str loop) {
-    lua_State* L = GetWindowScriptState();
+    lua_State* L = GameScriptState();
     if (L == nullptr) return;
     lua_pushstring(L, "SetAmbient");
     lua_gettable(L, LUA_GLOBALSINDEX);

@@ -348,10 +348,7 @@ bool TPort::OnMessage(TMessage* message) {
 }
 
 bool TPort::OnKeyDown(uint8_t key, uint32_t) {
-    if (int8_t(key) == kPauseKey) {
-        if (TWindowManager* manager = TWindowManager::Instance())
-            manager->DoLuaString(this, kPauseDialogScript);
-    }
+    if (int8_t(key) == kPauseKey) OpenPauseDialog(this);
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "game/script/BonusGameFunctions.h"
 
 #include "game/screens/TBonusGame.h"
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 
 const char kSparkleStartGlobal[] = "gSparkleColorStart";
 const char kSparkleEndGlobal[] = "gSparkleColorEnd";
@@ -11,8 +11,8 @@ const char* const kBonusGameFunctions[] = {"PrepareGame", "SelectPrize"};
 }  // namespace
 
 void RegisterBonusGameFunctions(TBonusGame* game) {
-    SetWindowScriptMethod(kBonusGameFunctions[0], game, &TBonusGame::PrepareGame);
-    SetWindowScriptMethod(kBonusGameFunctions[1], game, &TBonusGame::SelectPrize);
+    SetGameScriptMethod(kBonusGameFunctions[0], game, &TBonusGame::PrepareGame);
+    SetGameScriptMethod(kBonusGameFunctions[1], game, &TBonusGame::SelectPrize);
 }
 
-void RemoveBonusGameFunctions() { ClearWindowScriptGlobals(kBonusGameFunctions); }
+void RemoveBonusGameFunctions() { ClearGameScriptGlobals(kBonusGameFunctions); }

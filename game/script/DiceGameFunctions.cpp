@@ -10,11 +10,11 @@ const char* const kDiceGameFunctions[] = {"RollFirst", "RollSecond", "PlayerTota
 }  // namespace
 
 void RegisterDiceGameFunctions(TDiceGame* game) {
-    SetWindowScriptMethod(kDiceGameFunctions[0], game, &TDiceGame::RollFirst);
-    SetWindowScriptMethod(kDiceGameFunctions[1], game, &TDiceGame::RollSecond);
-    SetWindowScriptMethod(kDiceGameFunctions[2], game, &TDiceGame::PlayerTotal);
-    SetWindowScriptMethod(kDiceGameFunctions[3], game, &TDiceGame::CharacterTotal);
-    SetWindowScriptMethod(kDiceGameFunctions[4], game, &TDiceGame::StopOne);
+    SetGameScriptMethod(kDiceGameFunctions[0], game, &TDiceGame::RollFirst);
+    SetGameScriptMethod(kDiceGameFunctions[1], game, &TDiceGame::RollSecond);
+    SetGameScriptMethod(kDiceGameFunctions[2], game, &TDiceGame::PlayerTotal);
+    SetGameScriptMethod(kDiceGameFunctions[3], game, &TDiceGame::CharacterTotal);
+    SetGameScriptMethod(kDiceGameFunctions[4], game, &TDiceGame::StopOne);
 }
 
-void RemoveDiceGameFunctions() { ClearWindowScriptGlobals(kDiceGameFunctions); }
+void RemoveDiceGameFunctions() { ClearGameScriptGlobals(kDiceGameFunctions); }

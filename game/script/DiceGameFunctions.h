@@ -4,7 +4,7 @@
 #ifndef VELM_GAME_SCRIPT_DICEGAMEFUNCTIONS_H
 #define VELM_GAME_SCRIPT_DICEGAMEFUNCTIONS_H
 
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 
 class TDiceGame;
 

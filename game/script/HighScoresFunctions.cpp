@@ -1,7 +1,7 @@
 #include "game/script/HighScoresFunctions.h"
 
 #include "game/screens/THighScores.h"
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 
 namespace {
 const char* const kHighScoresFunctions[] = {
@@ -17,23 +17,23 @@ void SetString(lua_State* L, const char* name, const str& value) {
 }  // namespace
 
 void RegisterHighScoresFunctions(THighScores* window) {
-    SetWindowScriptMethod(kHighScoresFunctions[0], window, &THighScores::ViewLocal);
-    SetWindowScriptMethod(kHighScoresFunctions[1], window, &THighScores::ViewGlobal);
-    SetWindowScriptMethod(kHighScoresFunctions[2], window, &THighScores::NextCategory);
-    SetWindowScriptMethod(kHighScoresFunctions[3], window, &THighScores::PreviousCategory);
-    SetWindowScriptMethod(kHighScoresFunctions[4], window, &THighScores::NextMode);
-    SetWindowScriptMethod(kHighScoresFunctions[5], window, &THighScores::PreviousMode);
-    SetWindowScriptMethod(kHighScoresFunctions[6], window, &THighScores::GetSubmitInfo);
-    SetWindowScriptMethod(kHighScoresFunctions[7], window, &THighScores::SubmitScore);
-    SetWindowScriptMethod(kHighScoresFunctions[8], window, &THighScores::SubmitMedals);
-    SetWindowScriptMethod(kHighScoresFunctions[9], window, &THighScores::ScrollUp);
-    SetWindowScriptMethod(kHighScoresFunctions[10], window, &THighScores::ScrollDown);
+    SetGameScriptMethod(kHighScoresFunctions[0], window, &THighScores::ViewLocal);
+    SetGameScriptMethod(kHighScoresFunctions[1], window, &THighScores::ViewGlobal);
+    SetGameScriptMethod(kHighScoresFunctions[2], window, &THighScores::NextCategory);
+    SetGameScriptMethod(kHighScoresFunctions[3], window, &THighScores::PreviousCategory);
+    SetGameScriptMethod(kHighScoresFunctions[4], window, &THighScores::NextMode);
+    SetGameScriptMethod(kHighScoresFunctions[5], window, &THighScores::PreviousMode);
+    SetGameScriptMethod(kHighScoresFunctions[6], window, &THighScores::GetSubmitInfo);
+    SetGameScriptMethod(kHighScoresFunctions[7], window, &THighScores::SubmitScore);
+    SetGameScriptMethod(kHighScoresFunctions[8], window, &THighScores::SubmitMedals);
+    SetGameScriptMethod(kHighScoresFunctions[9], window, &THighScores::ScrollUp);
+    SetGameScriptMethod(kHighScoresFunctions[10], window, &THighScores::ScrollDown);
 }
 
-void RemoveHighScoresFunctions() { ClearWindowScriptGlobals(kHighScoresFunctions); }
+void RemoveHighScoresFunctions() { ClearGameScriptGlobals(kHighScoresFunctions); }
 
 void SetSubmitGlobals(str name, str username, str password, bool remember, int32_t score) {
-    lua_State* L = GetWindowScriptState();
+    lua_State* L = GameScriptState();
     if (L == nullptr) return;
     SetString(L, "gName", name);
     SetString(L, "gUsername", username);

@@ -15,9 +15,10 @@
 #include "framework/windows/TWindowScript.h"
 #include "game/program/GameUtilities.h"
 #include "game/program/SaveGameStrings.h"
-#include "game/program/TGameSystem.h"
+#include "game/program/TGameHost.h"
 #include "game/program/UserFiles.h"
 #include "game/script/GameNumbers.h"
+#include "game/script/GameScriptGlobals.h"
 #include "game/script/TextWindowFunctions.h"
 #include "game/services/GameText.h"
 #include "game/state/CharacterList.h"
@@ -30,12 +31,6 @@ namespace {
 
 const char kTimeStampFormat[] = "%Y.%m.%d-%H.%M.%S";
 const size_t kTimeStampSize = 30;
-
-lua_State* WindowScriptState() {
-    TWindowManager* manager = TWindowManager::Instance();
-    TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    return script ? script->GetState() : nullptr;
-}
 
 unsigned kesCurrentTime() { return GetAppTime(); }
 
@@ -50,7 +45,7 @@ str kesTimeStamp() {
 void kesStringToClipboard(str text) { GetWindowHost()->SetClipboardText(text); }
 
 void kesLuaGarbageCollect() {
-    if (lua_State* L = WindowScriptState()) lua_setgcthreshold(L, 0);
+    if (lua_State* L = GameScriptState()) lua_setgcthreshold(L, 0);
 }
 
 void kesWriteToFile(str name, str text) { WriteUserFile(name, text); }
@@ -85,8 +80,8 @@ void ScriptUpdateDynamicContent(str name) { UpdateDynamicContent(name); }
 
 void kesToggleDebugMenu() {}
 
-void kesTriggerAd() { GetGameSystem()->TriggerAd(); }
-void kesTriggerOffer() { GetGameSystem()->TriggerOffer(); }
+void kesTriggerAd() { GetGameHost()->TriggerAd(); }
+void kesTriggerOffer() { GetGameHost()->TriggerOffer(); }
 
 // Scripts may pass on an address from the page ("-url="): only plain web
 // addresses go further (the framework applies the same rule).
@@ -95,70 +90,57 @@ void OpenBrowser(str address) {
         TraceLog("OpenBrowser refused an address that is not a web address: %s", address.CStr());
         return;
     }
-    GetGameSystem()->OpenUrl(address);
+    GetGameHost()->OpenUrl(address);
 }
 
-struct TKesFunction {
-    const char* name;
-    void (*push)(lua_State* L);
-};
-
-const TKesFunction kKesLibrary[] = {
-    {"kesCurrentTime", [](lua_State* L) { PushLuaFunction(L, &kesCurrentTime); }},
-    {"kesTimeStamp", [](lua_State* L) { PushLuaFunction(L, &kesTimeStamp); }},
-    {"kesStringToClipboard", [](lua_State* L) { PushLuaFunction(L, &kesStringToClipboard); }},
-    {"kesLuaGarbageCollect", [](lua_State* L) { PushLuaFunction(L, &kesLuaGarbageCollect); }},
-    {"kesWriteToFile", [](lua_State* L) { PushLuaFunction(L, &kesWriteToFile); }},
-    {"kesReadFromFile", [](lua_State* L) { PushLuaFunction(L, &kesReadFromFile); }},
-    {"kesNextSaveFileName", [](lua_State* L) { PushLuaFunction(L, &kesNextSaveFileName); }},
-    {"kesFloor", [](lua_State* L) { PushLuaFunction(L, &kesFloor); }},
-    {"kesMod", [](lua_State* L) { PushLuaFunction<int(int, int)>(L, &kesMod); }},
-    {"kesRandom", [](lua_State* L) { PushLuaFunction<int(double, double)>(L, &kesRandom); }},
-    {"kesRandomSeed", [](lua_State* L) { PushLuaFunction(L, &kesRandomSeed); }},
-    {"kesSin", [](lua_State* L) { PushLuaFunction(L, &kesSin); }},
-    {"kesCos", [](lua_State* L) { PushLuaFunction(L, &kesCos); }},
-    {"kesDollars", [](lua_State* L) { PushLuaFunction(L, &kesDollars); }},
-    {"kesScore", [](lua_State* L) { PushLuaFunction(L, &kesScore); }},
-    {"kesDate", [](lua_State* L) { PushLuaFunction(L, &kesDate); }},
-    {"kesShortDate", [](lua_State* L) { PushLuaFunction(L, &kesShortDate); }},
-    {"kesGetLineCount", [](lua_State* L) { PushLuaFunction(L, &kesGetLineCount); }},
-    {"kesGetMaxScroll", [](lua_State* L) { PushLuaFunction(L, &kesGetMaxScroll); }},
-    {"kesSetStartLine", [](lua_State* L) { PushLuaFunction(L, &kesSetStartLine); }},
-    {"kesScrollToBottom", [](lua_State* L) { PushLuaFunction(L, &kesScrollToBottom); }},
-    {"kesAppendText", [](lua_State* L) { PushLuaFunction(L, &kesAppendText); }},
-    {"kesSetGlobalLabel", [](lua_State* L) { PushLuaFunction(L, &kesSetGlobalLabel); }},
-    {"kesGetGlobalLabel", [](lua_State* L) { PushLuaFunction(L, &kesGetGlobalLabel); }},
-    {"kesSetWindowPos", [](lua_State* L) { PushLuaFunction(L, &kesSetWindowPos); }},
-    {"kesLoadGameString", [](lua_State* L) { PushLuaFunction(L, &kesLoadGameString); }},
-    {"kesSaveGameString", [](lua_State* L) { PushLuaFunction(L, &kesSaveGameString); }},
-    {"kesCheckConfig", [](lua_State* L) { PushLuaFunction(L, &kesCheckConfig); }},
-    {"SetCharacterMood", [](lua_State* L) { PushLuaFunction(L, &ScriptSetCharacterMood); }},
-    {"UpdateDynamicContent", [](lua_State* L) { PushLuaFunction(L, &ScriptUpdateDynamicContent); }},
-    {"ResetLedger", [](lua_State* L) { PushLuaFunction(L, &ScriptResetLedger); }},
-    {"StartProductionAnim", [](lua_State* L) { PushLuaFunction(L, &ScriptStartProductionAnim); }},
-    {"StopProductionAnim", [](lua_State* L) { PushLuaFunction(L, &ScriptStopProductionAnim); }},
-    {"EnableRollovers", [](lua_State* L) { PushLuaFunction(L, &ScriptEnableRollovers); }},
-    {"kesToggleDebugMenu", [](lua_State* L) { PushLuaFunction(L, &kesToggleDebugMenu); }},
-    {"kesTriggerAd", [](lua_State* L) { PushLuaFunction(L, &kesTriggerAd); }},
-    {"kesTriggerOffer", [](lua_State* L) { PushLuaFunction(L, &kesTriggerOffer); }},
-    {"OpenBrowser", [](lua_State* L) { PushLuaFunction(L, &OpenBrowser); }},
-    {"ResetColorMap", [](lua_State* L) { PushLuaFunction(L, &ScriptResetColorMap); }},
+const TGameGlobal kKesLibrary[] = {
+    {"kesCurrentTime", [](lua_State* L, void*) { PushLuaFunction(L, &kesCurrentTime); }},
+    {"kesTimeStamp", [](lua_State* L, void*) { PushLuaFunction(L, &kesTimeStamp); }},
+    {"kesStringToClipboard", [](lua_State* L, void*) { PushLuaFunction(L, &kesStringToClipboard); }},
+    {"kesLuaGarbageCollect", [](lua_State* L, void*) { PushLuaFunction(L, &kesLuaGarbageCollect); }},
+    {"kesWriteToFile", [](lua_State* L, void*) { PushLuaFunction(L, &kesWriteToFile); }},
+    {"kesReadFromFile", [](lua_State* L, void*) { PushLuaFunction(L, &kesReadFromFile); }},
+    {"kesNextSaveFileName", [](lua_State* L, void*) { PushLuaFunction(L, &kesNextSaveFileName); }},
+    {"kesFloor", [](lua_State* L, void*) { PushLuaFunction(L, &kesFloor); }},
+    {"kesMod", [](lua_State* L, void*) { PushLuaFunction<int(int, int)>(L, &kesMod); }},
+    {"kesRandom", [](lua_State* L, void*) { PushLuaFunction<int(double, double)>(L, &kesRandom); }},
+    {"kesRandomSeed", [](lua_State* L, void*) { PushLuaFunction(L, &kesRandomSeed); }},
+    {"kesSin", [](lua_State* L, void*) { PushLuaFunction(L, &kesSin); }},
+    {"kesCos", [](lua_State* L, void*) { PushLuaFunction(L, &kesCos); }},
+    {"kesDollars", [](lua_State* L, void*) { PushLuaFunction(L, &kesDollars); }},
+    {"kesScore", [](lua_State* L, void*) { PushLuaFunction(L, &kesScore); }},
+    {"kesDate", [](lua_State* L, void*) { PushLuaFunction(L, &kesDate); }},
+    {"kesShortDate", [](lua_State* L, void*) { PushLuaFunction(L, &kesShortDate); }},
+    {"kesGetLineCount", [](lua_State* L, void*) { PushLuaFunction(L, &kesGetLineCount); }},
+    {"kesGetMaxScroll", [](lua_State* L, void*) { PushLuaFunction(L, &kesGetMaxScroll); }},
+    {"kesSetStartLine", [](lua_State* L, void*) { PushLuaFunction(L, &kesSetStartLine); }},
+    {"kesScrollToBottom", [](lua_State* L, void*) { PushLuaFunction(L, &kesScrollToBottom); }},
+    {"kesAppendText", [](lua_State* L, void*) { PushLuaFunction(L, &kesAppendText); }},
+    {"kesSetGlobalLabel", [](lua_State* L, void*) { PushLuaFunction(L, &kesSetGlobalLabel); }},
+    {"kesGetGlobalLabel", [](lua_State* L, void*) { PushLuaFunction(L, &kesGetGlobalLabel); }},
+    {"kesSetWindowPos", [](lua_State* L, void*) { PushLuaFunction(L, &kesSetWindowPos); }},
+    {"kesLoadGameString", [](lua_State* L, void*) { PushLuaFunction(L, &kesLoadGameString); }},
+    {"kesSaveGameString", [](lua_State* L, void*) { PushLuaFunction(L, &kesSaveGameString); }},
+    {"kesCheckConfig", [](lua_State* L, void*) { PushLuaFunction(L, &kesCheckConfig); }},
+    {"SetCharacterMood", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptSetCharacterMood); }},
+    {"UpdateDynamicContent", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptUpdateDynamicContent); }},
+    {"ResetLedger", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptResetLedger); }},
+    {"StartProductionAnim", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptStartProductionAnim); }},
+    {"StopProductionAnim", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptStopProductionAnim); }},
+    {"EnableRollovers", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptEnableRollovers); }},
+    {"kesToggleDebugMenu", [](lua_State* L, void*) { PushLuaFunction(L, &kesToggleDebugMenu); }},
+    {"kesTriggerAd", [](lua_State* L, void*) { PushLuaFunction(L, &kesTriggerAd); }},
+    {"kesTriggerOffer", [](lua_State* L, void*) { PushLuaFunction(L, &kesTriggerOffer); }},
+    {"OpenBrowser", [](lua_State* L, void*) { PushLuaFunction(L, &OpenBrowser); }},
+    {"ResetColorMap", [](lua_State* L, void*) { PushLuaFunction(L, &ScriptResetColorMap); }},
 };
 
 }  // namespace
 
-void RegisterKesLibrary() {
-    lua_State* L = WindowScriptState();
-    if (L == nullptr) return;
-    for (const TKesFunction& function : kKesLibrary) {
-        lua_pushstring(L, function.name);
-        function.push(L);
-        lua_settable(L, LUA_GLOBALSINDEX);
-    }
-}
+void RegisterKesLibrary() { SetGameGlobals(kKesLibrary, nullptr); }
 
 std::vector<const char*> KesLibraryNames() {
     std::vector<const char*> names;
-    for (const TKesFunction& function : kKesLibrary) names.push_back(function.name);
+    for (const TGameGlobal& function : kKesLibrary) names.push_back(function.name);
     return names;
 }

@@ -1,4 +1,4 @@
-// The game's script library: 39 global functions of the window manager's
+// The game's script library: 39 global functions of the game host's
 // script state, registered once at start-up, before the main script runs.
 // Each is a plain function closure; they stay as long as the state.
 #ifndef VELM_GAME_SCRIPT_KESLIBRARY_H
@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// Registers the library in the window manager's script (nothing without
+// Registers the library in the game host's script (nothing without
 // one), in the order of KesLibraryNames.
 void RegisterKesLibrary();
 

@@ -2,7 +2,7 @@
 
 #include "framework/script/LuaBinding.h"
 #include "game/screens/TLedger.h"
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 #include "game/state/LedgerState.h"
 
 namespace {
@@ -15,7 +15,7 @@ void SetFunction(lua_State* L, const char* name, F function) {
 }  // namespace
 
 void RegisterLedgerFunctions() {
-    lua_State* L = GetWindowScriptState();
+    lua_State* L = GameScriptState();
     if (L == nullptr) return;
     SetFunction(L, "SetLedgerContents", &SetLedgerContents);
     SetFunction(L, "UpdateLedgerContents", &UpdateLedgerContents);

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "game/script/WindowScriptGlobals.h"
+#include "game/script/GameScriptGlobals.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void ForgetLiveWindow(uint32_t token) {
 }
 
 void SetLiveGlobal(const char* name, lua_CFunction function, uint32_t token) {
-    lua_State* L = GetWindowScriptState();
+    lua_State* L = GameScriptState();
     if (L == nullptr) return;
     lua_pushstring(L, name);
     lua_pushnumber(L, token);

@@ -18,7 +18,7 @@ uint32_t RegisterLiveWindow(TWindow* window);
 // The window is gone: its token finds nothing from now on.
 void ForgetLiveWindow(uint32_t token);
 
-// Defines the script global name in the window manager's script as a
+// Defines the script global name in the game host's script as a
 // closure of function whose upvalue 1 is the token (nothing without a
 // window script).
 void SetLiveGlobal(const char* name, lua_CFunction function, uint32_t token);

@@ -1,20 +1,16 @@
 // The quest loader's script function.
-#include "framework/script/LuaBinding.h"
-#include "framework/windows/TWindowManager.h"
-#include "framework/windows/TWindowScript.h"
 #include "game/script/QuestLoaderFunctions.h"
+
+#include "framework/script/LuaBinding.h"
+#include "game/script/GameScriptGlobals.h"
 #include "game/services/QuestLoader.h"
 
 namespace {
-const char kQuestFunction[] = "kesLoadQuests";
+
+const TGameGlobal kFunctions[] = {
+    {"kesLoadQuests", [](lua_State* L, void*) { PushLuaFunction(L, &kesLoadQuests); }},
+};
+
 }  // namespace
 
-void RegisterQuestLoader() {
-    TWindowManager* manager = TWindowManager::Instance();
-    TWindowScript* script = manager ? manager->GetScript() : nullptr;
-    if (script == nullptr) return;
-    lua_State* L = script->GetState();
-    lua_pushstring(L, kQuestFunction);
-    PushLuaFunction(L, &kesLoadQuests);
-    lua_settable(L, LUA_GLOBALSINDEX);
-}
+void RegisterQuestLoader() { SetGameGlobals(kFunctions, nullptr); }

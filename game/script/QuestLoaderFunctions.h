@@ -2,7 +2,7 @@
 #ifndef VELM_GAME_SCRIPT_QUESTLOADERFUNCTIONS_H
 #define VELM_GAME_SCRIPT_QUESTLOADERFUNCTIONS_H
 
-// Registers kesLoadQuests in the window manager's script (nothing without
+// Registers kesLoadQuests in the game host's script (nothing without
 // one).
 void RegisterQuestLoader();
 

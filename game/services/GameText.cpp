@@ -67,9 +67,9 @@ TGameDate MakeDate(uint32_t weeks, uint32_t day) {
 
 }  // namespace
 
-str GetGameString(str label, str argument) {
+str GetGameString(str label, str a1, str a2, str a3, str a4) {
     TStringTable* table = GetWindowHost()->GetStringTable();
-    return table ? table->GetString(label, argument) : str(kMissingString);
+    return table ? table->GetString(label, a1, a2, a3, a4) : str(kMissingString);
 }
 
 bool FormatNumbers(const char* format, const uint32_t* numbers, int count, str& out) {

@@ -11,8 +11,11 @@
 
 #include "framework/core/str.h"
 
-// The text of a label with argument 1, "#####" when there is no table.
-str GetGameString(str label, str argument = str());
+// The one lookup of the game's C++ code in the string table (the window
+// host's): the label's text with arguments 1 to 4 substituted. A label the
+// table lacks gives the table's missing-label text ("#####"), and so does
+// every label while there is no table.
+str GetGameString(str label, str a1 = str(), str a2 = str(), str a3 = str(), str a4 = str());
 
 // Formats the numbers with format when it passes the check above: true and
 // the text in out; false (out unchanged) otherwise.

@@ -73,17 +73,13 @@ bool TGameHighScoreService::GetScore(bool local, int32_t index, int32_t* rank, c
 bool TGameHighScoreService::GetPlayerScore(int32_t which, int32_t* score, int32_t* rank) {
     TQvHiscores* client = Client();
     if (client == nullptr) return false;
-    if (which == 1) {
-        // The place in the list, where the screen shows the entry: the
-        // service's rank repeats on ties and may count a larger table.
-        const int32_t index = client->FindPlayerServerEntry();
-        if (index < 0) return false;
-        if (score) client->GetScore(false, index, nullptr, nullptr, 0, nullptr, score, nullptr, 0);
-        if (rank) *rank = index + 1;
-        return true;
-    }
     char data[kPlayerDataSize] = {0};
     return client->GetPlayerScore(which, score, rank, data, kPlayerDataSize);
+}
+
+int32_t TGameHighScoreService::GetPlayerServerIndex() {
+    TQvHiscores* client = Client();
+    return client ? client->FindPlayerServerEntry() : -1;
 }
 
 bool TGameHighScoreService::GetAccount(str* username, str* password) {

@@ -27,6 +27,7 @@ public:
     bool GetScore(bool local, int32_t index, int32_t* rank, char* name, int32_t nameSize,
                   bool* anonymous, int32_t* score, char* data, int32_t dataSize) override;
     bool GetPlayerScore(int32_t which, int32_t* score, int32_t* rank) override;
+    int32_t GetPlayerServerIndex() override;
     bool GetAccount(str* username, str* password) override;
     void SetAccount(const char* username, const char* password) override;
     int32_t GetCurrentGameMode() override;

@@ -41,11 +41,14 @@ public:
     // false for an index out of range; texts NUL-terminated and cut.
     virtual bool GetScore(bool local, int32_t index, int32_t* rank, char* name, int32_t nameSize,
                           bool* anonymous, int32_t* score, char* data, int32_t dataSize) = 0;
-    // which 0: the player's first unsubmitted local entry (its score and
-    // rank); 1: the player's entry in the last server table, with its 1-based
-    // place in that table as the rank (the row it shows in, whatever rank
-    // the service gave it).
+    // which 0: the player's first unsubmitted local entry; 1: the player's
+    // entry in the last server table. Its score and the rank it holds (a
+    // server entry's rank repeats on ties and may count a larger table).
     virtual bool GetPlayerScore(int32_t which, int32_t* score, int32_t* rank) = 0;
+    // The index in the last server table of the player's entry (the entry
+    // GetPlayerScore 1 answers, shown in row index + 1); -1 when there is
+    // none.
+    virtual int32_t GetPlayerServerIndex() = 0;
     // The current player's stored account; false when none.
     virtual bool GetAccount(str* username, str* password) = 0;
     // Both non-empty: stores the account; otherwise removes it.

@@ -1,5 +1,5 @@
 // Layouts and window scripts: the input is turned into a layout text (a
-// MakeDialog of nested windows of every built-in type whose keys take
+// MakeDialog of nested windows of every built-in type and frames, whose keys take
 // numbers at the ends of their ranges, infinities, mark-up text, fonts and
 // colours), which the built-in layout script runs as a modal dialog against
 // a window host that draws nowhere; the rest of the input is played as
@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/core/AppClock.h"
 #include "framework/core/TEvent.h"
 #include "framework/core/TTaskList.h"
 #include "framework/core/files/TMemoryFile.h"
 #include "framework/graphics/TQvMiniVecDraw.h"
+#include "framework/graphics/TTexture.h"
+#include "framework/windows/TFrame.h"
 #include "framework/windows/TScreen.h"
 #include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowManager.h"
@@ -31,9 +34,26 @@ class QuietHost : public TWindowHost {
 public:
     bool BeginDraw() override { return true; }
     bool Begin2d() override { return true; }
-    TRect GetViewport() override { return TRect(0, 0, 480, 360); }
-    TRect GetClipRect() override { return TRect(0, 0, 480, 360); }
+    // The draw walk's viewports and clips, as a device keeps them.
+    void PushViewport(const TRect& rect) override { viewports.push_back(rect); }
+    void PopViewport() override {
+        if (viewports.size() > 1) viewports.pop_back();
+    }
+    TRect GetViewport() override { return viewports.back(); }
+    void PushClipRect(const TRect& rect) override { clips.push_back(rect); }
+    void PopClipRect() override {
+        if (clips.size() > 1) clips.pop_back();
+    }
+    TRect GetClipRect() override { return clips.back(); }
     bool IsDeviceReady() override { return true; }
+    // Every named image is a small picture (a missing one would be the
+    // error picture), so frames and bitmaps have sizes to lay out.
+    std::shared_ptr<TTexture> GetTexture(str name, uint32_t) override {
+        return name.IsEmpty() ? nullptr : textfix::MemoryTextures::Make(16, 12, 0xFFFFFFFFu);
+    }
+    TPoint GetTextureSize(const std::shared_ptr<TTexture>& texture) override {
+        return texture ? TPoint(texture->GetWidth(), texture->GetHeight()) : TPoint(0, 0);
+    }
     bool HasApplication() override { return true; }
     bool IsForeground() override { return true; }
     TWindowManager* GetWindowManager() override { return manager; }
@@ -42,6 +62,8 @@ public:
 
     TWindowManager* manager = nullptr;
     TTaskList tasks;
+    std::vector<TRect> viewports{TRect(0, 0, 480, 360)};
+    std::vector<TRect> clips{TRect(0, 0, 480, 360)};
 };
 
 // Reads the input byte by byte; zeros once it is used up.
@@ -57,13 +79,17 @@ private:
     size_t mAt = 0;
 };
 
-const char* const kTypes[] = {"Window", "Bitmap", "Button", "Text", "TextEdit"};
+// Entries are picked by a byte modulo the table's size: when a table grows,
+// new names go at its end and the stored inputs get their type and key
+// bytes written anew, so that each still makes the layout it was kept for.
+const char* const kTypes[] = {"Window", "Bitmap", "Button", "Text", "TextEdit", "Frame"};
 const char* const kKeys[] = {
     "x", "y", "w", "h", "align", "alpha", "label", "font", "color", "image", "mask", "scale",
     "rotation", "rotationAlign", "rotationOriginX", "rotationOriginY", "padding", "flags",
     "defflags", "length", "password", "fit", "fps", "hflip", "vflip", "close", "default",
     "ignore", "contents", "ontext", "sound", "rolloversound", "ticktime", "sendToParent",
-    "beginGroup", "mipmap", "empty", "rotate", "type", "on", "init", "script"};
+    "beginGroup", "mipmap", "empty", "rotate", "type", "on", "init", "script", "corner", "top",
+    "left", "ornament"};
 const char* const kNumbers[] = {"0",     "1",           "-1",          "40",  "480",   "1e12",
                                 "-1e12", "1e20",        "2147483647",  "-2147483648",
                                 "0.5",   "kCenter",     "kMax",        "kDefault", "(1/0)",
@@ -91,7 +117,7 @@ std::string Value(Bytes& in) {
 
 std::string Window(Bytes& in, int depth, int& count) {
     const uint8_t head = in.Next();
-    std::string text = kTypes[head % 5];
+    std::string text = kTypes[head % (sizeof kTypes / sizeof kTypes[0])];
     text += "{ name = 'w" + std::to_string(count++) + "'";
     for (int k = 0; k < (head >> 3) % 8; ++k) {
         text += ", ";
@@ -140,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->SetScreen(screen);
         TWindowScript* script = new TWindowScript(nullptr);
         manager->SetScript(script);
+        script->AddWindowType("Frame", &TFrame::Create);
         script->DoLuaString("return function() DoModal('fuzz/layout.lua') end");
         for (int turn = 0; turn < 64; ++turn) {
             gNow += 17;

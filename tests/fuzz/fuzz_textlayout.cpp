@@ -1,7 +1,7 @@
 // Mark-up and layout over any bytes: the text (up to its first zero byte)
 // laid out with the test font and the built-in fallback in a box whose
 // width and options come from the first bytes, then measured, hit-tested
-// and drawn on the screen (recorded) and into a small memory texture.
+// and drawn on a small screen (recorded) and into a small memory texture.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) {
         files->Add("fonts/test.mvec", textfix::TestFontBytes());
         textHost->drawer = drawer;
+        textHost->screen = TRect(0, 0, 320, 240);  // what the screen draw can reach
         (void)textures;
         ready = true;
     }

@@ -1,6 +1,8 @@
 // The MVC4 reader on any bytes, then every glyph (up to 64) drawn by the
-// vector drawer, on the screen (line lists to nowhere) and in software into
-// a small memory texture, with parameters taken from the first bytes.
+// vector drawer, on a small screen (line lists recorded and dropped) and in
+// software into a small memory texture, with parameters taken from the
+// first bytes. One drawer serves every input, as in the program, so its
+// shape cache holds what the inputs left within its budget.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,12 +20,16 @@ const int kMaxGlyphs = 64;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    static textfix::MemoryTextures* textures = new textfix::MemoryTextures();  // kept to the end
+    // Kept to the end of the process.
+    static textfix::MemoryTextures* textures = new textfix::MemoryTextures();
+    static textfix::TestTextHost* host = new textfix::TestTextHost();
+    static TQvMiniVecDraw* shared = new TQvMiniVecDraw();
     (void)textures;
+    host->screen = TRect(0, 0, 64, 48);
     const uint8_t p = size > 12 ? data[6] : 0;  // a byte of the unread header
     const uint8_t q = size > 12 ? data[7] : 0;
     TVecFont font(std::vector<uint8_t>(data, data + size));
-    TQvMiniVecDraw drawer;
+    TQvMiniVecDraw& drawer = *shared;
     drawer.SetScale(kScales[p & 7], kScales[(p >> 3) & 7]);
     drawer.SetItalic(p & 0x40);
     drawer.SetStrokeWidths((q & 3) * 0.75f, ((q >> 2) & 3) * 0.5f);
@@ -39,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)font.GetFitFactor(i);
         }
         drawer.End();
+        host->segments.clear();
     }
     return 0;
 }

@@ -30,6 +30,13 @@ velm_fuzz_target(fuzz_textlayout LIBS velm_graphics velm_graphics_no_renderer)
 velm_fuzz_target(fuzz_particle_program LIBS velm_graphics velm_core)
 velm_fuzz_target(fuzz_game_text LIBS velm_game GENERATED_SEEDS)
 velm_fuzz_target(fuzz_game_strings LIBS velm_game)
+if(TARGET fuzz_game_strings)
+  # The game host forwards to the window manager: the window library's
+  # Windows code as doubles, as for fuzz_layout below.
+  target_sources(fuzz_game_strings PRIVATE ${CMAKE_SOURCE_DIR}/tests/framework/windows/doubles/MovieWindowDouble.cpp
+    ${CMAKE_SOURCE_DIR}/tests/framework/windows/doubles/SoundDouble.cpp
+    ${CMAKE_SOURCE_DIR}/tests/framework/graphics/doubles/GraphicsDoubles.cpp)
+endif()
 velm_fuzz_target(fuzz_particle_effect LIBS velm_graphics velm_core)
 if(TARGET fuzz_particle_effect)
   # The 2D particle renderer draws through the graphics tests' recording renderer.

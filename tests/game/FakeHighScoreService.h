@@ -77,12 +77,9 @@ public:
             *score = unsubmittedScore;
             return true;
         }
-        if (which == 1 && ownServerPlace > 0) {
-            *rank = ownServerPlace;
-            return true;
-        }
         return false;
     }
+    int32_t GetPlayerServerIndex() override { return ownServerPlace - 1; }
     bool GetAccount(str* username, str* password) override {
         if (accountUser.empty()) return false;
         *username = accountUser.c_str();

@@ -1,8 +1,8 @@
 // Test support of the game's script library: the window-script fixture (a
 // window manager with its script on the recording host, a fake clock, log
 // capture) with a string table holding the shipped format labels, a
-// recording game system, and temporary user and common folders entered in
-// the file-name map.
+// recording game host on the manager's script, and temporary user and
+// common folders entered in the file-name map.
 #ifndef VELM_TESTS_GAME_GAMELIBRARYTESTSUPPORT_H
 #define VELM_TESTS_GAME_GAMELIBRARYTESTSUPPORT_H
 
@@ -13,22 +13,9 @@
 
 #include "framework/core/files/FileSystem.h"
 #include "framework/core/files/TStringTable.h"
-#include "game/program/TGameSystem.h"
 #include "tests/framework/core/ScratchFiles.h"
 #include "tests/framework/windows/script/WindowScriptTestSupport.h"
-
-// Records what the library asked of the program around it.
-class RecordingGameSystem : public TGameSystem {
-public:
-    bool OpenUrl(str address) override {
-        calls.push_back(std::string("open ") + address.CStr());
-        return true;
-    }
-    void TriggerAd() override { calls.push_back("ad"); }
-    void TriggerOffer() override { calls.push_back("offer"); }
-
-    std::vector<std::string> calls;
-};
+#include "tests/game/GameTestSupport.h"
 
 // One workbook row.
 inline std::string WorkbookRow(const std::string& label, const std::string& text) {
@@ -59,11 +46,10 @@ protected:
         LoadLabels(ShippedLabels());
         host.stringTable = &table;
         table.SetQuiet(true);
-        previousSystem = SetGameSystem(&system);
+        gameHost.UseScript(script);
     }
 
     void TearDown() override {
-        SetGameSystem(previousSystem);
         if (!folders.empty()) {
             ClearFileNameMap();
             SetFileFolders(str(), str(), str());
@@ -104,8 +90,8 @@ protected:
     }
 
     TStringTable table;
-    RecordingGameSystem system;
-    TGameSystem* previousSystem = nullptr;
+    // Records what the library asks of the program around it.
+    RecordingGameHost gameHost;
     std::string userFolder;
     std::string commonFolder;
     std::vector<std::string> folders;

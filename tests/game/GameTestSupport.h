@@ -21,14 +21,19 @@
 #include "tests/framework/core/ScratchFiles.h"
 
 // Installs itself as the game host; answers from its fields and records
-// every request as one line of text.
+// every request as one line of text (the browser's and the page's in
+// systemCalls). It makes a script of its own unless the test hands it the
+// window manager's (UseScript), where the game's windows and scripts meet.
 class RecordingGameHost : public TGameHost {
 public:
-    RecordingGameHost() : script(new TScript()), mPrevious(SetGameHost(this)) {}
+    RecordingGameHost() : script(new TScript()), mOwnScript(script), mPrevious(SetGameHost(this)) {}
     ~RecordingGameHost() override {
         SetGameHost(mPrevious);
-        delete script;
+        delete mOwnScript;
     }
+
+    // Answers other (not owned) as the script from now on.
+    void UseScript(TScript* other) { script = other; }
 
     TScript* GetScript() override { return script; }
     TTaskList* GetTaskList() override { return &tasks; }
@@ -55,6 +60,12 @@ public:
     void AddWindowType(str name, TWindowCreateFunction) override {
         Record(std::string("AddWindowType ") + name.CStr());
     }
+    bool OpenUrl(str address) override {
+        systemCalls.push_back(std::string("open ") + address.CStr());
+        return true;
+    }
+    void TriggerAd() override { systemCalls.push_back("ad"); }
+    void TriggerOffer() override { systemCalls.push_back("offer"); }
 
     // The value of a script expression as text ("nil" for nil).
     std::string Eval(const std::string& expression) {
@@ -79,17 +90,20 @@ public:
     bool switchWorks = true;
     bool foreground = true;
     std::vector<std::string> calls;
+    std::vector<std::string> systemCalls;
 
 private:
+    TScript* mOwnScript;
     TGameHost* mPrevious;
 };
 
-// Each test in a scratch folder of its own (the current folder while it
-// runs) with "user", "common" and "desktop" folders, empty settings and the
-// trace log in "log".
-class GameFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A scratch folder of the test's own as the current folder while it runs,
+// with "user", "common" and "desktop" folders, empty settings and the trace
+// log in "log". Leave returns to the folder the test started in and removes
+// the scratch folder.
+class GameFolder {
+public:
+    void Enter() {
         mHome = std::filesystem::current_path();
         mFolder = mHome / scratch::UniqueName("gamefolder");
         std::filesystem::create_directory(mFolder);
@@ -101,7 +115,7 @@ protected:
         SetFileFolders(str("user"), str("common"), str("desktop"));
     }
 
-    void TearDown() override {
+    void Leave() {
         SetLogFolder(nullptr);
         ResetFileSystem();
         ClearSettings();
@@ -109,6 +123,20 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
     }
+
+    // The folder the test program started in.
+    const std::filesystem::path& Home() const { return mHome; }
+
+private:
+    std::filesystem::path mHome;
+    std::filesystem::path mFolder;
+};
+
+// Each test in a game folder of its own (GameFolder).
+class GameFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { mGameFolder.Enter(); }
+    void TearDown() override { mGameFolder.Leave(); }
 
     // Writes a file below the scratch folder, making its folders.
     static void Put(const std::string& path, const std::string& data) {
@@ -129,11 +157,10 @@ protected:
     }
 
     // The folder the test program started in.
-    const std::filesystem::path& Home() const { return mHome; }
+    const std::filesystem::path& Home() const { return mGameFolder.Home(); }
 
 private:
-    std::filesystem::path mHome;
-    std::filesystem::path mFolder;
+    GameFolder mGameFolder;
 };
 
 #endif  // VELM_TESTS_GAME_GAMETESTSUPPORT_H

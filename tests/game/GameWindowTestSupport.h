@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/script/TLuaObjectWrapper.h"
+#include "framework/windows/TText.h"
 #include "tests/framework/graphics/doubles/GraphicsDoubles.h"
 #include "tests/framework/windows/script/WindowScriptTestSupport.h"
 
@@ -29,6 +30,18 @@ public:
     std::map<std::string, TPoint> sizes;
     std::map<std::string, std::shared_ptr<TTexture>> loaded;
 };
+
+// What a player reads of the window named name below root: whether it shows
+// (false when there is none) and the label of the text window of that name
+// ("(none)" when there is none).
+inline bool ChildVisible(TWindow* root, const char* name) {
+    TWindow* child = root->FindChild(name, -1);
+    return child != nullptr && child->HasFlags(kWindowVisible);
+}
+inline std::string ChildText(TWindow* root, const char* name) {
+    TText* text = FindTextWindow(root, name);
+    return text ? text->GetLabel().CStr() : "(none)";
+}
 
 class GameWindowTest : public WindowScriptTest {
 protected:

@@ -1,6 +1,9 @@
 #include "framework/app/win32/TProgramTextHost.h"
 
+#include <algorithm>
+
 #include "framework/app/win32/TWin32App.h"
+#include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
 #include "framework/graphics/TVertexList.h"
@@ -11,6 +14,9 @@ namespace {
 const int kLineList = 2;
 // Drawing into a texture in its plain mode.
 const int kDrawToTextureMode = 0;
+// Render textures the text may be drawn into are at most this size, also
+// when the display is smaller.
+const int kLargestTarget = 4096;
 }  // namespace
 
 TFontCache* TProgramTextHost::GetFontCache() { return mApp->GetFontCache(); }
@@ -25,6 +31,15 @@ void TProgramTextHost::GetViewport(TRect& rect) {
     } else {
         rect = TRect();
     }
+}
+
+bool TProgramTextHost::GetScreenRect(TRect& rect) {
+    int width = 0, height = 0;
+    bool fullscreen = false;
+    TRenderer* renderer = TRenderer::Existing();
+    if (renderer && renderer->GetPlatform()) renderer->GetPlatform()->GetDisplaySize(&width, &height, &fullscreen);
+    rect = TRect(0, 0, std::max(width, kLargestTarget), std::max(height, kLargestTarget));
+    return true;
 }
 
 void TProgramTextHost::SetNoTexture() {

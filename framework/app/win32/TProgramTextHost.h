@@ -23,6 +23,8 @@ public:
     TQvMiniVecDraw* GetVectorDrawer() override;
     bool GetEmbeddedScale(float* scale) override;
     void GetViewport(TRect& rect) override;
+    // The display, or a render texture of the largest size when bigger.
+    bool GetScreenRect(TRect& rect) override;
     void SetNoTexture() override;
     void DrawLineList(const TVertexList& list) override;
     void SetDirty() override;

@@ -18,7 +18,6 @@
 #include "game/program/TGameOptions.h"
 #include "game/program/TRedrawTask.h"
 #include "game/program/win32/TProgramGameHost.h"
-#include "game/program/win32/TWin32GameSystem.h"
 #include "game/script/KesLibrary.h"
 #include "game/script/QuestLoaderFunctions.h"
 #include "game/services/TGameStringTable.h"
@@ -63,7 +62,6 @@ void GameMain(TFramework* framework, const char* commandLine) {
     framework->SetCursor(TTexture::GetSimple(kCursorImage), kCursorHotSpot, kCursorHotSpot, false);
     RegisterGameWindowTypes();
     ParseGameCommandLine(commandLine, script);
-    SetGameSystem(GetWin32GameSystem());
     RegisterKesLibrary();
     RegisterQuestLoader();
     SetScreenGlobals(script, manager);
@@ -91,8 +89,6 @@ void GameMain(TFramework* framework, const char* commandLine) {
     sound.reset();
     music.reset();
     script->DoLuaString(kSaveGameScript);
-    TGameOptions::Instance()->GetPrefs()->Save();
     TGameOptions::Destroy();
-    SetGameSystem(nullptr);
     SetGameHost(previousHost);
 }

@@ -1,14 +1,14 @@
 // TProgramGameHost: the game host of the program: the window manager's half
-// (TManagerGameHost) and the framework object's (task list, string table,
-// display, foreground).
+// (the base class) and the framework object's (task list, string table,
+// display, foreground, the browser) and the host bridge's (the page).
 #ifndef VELM_GAME_PROGRAM_WIN32_TPROGRAMGAMEHOST_H
 #define VELM_GAME_PROGRAM_WIN32_TPROGRAMGAMEHOST_H
 
-#include "game/program/TManagerGameHost.h"
+#include "game/program/TGameHost.h"
 
 class TFramework;
 
-class TProgramGameHost : public TManagerGameHost {
+class TProgramGameHost : public TGameHost {
 public:
     explicit TProgramGameHost(TFramework* framework) : mFramework(framework) {}
 
@@ -19,6 +19,9 @@ public:
     bool SetFullscreen(bool on) override;
     bool IsForeground() override;
     void ShowSystemCursor(bool show) override;
+    bool OpenUrl(str address) override;
+    void TriggerAd() override;
+    void TriggerOffer() override;
 
 private:
     TFramework* mFramework;

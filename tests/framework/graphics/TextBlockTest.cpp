@@ -372,6 +372,58 @@ TEST_F(TextDrawTest, UnderlineAndCaretAreDrawnButNotCached) {
     EXPECT_EQ(1u, drawer.GetRasterizer().GetCacheEntryCount());  // the glyph "a" only
 }
 
+// Outlines of any size as mark-up gives them: what one draw sends to the
+// screen and the work it takes follow the screen's size, not the text's.
+TEST_F(TextDrawTest, OutlinesAtTheRangesEndDrawWithinTheScreen) {
+    host.screen = TRect(0, 0, 64, 48);
+    const std::string ws(300, 'W');
+    const std::string texts[] = {
+        "<outline size=\"-2147483648\">" + ws,
+        "<outline size=\"2147483647\">" + ws,
+        "<outline size=\"-2147483648\"><cursor><cursor><cursor><cursor><cursor><cursor>" + ws,
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        TTextBlock* block = Make(text.c_str(), 60, 48);
+        host.segments.clear();
+        block->Draw(TRect(0, 0, 60, 48), 1.0f, 0, 1.0f, nullptr);
+        // A few segments a pixel at most (one per coverage level and buffer).
+        EXPECT_LE(host.segments.size(), 4u * 64 * 48);
+        EXPECT_LE(drawer.GetRasterizer().GetWorkDone(), 2 * 64 * 64 * 48);
+        for (const textfix::Segment& s : host.segments) {
+            EXPECT_GE(s.x2, -2.0f);
+            EXPECT_LE(s.x1, 66.0f);
+            EXPECT_GE(s.y1, -2.0f);
+            EXPECT_LE(s.y1, 50.0f);
+        }
+    }
+}
+
+// Ordinary text on a known screen draws the segments it draws on an unknown
+// one: the cut and the work budget change nothing there.
+TEST_F(TextDrawTest, KnownScreenLeavesOrdinaryTextAsItIs) {
+    const char* text = "<b>Bold</b> <outline size=\"2\" color=\"#ff0000\">outlined</outline> <i>W</i>";
+    TTextBlock* block = Make(text, 300, 100);
+    block->Draw(TRect(10, 20, 310, 120), 1.0f, 0, 1.0f, nullptr);
+    const std::vector<textfix::Segment> unknown = host.segments;
+    ASSERT_FALSE(unknown.empty());
+    TQvMiniVecDraw fresh;
+    fresh.SetLineOffsets(TVecLineOffsets{0, 0, 0});
+    host.drawer = &fresh;
+    host.screen = TRect(0, 0, 640, 480);
+    host.segments.clear();
+    block->Draw(TRect(10, 20, 310, 120), 1.0f, 0, 1.0f, nullptr);
+    ASSERT_EQ(unknown.size(), host.segments.size());
+    for (size_t i = 0; i < unknown.size(); ++i) {
+        EXPECT_EQ(unknown[i].x1, host.segments[i].x1);
+        EXPECT_EQ(unknown[i].x2, host.segments[i].x2);
+        EXPECT_EQ(unknown[i].y1, host.segments[i].y1);
+        EXPECT_EQ(unknown[i].colour, host.segments[i].colour);
+    }
+    EXPECT_EQ(0u, fresh.GetRasterizer().GetClippedCount());
+    host.drawer = &drawer;
+}
+
 TEST_F(TextDrawTest, DrawsIntoATextureInSoftware) {
     textfix::MemoryTextures textures;
     std::shared_ptr<TTexture> target = textfix::MemoryTextures::Make(40, 40, 0x00FFFFFFu);

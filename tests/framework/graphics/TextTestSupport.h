@@ -70,6 +70,10 @@ public:
         return embedded;
     }
     void GetViewport(TRect& rect) override { rect = viewport; }
+    bool GetScreenRect(TRect& rect) override {
+        rect = screen;
+        return !screen.IsEmpty();
+    }
     bool IsLegacyLineWrap() override { return legacyLineWrap; }
     void Trace(const char* text) override { traces.push_back(text); }
     void SetNoTexture() override { ++noTextureCalls; }
@@ -88,6 +92,7 @@ public:
     bool embedded = false;
     float embeddedScale = 1.0f;
     TRect viewport;
+    TRect screen;  // empty: unknown
     bool legacyLineWrap = false;
     std::vector<std::string> traces;
     std::vector<Segment> segments;

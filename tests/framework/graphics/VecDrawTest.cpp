@@ -466,6 +466,157 @@ TEST_F(VecDrawTest, ShapesPastTheWorkCapsAreRefused) {
     drawer.SetStrokeWidths(0, 0);
 }
 
+// The cache keeps what fits its byte budget: shapes drawn least recently
+// leave first, a shape drawn again moves to the front, and a shape whose
+// records alone pass the budget is drawn but never kept.
+TEST_F(VecDrawTest, CacheKeepsToItsBudgetDroppingTheLeastRecentlyDrawn) {
+    std::vector<Shape> shapes(6, Square(3));
+    drawer.SetScale(4, 4);
+    drawer.Begin(0, 0, nullptr);
+    drawer.SetStyleColor(kVecSlotText, TVec4(1, 1, 1, 1), 1.0f);
+    TVecRasterizer& cache = drawer.GetRasterizer();
+    auto draw = [&](const Shape& shape) {
+        drawer.DrawShape(shape.Begin(), shape.Finish(), 0, 0);
+        drawer.FlushVertices();
+    };
+    draw(shapes[0]);
+    const size_t one = cache.GetCacheBytes();
+    ASSERT_GT(one, 0u);
+    cache.SetCacheBudget(3 * one);  // three squares
+    for (int i = 1; i < 3; ++i) draw(shapes[i]);
+    EXPECT_EQ(3u, cache.GetCacheEntryCount());
+    draw(shapes[0]);  // replayed, now the most recent
+    EXPECT_EQ(1u, cache.GetReplayCount());
+    draw(shapes[3]);  // shapes[1] is the least recent: it leaves
+    EXPECT_EQ(1u, cache.GetEvictionCount());
+    EXPECT_EQ(3u, cache.GetCacheEntryCount());
+    EXPECT_LE(cache.GetCacheBytes(), cache.GetCacheBudget());
+    draw(shapes[0]);
+    draw(shapes[2]);
+    draw(shapes[3]);
+    EXPECT_EQ(4u, cache.GetReplayCount());
+    draw(shapes[1]);  // rasterised anew, pushing out shapes[0]
+    EXPECT_EQ(4u, cache.GetReplayCount());
+    EXPECT_EQ(2u, cache.GetEvictionCount());
+    draw(shapes[1]);
+    EXPECT_EQ(5u, cache.GetReplayCount());
+    // Too big for the budget: drawn every time, never kept.
+    cache.SetCacheBudget(one / 2);
+    EXPECT_EQ(0u, cache.GetCacheEntryCount());
+    EXPECT_EQ(0u, cache.GetCacheBytes());
+    host.segments.clear();
+    draw(shapes[4]);
+    EXPECT_FALSE(host.segments.empty());
+    draw(shapes[4]);
+    EXPECT_EQ(0u, cache.GetCacheEntryCount());
+    EXPECT_EQ(5u, cache.GetReplayCount());
+    drawer.End();
+}
+
+// A shape drawn again after the cache let it go is rasterised anew to the
+// same segments and pixels (stroked and bold, as the text draws glyphs).
+TEST_F(VecDrawTest, ShapeDrawnAfterEvictionDrawsTheSame) {
+    TVecFont font(textfix::TestFontBytes());
+    ASSERT_GT(font.GetGlyphCount(), 0);
+    ASSERT_GE(font.FindGlyph('W'), 0);
+    drawer.SetScale(8, 8);  // 12 x 16 pixels
+    drawer.SetStrokeWidths(1.5f, 0.5f);
+    auto draw = [&](int32_t g) {
+        target = MemoryTextures::Make(40, 40, kOpaqueBlack);
+        drawer.Begin(4.25f, 30.5f, target);
+        drawer.SetStyleColor(kVecSlotText, TVec4(1, 1, 1, 1), 1.0f);
+        drawer.SetStyleColor(kVecSlotOutline, TVec4(1, 0, 0, 1), 1.0f);
+        drawer.SetStyleColor(kVecSlotBold, TVec4(0, 1, 0, 1), 1.0f);
+        drawer.DrawShape(font.GetGlyphPath(g), font.GetDataEnd(), 0, 0);
+        drawer.End();
+        return MemoryTextures::Data(target).pixels;
+    };
+    const std::vector<uint32_t> first = draw(font.FindGlyph('W'));
+    ASSERT_NE(first, MemoryTextures::Data(MemoryTextures::Make(40, 40, kOpaqueBlack)).pixels);
+    EXPECT_EQ(first, draw(font.FindGlyph('W')));  // replayed
+    const uint32_t replays = drawer.GetRasterizer().GetReplayCount();
+    drawer.GetRasterizer().SetCacheBudget(0);  // everything leaves
+    EXPECT_EQ(0u, drawer.GetRasterizer().GetCacheEntryCount());
+    drawer.GetRasterizer().SetCacheBudget(kVecCacheBudget);
+    EXPECT_EQ(first, draw(font.FindGlyph('W')));  // rasterised again
+    EXPECT_EQ(replays, drawer.GetRasterizer().GetReplayCount());
+    EXPECT_EQ(1u, drawer.GetRasterizer().GetCacheEntryCount());
+    drawer.SetStrokeWidths(0, 0);
+}
+
+// Drawn into a small target, a shape reaching outside it is rasterised only
+// over the target's rows and columns, to the pixels it has when drawn whole
+// into a bigger target; stroke widths far past the target cover it as any
+// width that reaches past it does. Such draws are not cached (their
+// records are cut).
+TEST_F(VecDrawTest, ShapesReachingOutsideTheTargetAreCutToIt) {
+    const Shape zigzag = Zigzag(40);  // 50 x 250 units: 50 x 75 pixels
+    struct Case {
+        const char* what;
+        float stroke;
+        float hugeStroke;  // draws as stroke in the small target
+    };
+    const Case cases[] = {
+        {"fill", 0, 0},
+        {"stroked", 1.5f, 1.5f},
+        {"stroke past the target", 60, -2147483648.0f},
+        {"stroke past the target, positive", 500, 3e38f},
+    };
+    drawer.SetScale(4, 1.2f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drawer.SetStrokeWidths(c.stroke, 0);
+        // The cut target shows pixels (20, 30) to (40, 46) of the whole one.
+        const uint32_t clipped = drawer.GetRasterizer().GetClippedCount();
+        const std::vector<std::string> whole = Draw(zigzag, 10.25f, 10.5f, 96, 96);
+        const bool wholeFits = c.stroke < 5;
+        EXPECT_EQ(clipped + (wholeFits ? 0 : 1), drawer.GetRasterizer().GetClippedCount());
+        // Replayed when the whole shape was kept, else rasterised cut; then
+        // rasterised cut with the cache emptied.
+        const std::vector<std::string> replayed = Draw(zigzag, -9.75f, -19.5f, 20, 16);
+        drawer.GetRasterizer().SetCacheBudget(0);
+        drawer.GetRasterizer().SetCacheBudget(kVecCacheBudget);
+        const uint32_t before = drawer.GetRasterizer().GetClippedCount();
+        const std::vector<std::string> cut = Draw(zigzag, -9.75f, -19.5f, 20, 16);
+        EXPECT_EQ(before + 1, drawer.GetRasterizer().GetClippedCount());
+        EXPECT_EQ(0u, drawer.GetRasterizer().GetCacheEntryCount());
+        EXPECT_EQ(replayed, cut);
+        for (int y = 0; y < 16; ++y) EXPECT_EQ(whole[30 + y].substr(20, 20), cut[y]) << y;
+        bool lit = false;
+        for (const std::string& r : cut) lit = lit || r.find_first_not_of('.') != std::string::npos;
+        EXPECT_TRUE(lit);
+        drawer.SetStrokeWidths(c.hugeStroke, 0);
+        EXPECT_EQ(cut, Draw(zigzag, -9.75f, -19.5f, 20, 16));
+    }
+    drawer.SetStrokeWidths(0, 0);
+}
+
+// The work of a draw follows its target: one tall, heavily stroked shape
+// after another into an 8 x 8 target scans the target's rows only, and a
+// work budget stops further shapes (counted as refused) once spent.
+TEST_F(VecDrawTest, WorkFollowsTheTargetAndStopsAtItsBudget) {
+    const Shape zigzag = Zigzag(20);
+    drawer.SetScale(8, 8);  // 500 pixels tall
+    drawer.SetStrokeWidths(-2147483648.0f, 0);
+    drawer.SetStyleColor(kVecSlotOutline, TVec4(1, 1, 1, 1), 1.0f);
+    drawer.SetWorkBudget(-1);
+    const std::vector<std::string> first = Draw(zigzag, 3, -200);
+    EXPECT_EQ(std::vector<std::string>(8, std::string(8, 'f')), first);  // the stroke covers it
+    const int64_t one = drawer.GetRasterizer().GetWorkDone();
+    EXPECT_EQ(0u, drawer.GetRasterizer().TestSeamRefusalCount());
+    EXPECT_EQ(1u, drawer.GetRasterizer().GetClippedCount());
+    // 21 lines, 7 edges each, over 40 quarter rows (the target's and a
+    // margin), the row lists the strokes span and the flushed pixels: the
+    // 15,000 rows the strokes cross are not scanned.
+    EXPECT_LT(one, 21 * 7 * 40 + 20000);
+    drawer.SetWorkBudget(3 * one);
+    for (int i = 0; i < 10; ++i) Draw(zigzag, 3, -200);
+    EXPECT_LE(drawer.GetRasterizer().GetWorkDone(), 4 * one);
+    EXPECT_EQ(7u, drawer.GetRasterizer().TestSeamRefusalCount());
+    drawer.SetWorkBudget(-1);
+    drawer.SetStrokeWidths(0, 0);
+}
+
 TEST_F(VecDrawTest, StyleColourTablesAndRamps) {
     drawer.SetStyleColor(7, TVec4(1, 0.5f, 0, 1), 1.0f);
     EXPECT_EQ(0x10FF7F00u, drawer.GetSlotColour(7, 0));

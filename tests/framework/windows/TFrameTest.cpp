@@ -161,6 +161,10 @@ TEST_F(TFrameTest, HugeWindowDrawsOnlyTheEdgeImagesOnTheScreen) {
         // Starting 4000 left of the screen: the columns before the one
         // touching its left edge (centred at -4) are skipped; 40 high: 6 rows.
         {-4000, 8, 500000000, 40, 62, 6},
+        // Reaching the int range's end: the area (92, 0) to the range's
+        // end, the window's corner at (8, 8) in it; columns from 12 to 388
+        // + 4 (the screen's right edge in the area).
+        {100, 8, 2147483600, 2147483647, 48, 45},
     };
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.x) + " " + std::to_string(c.width);
@@ -170,6 +174,11 @@ TEST_F(TFrameTest, HugeWindowDrawsOnlyTheEdgeImagesOnTheScreen) {
         const std::vector<std::string> lefts = DrawsOf("left");
         EXPECT_EQ(2 * c.tops, tops.size()) << what;
         EXPECT_EQ(2 * c.lefts, lefts.size()) << what;
+        if (c.width == 2147483600) {
+            ASSERT_FALSE(host.drawViewports.empty());
+            EXPECT_EQ(RectText(host.drawViewports.back()), "92,0,2147483647,2147483647");
+            EXPECT_EQ(tops.front(), "draw top 12,4 alpha 1");
+        }
         screen->RemoveChild(frame);
         delete frame;
     }

@@ -200,6 +200,57 @@ TEST_F(TWindowTreeTest, DrawTreeClipsAndSkipsModalChildren) {
     EXPECT_FALSE(inside->DrawTree(0));
 }
 
+// Windows placed at the ends of the int range by layout numbers: every
+// screen coordinate is worked out in 64 bits and held to the range, so
+// drawing such a tree is defined (UBSan halts on a wrapped sum) and the
+// far window is clipped away rather than wrapping onto the screen.
+TEST_F(TWindowTreeTest, ScreenCoordinatesOfFarWindowsHoldToTheIntRange) {
+    const int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    struct Case {
+        const char* name;
+        int parentX, parentY, parentW, parentH;
+        int childX, childY, childW, childH;
+        TRect screenRect;       // the child's
+        TPoint screenPoint;     // given to the child's ScreenToClient
+        TPoint clientPoint;     // what it gives back
+    };
+    const Case cases[] = {
+        {"ordinary", 40, 20, 200, 100, 5, 6, 10, 10, TRect(45, 26, 55, 36), TPoint(50, 30), TPoint(5, 4)},
+        {"past the right end", 40, 0, kMax, 480, kMax, 0, 480, 480, TRect(kMax, 0, kMax, 480),
+         TPoint(0, 0), TPoint(kMin, 0)},
+        {"past the bottom end", 0, 8, 100, kMax, 0, kMax - 4, 10, 480, TRect(0, kMax, 10, kMax),
+         TPoint(0, 0), TPoint(0, kMin)},
+        {"past the left end", -40, -1, 100, 100, kMin, kMin + 1, 480, 10,
+         TRect(kMin, kMin, kMin + 480, kMin + 10), TPoint(100, 100), TPoint(kMax, kMax)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeWindow* parent = AddProbe(screen, "parent", c.parentX, c.parentY, c.parentW, c.parentH);
+        ProbeWindow* child = AddProbe(parent, "child", c.childX, c.childY, c.childW, c.childH);
+        TRect rect;
+        child->GetScreenRect(&rect);
+        EXPECT_EQ(rect, c.screenRect) << rect.left << "," << rect.top << "," << rect.right << ","
+                                      << rect.bottom;
+        TPoint point = c.screenPoint;
+        child->ScreenToClient(&point);
+        EXPECT_EQ(point.x, c.clientPoint.x);
+        EXPECT_EQ(point.y, c.clientPoint.y);
+        // Only what lies on the screen is drawn.
+        std::vector<TRect> childViewports;
+        child->onDraw = [&] { childViewports.push_back(host.viewports.back()); };
+        ProbeJournal().clear();
+        EXPECT_TRUE(screen->DrawTree(0));
+        const bool childShows = TRect::Intersect(c.screenRect, TRect(0, 0, 480, 360)).IsEmpty() == false;
+        EXPECT_EQ(Contains(Journal(), "child draw"), childShows);
+        if (childShows) {
+            ASSERT_EQ(childViewports.size(), 1u);
+            EXPECT_EQ(childViewports[0], c.screenRect);
+        }
+        screen->RemoveChild(parent);
+        delete parent;
+    }
+}
+
 TEST_F(TWindowTreeTest, FindChildAndFindTextWindow) {
     ProbeWindow* a = AddProbe(screen, "a", 0, 0, 10, 10);
     ProbeWindow* deep = AddProbe(a, "deep", 0, 0, 10, 10);

@@ -205,14 +205,6 @@ public:
         return search.found;
     }
 
-    // CPU time (kernel and user) used so far, in 100 ns units.
-    uint64_t CpuTime() const {
-        FILETIME created, exited, kernel, user;
-        if (!GetProcessTimes(mInfo.hProcess, &created, &exited, &kernel, &user)) return 0;
-        auto value = [](const FILETIME& t) { return (uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-        return value(kernel) + value(user);
-    }
-
 private:
     struct WindowSearch {
         DWORD pid;

@@ -7,8 +7,10 @@
 //    preferences written;
 //  - a test main script (a loose assets\ui\mainloop.lua, which replaces the
 //    package's) records the start-up globals with kesWriteToFile; the
-//    WM_CLOSE then reaches its QuitGame, which marks the file and quits.
-// Both runs use the one user folder of the program, so they hold a lock.
+//    WM_CLOSE then reaches its QuitGame, which marks the file and quits;
+//  - the demo's main menu left alone presents no frame (the program's own
+//    count of presented frames, read back through the test script).
+// The runs use the one user folder of the program, so they hold a lock.
 #include "tests/game/process/GameProcess.h"
 #include "tests/game/process/MainMenuPicture.h"
 #include "tests/game/process/UserFolderTest.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -155,6 +158,67 @@ TEST_F(GameProcessTest, TestScriptRecordsTheStartUpGlobalsAndQuitsThroughQuitGam
     EXPECT_EQ(0u, CloseAndWait(game));
     EXPECT_EQ("QuitGame", ReadText(quit));
     EXPECT_GE(WriteTime(UserFile("prefs.dat")), mStarted);
+}
+
+// The demo's main menu, left alone in the foreground (where its timers and
+// the game's redraw task run): the frames presented (the program's own
+// count) after it settled, after two still seconds, and after one redraw
+// asked for; then the game quits. The test writes go.txt once the window is
+// in front.
+const char kStillMenuScript[] =
+    "local function Frames() return tostring(TestFrameCount()) end\n"
+    "return function()\n"
+    "  SetMusicState('mainmenu')\n"
+    "  PushModal('ui/mainmenu.lua')\n"
+    "  ReadFile('ui/mainmenu.lua')\n"
+    "  DoFitToChildren()\n"
+    "  while kesReadFromFile('go.txt') == '' do WaitForMessage(50) end\n"
+    "  Pause(1000)\n"
+    "  local settled = Frames()\n"
+    "  Pause(2000)\n"
+    "  local still = Frames()\n"
+    "  UpdateWindow()\n"
+    "  Pause(500)\n"
+    "  kesWriteToFile('still.txt', 'settled=' .. settled .. '\\nstill=' .. still .. '\\nredrawn=' .. Frames() .. '\\n')\n"
+    "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
+    "end\n";
+
+TEST_F(GameProcessTest, AStillMainMenuPresentsNoFrame) {
+    ScratchGame scratch(".", "still", WindowsPath(VELM_GAME_TEST_PROGRAM), WindowsPath(VELM_DEMO_ASSET_DIR));
+    ASSERT_TRUE(scratch.IsReady());
+    ASSERT_TRUE(scratch.AddAsset("ui/mainloop.lua", kStillMenuScript));
+    const std::string record = UserFile("still.txt");
+    const std::string go = UserFile("go.txt");
+    DeleteFileA(record.c_str());
+    DeleteFileA(go.c_str());
+    // The pointer rests off the window.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+
+    GameProcess game;
+    ASSERT_TRUE(game.Start(scratch.Program(), scratch.Folder()));
+    HWND window = nullptr;
+    for (DWORD start = GetTickCount(); !window && GetTickCount() - start < kStartTimeout; Sleep(50)) {
+        window = game.MainWindow();
+    }
+    ASSERT_NE(nullptr, window) << "the program shows no window";
+    SetForegroundWindow(window);
+    for (DWORD start = GetTickCount(); GetForegroundWindow() != window && GetTickCount() - start < 10000;) Sleep(50);
+    ASSERT_EQ(window, GetForegroundWindow()) << "the game's window did not come to the front";
+    // As when the player switches away and back: whatever the game made of
+    // its start-up activation, it now runs as the front window.
+    PostMessageA(window, WM_ACTIVATEAPP, FALSE, 0);
+    PostMessageA(window, WM_ACTIVATEAPP, TRUE, 0);
+    ASSERT_TRUE(WriteText(go, "go"));
+    ASSERT_TRUE(WaitForFile(record, game, kStartTimeout)) << "see " << UserFile("logfile.txt");
+    DeleteFileA(go.c_str());
+    EXPECT_EQ(0u, game.Wait(kExitTimeout));
+
+    std::map<std::string, std::string> frames = ReadRecord(record);
+    const long settled = std::atol(frames["settled"].c_str());
+    EXPECT_GT(settled, 0) << "no frame presented: " << ReadText(record);
+    EXPECT_EQ(frames["settled"], frames["still"]) << "the still menu presented frames";
+    // The count is live: a redraw asked for is presented.
+    EXPECT_GT(std::atol(frames["redrawn"].c_str()), std::atol(frames["still"].c_str()));
 }
 
 }  // namespace

@@ -51,4 +51,22 @@ TEST(TRedrawTaskTest, RunsRefreshTheLedgersAndMarkTheFrameOnlyWhenEnabled) {
     RemoveLedger(&second);
 }
 
+// Screens without a ledger panel (the menu and its dialogs) are left to
+// mark their own changes: a run there asks for no frame, so a still menu
+// presents none.
+TEST(TRedrawTaskTest, WithoutLedgersARunAsksForNoFrame) {
+    FakeAppClock clock(0);
+    RecordingGameHost host;
+    TRedrawTask task;
+    EXPECT_TRUE(task.Animate());
+    EXPECT_TRUE(host.calls.empty());
+    CountingPanel panel;
+    AddLedger(&panel);
+    EXPECT_TRUE(task.Animate());
+    EXPECT_EQ(std::vector<std::string>{"SetFrameDirty"}, host.calls);
+    RemoveLedger(&panel);
+    EXPECT_TRUE(task.Animate());
+    EXPECT_EQ(1u, host.calls.size());
+}
+
 }  // namespace

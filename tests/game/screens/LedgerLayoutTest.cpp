@@ -42,10 +42,6 @@ protected:
             "', { to_map = { close = true }, to_port = { command = function() gSailed = true end } }) })");
         return static_cast<TLedger*>(screen->FindChild("ledger", -1));
     }
-    static bool Visible(TWindow* root, const char* name) {
-        TWindow* child = root->FindChild(name, -1);
-        return child != nullptr && child->HasFlags(kWindowVisible);
-    }
     static bool Toggled(TWindow* root, const char* name) {
         TButton* button = TButton::Cast(root->FindChild(name, -1));
         return button != nullptr && button->GetToggleState();
@@ -59,15 +55,15 @@ TEST_F(LedgerLayoutTest, ThePortLedgerOpensOnTheFactoriesPageWithItsFactoryPanel
         EXPECT_NE(nullptr, TDynamicWindow::Cast(ledger->FindChild(page, -1))) << page;
         EXPECT_NE(nullptr, TButton::Cast(ledger->FindChild((std::string("btn_") + page).c_str(), -1))) << page;
     }
-    EXPECT_TRUE(Visible(ledger, "factories"));
-    EXPECT_FALSE(Visible(ledger, "messages"));
-    EXPECT_FALSE(Visible(ledger, "inventory"));
+    EXPECT_TRUE(ChildVisible(ledger, "factories"));
+    EXPECT_FALSE(ChildVisible(ledger, "messages"));
+    EXPECT_FALSE(ChildVisible(ledger, "inventory"));
     EXPECT_TRUE(Toggled(ledger, "btn_factories"));
     TWindow* factories = ledger->FindChild("factories", -1);
     EXPECT_EQ(1u, ChildrenOf<TFactoryStatus>(factories).size());
     // The harbour's ledger leads back to the map, never to the port.
-    EXPECT_TRUE(Visible(ledger, "to_map"));
-    EXPECT_FALSE(Visible(ledger, "to_port"));
+    EXPECT_TRUE(ChildVisible(ledger, "to_map"));
+    EXPECT_FALSE(ChildVisible(ledger, "to_port"));
     for (const char* badge : {"money", "date", "rank", "score", "quest_text"}) {
         EXPECT_NE(nullptr, FindTextWindow(ledger, badge)) << badge;
     }
@@ -77,16 +73,16 @@ TEST_F(LedgerLayoutTest, ThePortLedgerOpensOnTheFactoriesPageWithItsFactoryPanel
 TEST_F(LedgerLayoutTest, TheTabsSwitchPagesAndTheMapLedgerLeadsToThePort) {
     TLedger* ledger = Build("map");
     ASSERT_NE(nullptr, ledger);
-    EXPECT_FALSE(Visible(ledger, "to_map"));
-    EXPECT_TRUE(Visible(ledger, "to_port"));
+    EXPECT_FALSE(ChildVisible(ledger, "to_map"));
+    EXPECT_TRUE(ChildVisible(ledger, "to_port"));
     Run("SetLedgerContents('inventory')");
-    EXPECT_TRUE(Visible(ledger, "inventory"));
-    EXPECT_FALSE(Visible(ledger, "factories"));
+    EXPECT_TRUE(ChildVisible(ledger, "inventory"));
+    EXPECT_FALSE(ChildVisible(ledger, "factories"));
     EXPECT_TRUE(Toggled(ledger, "btn_inventory"));
     EXPECT_FALSE(Toggled(ledger, "btn_factories"));
     EXPECT_NE(nullptr, FindTextWindow(ledger->FindChild("inventory", -1), "pralines"));
     Run("SetLedgerContents('messages')");
-    EXPECT_TRUE(Visible(ledger, "messages"));
+    EXPECT_TRUE(ChildVisible(ledger, "messages"));
     EXPECT_NE(nullptr, FindTextWindow(ledger->FindChild("messages", -1), "news"));
 }
 

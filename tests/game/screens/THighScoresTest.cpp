@@ -62,14 +62,8 @@ protected:
         }
     }
 
-    bool Visible(const char* name) {
-        TWindow* child = window->FindChild(name, -1);
-        return child && child->HasFlags(kWindowVisible);
-    }
-    std::string Text(const char* name) {
-        TText* text = FindTextWindow(window, name);
-        return text ? text->GetLabel().CStr() : "(none)";
-    }
+    bool Visible(const char* name) { return ChildVisible(window, name); }
+    std::string Text(const char* name) { return ChildText(window, name); }
     // The row numbers shown, in row order ("-" for a hidden row).
     std::string Rows() {
         std::string rows;
@@ -319,6 +313,19 @@ TEST_F(THighScoresTest, ModesStepRoundAndRefetchInTheGlobalView) {
     Run("NextMode()");
     EXPECT_EQ((std::vector<std::string>{"mode 0", "scores 0"}), service.calls);
     EXPECT_EQ(THighScores::kScoreRequest, window->GetPendingRequest());
+}
+
+// Without a string table every text the screen looks up is the table's
+// missing-label mark, as a label the table lacks is: never the label's name
+// nor the bare player name.
+TEST_F(THighScoresTest, WithoutAStringTableTheTextsAreTheMissingLabelMark) {
+    screenHost.stringTable = nullptr;
+    EXPECT_STREQ("#####", THighScores::FormatEntryName("Ann", "3-000000012-000150000").CStr());
+    service.mode = 1;
+    Make();
+    Run("ViewLocal(-1)");
+    EXPECT_EQ("#####", Text("mode"));
+    EXPECT_EQ("#####", Text("type"));
 }
 
 TEST_F(THighScoresTest, SubmitScoreWithAndWithoutAnAccount) {

@@ -54,14 +54,6 @@ protected:
         return ledger;
     }
 
-    static std::string Text(TWindow* root, const char* name) {
-        TText* text = FindTextWindow(root, name);
-        return text ? text->GetLabel().CStr() : "(none)";
-    }
-    static bool Visible(TWindow* root, const char* name) {
-        TWindow* child = root->FindChild(name, -1);
-        return child && child->HasFlags(kWindowVisible);
-    }
     static int QuestTop(TWindow* root) { return root->FindChild("quest", -1)->GetTop(); }
 };
 
@@ -69,14 +61,14 @@ TEST_F(TLedgerTest, TheMoneyCounterRunsInSevenSteps) {
     TLedger* ledger = Make("ledger");
     Run("UpdateBadge({money = 1000, rank = 2, weeks = 3, days = 4, score = 50})");
     EXPECT_EQ(142u, GetLedgerState().moneyStep);
-    EXPECT_EQ("$0", Text(ledger, "money"));
-    EXPECT_EQ(FormatDate(3, 4).CStr(), Text(ledger, "date"));
-    EXPECT_EQ("Master", Text(ledger, "rank"));
-    EXPECT_EQ("score $50", Text(ledger, "score"));
+    EXPECT_EQ("$0", ChildText(ledger, "money"));
+    EXPECT_EQ(FormatDate(3, 4).CStr(), ChildText(ledger, "date"));
+    EXPECT_EQ("Master", ChildText(ledger, "rank"));
+    EXPECT_EQ("score $50", ChildText(ledger, "score"));
     std::vector<std::string> shown;
     for (int tick = 1; tick <= 9; ++tick) {
         EXPECT_TRUE(ledger->OnTaskAnimate());
-        shown.push_back(Text(ledger, "money"));
+        shown.push_back(ChildText(ledger, "money"));
     }
     EXPECT_EQ((std::vector<std::string>{"$142", "$284", "$426", "$568", "$710", "$852", "$994",
                                         "$1,000", "$1,000"}),
@@ -85,12 +77,12 @@ TEST_F(TLedgerTest, TheMoneyCounterRunsInSevenSteps) {
     Run("UpdateBadge({money = 997})");
     EXPECT_EQ(1u, GetLedgerState().moneyStep);
     ledger->OnTaskAnimate();
-    EXPECT_EQ("$999", Text(ledger, "money"));
+    EXPECT_EQ("$999", ChildText(ledger, "money"));
     // The same money again keeps the step, whatever else changes.
     Run("UpdateBadge({money = 997, rank = 0})");
     EXPECT_EQ(1u, GetLedgerState().moneyStep);
-    EXPECT_EQ("", Text(ledger, "score"));  // no score while the rank is 0
-    EXPECT_EQ("Apprentice", Text(ledger, "rank"));
+    EXPECT_EQ("", ChildText(ledger, "score"));  // no score while the rank is 0
+    EXPECT_EQ("Apprentice", ChildText(ledger, "rank"));
 }
 
 TEST_F(TLedgerTest, LargeAmountsAndLongDistancesStayExact) {
@@ -124,8 +116,8 @@ TEST_F(TLedgerTest, TwoLedgersMoveTheSharedValuesTwicePerRedraw) {
     first->OnTaskAnimate();
     second->OnTaskAnimate();
     EXPECT_EQ(400u, GetLedgerState().moneyShown);
-    EXPECT_EQ("$400", Text(first, "money"));
-    EXPECT_EQ("$400", Text(second, "money"));
+    EXPECT_EQ("$400", ChildText(first, "money"));
+    EXPECT_EQ("$400", ChildText(second, "money"));
 }
 
 TEST_F(TLedgerTest, TheQuestWindowSlidesInAndOut) {
@@ -134,7 +126,7 @@ TEST_F(TLedgerTest, TheQuestWindowSlidesInAndOut) {
     EXPECT_EQ(300, QuestTop(ledger));
     EXPECT_EQ(40, ledger->FindChild("quest", -1)->GetLeft());
     Run("SetQuestHint('Find cocoa')");
-    EXPECT_EQ("Find cocoa", Text(ledger, "quest_text"));
+    EXPECT_EQ("Find cocoa", ChildText(ledger, "quest_text"));
     std::vector<int> ys;
     for (int tick = 0; tick < 3; ++tick) {
         ledger->OnTaskAnimate();
@@ -166,14 +158,14 @@ TEST_F(TLedgerTest, PagesSwitchAndRefresh) {
     TLedger* ledger = Make("ledger");
     // A new ledger shows "factories".
     EXPECT_EQ("factories", std::string(GetLedgerState().page.CStr()));
-    EXPECT_TRUE(Visible(ledger, "factories"));
-    EXPECT_FALSE(Visible(ledger, "messages"));
+    EXPECT_TRUE(ChildVisible(ledger, "factories"));
+    EXPECT_FALSE(ChildVisible(ledger, "messages"));
     EXPECT_TRUE(TButton::Cast(ledger->FindChild("btn_factories", -1))->GetToggleState());
     const std::string before = Eval("gRefresh_messages");
     Run("SetLedgerContents('messages')");
-    EXPECT_TRUE(Visible(ledger, "messages"));
-    EXPECT_FALSE(Visible(ledger, "factories"));
-    EXPECT_FALSE(Visible(ledger, "inventory"));
+    EXPECT_TRUE(ChildVisible(ledger, "messages"));
+    EXPECT_FALSE(ChildVisible(ledger, "factories"));
+    EXPECT_FALSE(ChildVisible(ledger, "inventory"));
     EXPECT_TRUE(TButton::Cast(ledger->FindChild("btn_messages", -1))->GetToggleState());
     EXPECT_EQ(std::to_string(std::stoi(before) + 1), Eval("gRefresh_messages"));
     // Only the current page is refreshed by UpdateLedgerContents.
@@ -183,7 +175,7 @@ TEST_F(TLedgerTest, PagesSwitchAndRefresh) {
     EXPECT_EQ(std::to_string(std::stoi(before) + 2), Eval("gRefresh_messages"));
     // A name that is no page hides the pages and is stored.
     Run("SetLedgerContents('nothing')");
-    EXPECT_FALSE(Visible(ledger, "messages"));
+    EXPECT_FALSE(ChildVisible(ledger, "messages"));
     EXPECT_EQ("nothing", std::string(GetLedgerState().page.CStr()));
 }
 
@@ -198,12 +190,12 @@ TEST_F(TLedgerTest, ModesShowTheirNavigation) {
                  {"shop", {false, false, false, false}}};
     for (const auto& c : cases) {
         Run(std::string("SetLedgerMode('") + c.mode + "')");
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.shown[i], Visible(ledger, nav[i])) << c.mode << nav[i];
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.shown[i], ChildVisible(ledger, nav[i])) << c.mode << nav[i];
     }
     // A ledger built in the port starts with the port's navigation.
     TLedger* port = Make("port", ", mode = 'port'");
-    EXPECT_TRUE(Visible(port, "to_map"));
-    EXPECT_FALSE(Visible(port, "to_port"));
+    EXPECT_TRUE(ChildVisible(port, "to_map"));
+    EXPECT_FALSE(ChildVisible(port, "to_port"));
 }
 
 TEST_F(TLedgerTest, ResetLedgerStartsANewGame) {
@@ -213,7 +205,7 @@ TEST_F(TLedgerTest, ResetLedgerStartsANewGame) {
         old->OnTaskAnimate();
         EXPECT_EQ(250, GetLedgerState().questY);
         ResetLedger(7000);
-        EXPECT_EQ("", Text(old, "quest_text"));
+        EXPECT_EQ("", ChildText(old, "quest_text"));
         old->GetParent()->RemoveChild(old);
         delete old;
     }
@@ -221,9 +213,9 @@ TEST_F(TLedgerTest, ResetLedgerStartsANewGame) {
     EXPECT_EQ(0u, GetLedgerState().moneyStep);
     TLedger* fresh = Make("fresh");
     EXPECT_EQ(300, QuestTop(fresh));
-    EXPECT_TRUE(Visible(fresh, "factories"));
-    EXPECT_TRUE(Visible(fresh, "to_port"));
-    EXPECT_EQ("$7,000", Text(fresh, "money"));
+    EXPECT_TRUE(ChildVisible(fresh, "factories"));
+    EXPECT_TRUE(ChildVisible(fresh, "to_port"));
+    EXPECT_EQ("$7,000", ChildText(fresh, "money"));
 }
 
 }  // namespace

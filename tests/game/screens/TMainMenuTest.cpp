@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/windows/TImage.h"
 #include "framework/windows/TText.h"
 #include "tests/game/GameWindowTestSupport.h"
@@ -27,6 +29,21 @@ protected:
         std::vector<TMainMenu*> menus = ChildrenOf<TMainMenu>(screen);
         EXPECT_EQ(1u, menus.size());
         return menus.empty() ? nullptr : menus.front();
+    }
+
+    // Frames presented so far (the host's record of ended, presented
+    // frames).
+    int Frames() const {
+        return static_cast<int>(std::count(textureHost.calls.begin(), textureHost.calls.end(), "EndDraw present"));
+    }
+
+    // Main-loop turns at 1 ms steps until the menu reaches the state (at
+    // most 30 s); the frames presented meanwhile.
+    int FramesUntilState(TMainMenu* menu, int32_t state) {
+        const int before = Frames();
+        for (int i = 0; i < 30000 && menu->GetIntroState() != state; ++i) Turn(1);
+        EXPECT_EQ(state, menu->GetIntroState());
+        return Frames() - before;
     }
 
     // Ticks until the state changes; the number of ticks.
@@ -73,6 +90,28 @@ TEST_F(TMainMenuTest, IntroTicks) {
     EXPECT_EQ(40u * (1 + 25 + 25 + 550 + 50), menu->GetClock());
     Run("DoIntro()");
     EXPECT_EQ(TMainMenu::kFinished, menu->GetIntroState());
+}
+
+// What stands still presents nothing: the idle menu and the intro while it
+// is shown ask for no frame though the 40 ms tick runs on; each fade step
+// asks for one (a frame at most every 12 ms, so one a tick).
+TEST_F(TMainMenuTest, OnlyFadesAskForFrames) {
+    TMainMenu* menu = Make();
+    Turns(50);
+    ASSERT_GT(Frames(), 0);  // the menu's first frame
+    const int first = Frames();
+    const uint32_t clock = menu->GetClock();
+    Turns(2000);
+    EXPECT_EQ(first, Frames()) << "the idle menu presented frames";
+    EXPECT_GE(menu->GetClock() - clock, 1900u);  // the tick ran meanwhile
+    menu->DoIntro();
+    EXPECT_EQ(25, FramesUntilState(menu, TMainMenu::kIntroFadingIn));
+    EXPECT_EQ(25, FramesUntilState(menu, TMainMenu::kIntroShown));
+    EXPECT_EQ(0, FramesUntilState(menu, TMainMenu::kAllFadingOut)) << "the intro standing still presented frames";
+    EXPECT_EQ(50, FramesUntilState(menu, TMainMenu::kFinished));
+    const int finished = Frames();
+    Turns(1000);
+    EXPECT_EQ(finished, Frames());
 }
 
 TEST_F(TMainMenuTest, WithoutIntroButtonTheStatesStillRun) {

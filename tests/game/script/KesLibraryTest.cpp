@@ -237,7 +237,7 @@ TEST_F(KesLibraryTest, HostRequestsAndOnlyWebAddressesReachTheSystem) {
     }
     EXPECT_EQ((std::vector<std::string>{"ad", "offer", "open https://example.com/full?x=1",
                                         "open HTTP://example.com"}),
-              system.calls);
+              gameHost.systemCalls);
     EXPECT_NE(std::string::npos, Log().find("OpenBrowser refused an address that is not a web address: calc.exe"));
 }
 

@@ -103,18 +103,21 @@ TEST_F(TGameHighScoreServiceTest, ThePlayersServerEntryAnswersItsPlaceInTheTable
     TGameOptions::Instance()->CreateNewUser("Ann");
     TQvHiscores* client = TGameOptions::Instance()->GetHiscores();
     int32_t score = 0;
-    int32_t place = 0;
-    // A table of overall ranks with a tie: the player's entry is the third.
+    int32_t rank = 0;
+    // A table of overall ranks with a tie: the player's entry is the third,
+    // with the service's rank 58.
     ASSERT_TRUE(client->ParseScores(
         "<hiscore><scores><score rank=\"57\" score=\"900\" name=\"Ada\"/>"
         "<score rank=\"58\" score=\"700\" name=\"Bo\"/>"
         "<score rank=\"58\" score=\"700\" name=\"Ann\" account=\"true\"/></scores></hiscore>"));
-    ASSERT_TRUE(service->GetPlayerScore(1, &score, &place));
+    ASSERT_TRUE(service->GetPlayerScore(1, &score, &rank));
     EXPECT_EQ(700, score);
-    EXPECT_EQ(3, place);
+    EXPECT_EQ(58, rank);
+    EXPECT_EQ(3, service->GetPlayerServerIndex() + 1);
     ASSERT_TRUE(client->ParseScores(
         "<hiscore><scores><score rank=\"1\" score=\"900\" name=\"Ada\"/></scores></hiscore>"));
-    EXPECT_FALSE(service->GetPlayerScore(1, &score, &place));
+    EXPECT_FALSE(service->GetPlayerScore(1, &score, &rank));
+    EXPECT_EQ(-1, service->GetPlayerServerIndex());
 }
 
 }  // namespace

@@ -257,6 +257,21 @@ TEST_F(TWindowScriptTest, DeliveryDuringAPlainYieldRunsTheCommandOutsideAndDestr
     delete command;
 }
 
+// HandleGetMessage called outside the coroutine fails and leaves the wait
+// state alone: a coroutine in a plain yield still gets no message later.
+TEST_F(TWindowScriptTest, HandleGetMessageOutsideTheCoroutineLeavesTheWaitState) {
+    StartMain("coroutine.yield() gAfterYield = true WaitForMessage()");
+    Run("gOk = pcall(HandleGetMessage)");
+    EXPECT_EQ("false", Eval("gOk"));
+    EXPECT_EQ(TWindowScript::kWaitStarting, script->GetWaitState());
+    TLuaFunction* command = MakeFunction("function() gRan = true end");
+    EXPECT_FALSE(script->DeliverMessage(new CountedMessage(kButtonPress, "lost"), command));
+    EXPECT_EQ(0, CountedMessage::Alive());
+    EXPECT_EQ("true", Eval("gRan"));
+    EXPECT_EQ("nil", Eval("gAfterYield"));
+    delete command;
+}
+
 TEST_F(TWindowScriptTest, AfterACoroutineErrorMessagesPileUpInTheQueue) {
     StartMain("local m = WaitForMessage() error('boom')");
     manager->QueueScriptMessage(new TMessage(kButtonPress, "fatal", nullptr), nullptr);

@@ -1,7 +1,11 @@
-// The one file of the program's test variant: the script function
+// The one file of the program's test variant: the script functions
 // TestShot(name), which writes the screen as "<name>.bmp" (24-bit) into the
-// user folder once the next frame has been drawn. Names are letters, digits,
-// '_' and '-' only; TestShot answers false for any other name.
+// user folder once the next frame has been drawn (names are letters,
+// digits, '_' and '-' only; TestShot answers false for any other name), and
+// TestFrameCount().
+//
+// TestFrameCount() answers the frames presented so far (-1 before the
+// display exists).
 //
 // The probe serves tests that play the program from outside without calling
 // its scripts: a test writes a name into "probe-request.txt" in the user
@@ -305,8 +309,17 @@ bool TestShot(str name) {
     return true;
 }
 
+// The frames presented since the program started (the renderer's count of
+// successful presents): a still screen must leave it unchanged.
+double TestFrameCount() {
+    TPlatform* platform = TPlatform::Instance();
+    TPlatformData* data = platform ? platform->GetData() : nullptr;
+    return data ? static_cast<double>(data->mStateCache.GetCounts().frames) : -1.0;
+}
+
 const TGameGlobal kFunctions[] = {
     {"TestShot", [](lua_State* L, void*) { PushLuaFunction(L, &TestShot); }},
+    {"TestFrameCount", [](lua_State* L, void*) { PushLuaFunction(L, &TestFrameCount); }},
 };
 
 const char kHostReportName[] = "hostreport.txt";

@@ -135,20 +135,12 @@ class HighScoreScreenLoopbackTest : public GameScreenTest {
 protected:
     void SetUp() override {
         GameScreenTest::SetUp();
-        // A scratch folder of the test's own as the current folder (the
-        // client reads "hiscoreserver.txt" there), with the user folders, the
-        // settings and the trace log in it.
-        mHome = std::filesystem::current_path();
-        mFolder = mHome / scratch::UniqueName("hsscreen");
-        std::filesystem::create_directory(mFolder);
-        std::filesystem::current_path(mFolder);
-        ResetFileSystem();
-        ClearSettings();
-        SetLogFolder("log");
-        for (const char* name : {"user", "common", "desktop"}) {
-            std::filesystem::create_directories(name);
-        }
-        SetFileFolders(str("user"), str("common"), str("desktop"));
+        // The game's windows and scripts meet in the manager's script, as in
+        // the program.
+        gameHost.UseScript(script);
+        // A game folder of the test's own as the current folder (the client
+        // reads "hiscoreserver.txt" there).
+        folder.Enter();
 
         UseNoSoundDevice();
         sound.reset(new SoundWorld());
@@ -178,12 +170,7 @@ protected:
         TGameOptions::Destroy();
         SetHttpHostCheck(nullptr);
         sound.reset();
-        SetLogFolder(nullptr);
-        ResetFileSystem();
-        ClearSettings();
-        std::filesystem::current_path(mHome);
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
+        folder.Leave();
     }
 
     // The options object (and with it the client) against address, with the
@@ -245,14 +232,8 @@ protected:
         return true;
     }
 
-    bool Visible(const char* name) {
-        TWindow* child = window->FindChild(name, -1);
-        return child && child->HasFlags(kWindowVisible);
-    }
-    std::string Text(const char* name) {
-        TText* text = FindTextWindow(window, name);
-        return text ? text->GetLabel().CStr() : "(none)";
-    }
+    bool Visible(const char* name) { return ChildVisible(window, name); }
+    std::string Text(const char* name) { return ChildText(window, name); }
     // A row as shown: "number | name | score", or "-" when hidden.
     std::string Row(int n) {
         const std::string i = std::to_string(n);
@@ -280,8 +261,7 @@ protected:
     THighScores* window = nullptr;
 
 private:
-    std::filesystem::path mHome;
-    std::filesystem::path mFolder;
+    GameFolder folder;
 };
 
 TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndScores) {

@@ -1,7 +1,8 @@
-// The window-manager half of the program's game host on a real window
-// manager: the script, posted messages, the modal stack (the options'
-// QuitToMainMenu), the top modal clock (activation) and window types.
-#include "game/program/TManagerGameHost.h"
+// The game host's window-manager half on a real window manager: the
+// script, posted messages, the modal stack (the options' QuitToMainMenu),
+// the top modal clock (activation) and window types; without a manager,
+// every request dropped and no program around the game.
+#include "game/program/TGameHost.h"
 
 #include "framework/core/TEvent.h"
 #include "framework/windows/TModalWindow.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-class TManagerGameHostTest : public GameWindowTest {
+class TGameHostTest : public GameWindowTest {
 protected:
     TModalWindow* PushNamed(const char* name) {
         TModalWindow* modal = new TModalWindow();
@@ -19,10 +20,10 @@ protected:
         manager->PushModal(modal);
         return modal;
     }
-    TManagerGameHost gameHost;
+    TGameHost gameHost;
 };
 
-TEST_F(TManagerGameHostTest, ForwardsToTheManager) {
+TEST_F(TGameHostTest, ForwardsToTheManager) {
     EXPECT_EQ(manager->GetScript(), gameHost.GetScript());
     const size_t before = manager->GetPostedMessageCount();
     gameHost.PostMessage(1000, "Activate");
@@ -35,7 +36,7 @@ TEST_F(TManagerGameHostTest, ForwardsToTheManager) {
     lua_pop(L, 1);
 }
 
-TEST_F(TManagerGameHostTest, PopsEveryModalButTheScreen) {
+TEST_F(TGameHostTest, PopsEveryModalButTheScreen) {
     // Only the screen: nothing happens.
     gameHost.PopModalsToScreen();
     EXPECT_EQ(1u, manager->GetModalStack().size());
@@ -48,7 +49,7 @@ TEST_F(TManagerGameHostTest, PopsEveryModalButTheScreen) {
     EXPECT_EQ(manager->GetScreen(), manager->GetTopModal());
 }
 
-TEST_F(TManagerGameHostTest, PausesAndResumesTheTopModalClock) {
+TEST_F(TGameHostTest, PausesAndResumesTheTopModalClock) {
     TModalWindow* dialog = PushNamed("dialog");
     ASSERT_EQ(dialog, manager->GetTopModal());
     gameHost.PauseTopModalClock(true);
@@ -57,8 +58,8 @@ TEST_F(TManagerGameHostTest, PausesAndResumesTheTopModalClock) {
     EXPECT_FALSE(dialog->GetClock().IsPaused());
 }
 
-TEST(TManagerGameHostWithoutManagerTest, DropsEveryRequest) {
-    TManagerGameHost gameHost;
+TEST(TGameHostWithoutManagerTest, DropsEveryRequest) {
+    TGameHost gameHost;
     EXPECT_EQ(nullptr, gameHost.GetScript());
     TEvent event = {};
     gameHost.HandleEvent(event);
@@ -66,6 +67,10 @@ TEST(TManagerGameHostWithoutManagerTest, DropsEveryRequest) {
     gameHost.PopModalsToScreen();
     gameHost.PauseTopModalClock(true);
     gameHost.SetFrameDirty();
+    // No browser and no page either.
+    EXPECT_FALSE(gameHost.OpenUrl("https://example.com/"));
+    gameHost.TriggerAd();
+    gameHost.TriggerOffer();
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// HostThreads: the CPU time of every thread of another process, read from
+// the host's /proc through Wine's drive Z: (the bench runs under Wine).
+// Wine's own GetProcessTimes of another process misses most of what the
+// process spends (the Direct3D command thread, the software renderer's
+// threads), so the bench reads the host's figures: every thread of the Unix
+// process, Windows threads and host-only threads alike.
+#ifndef VELM_BENCH_HOSTTHREADS_H
+#define VELM_BENCH_HOSTTHREADS_H
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace hostthreads {
+
+// One thread: its host name (comm) and its CPU time so far.
+struct ThreadTime {
+    std::string name;
+    uint64_t ns = 0;
+};
+// By thread id.
+using Sample = std::map<unsigned long, ThreadTime>;
+
+const char kProc[] = "Z:\\proc";
+
+inline std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return text;
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+    std::fclose(f);
+    return text;
+}
+
+inline std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+inline bool IsNumber(const char* name) {
+    if (*name == '\0') return false;
+    for (; *name; ++name) {
+        if (*name < '0' || *name > '9') return false;
+    }
+    return true;
+}
+
+// The host process id of the process whose command line holds part (case
+// blind; e.g. its unique scratch folder), or 0 when none does.
+inline unsigned long FindProcess(const std::string& part) {
+    const std::string wanted = Lower(part);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(kProc) + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    unsigned long pid = 0;
+    do {
+        if (!IsNumber(found.cFileName)) continue;
+        std::string line = ReadProcFile(std::string(kProc) + "\\" + found.cFileName + "\\cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (Lower(line).find(wanted) != std::string::npos) {
+            pid = std::strtoul(found.cFileName, nullptr, 10);
+            break;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return pid;
+}
+
+// The CPU time (user and system) of one thread in ns: the scheduler's own
+// figure where the kernel keeps one, else the 10 ms ticks of its stat line.
+inline uint64_t ThreadNs(const std::string& folder) {
+    const std::string sched = ReadProcFile(folder + "\\schedstat");
+    if (!sched.empty()) return std::strtoull(sched.c_str(), nullptr, 10);
+    const std::string stat = ReadProcFile(folder + "\\stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    // After the name: state, then fields 4.. ; utime and stime are 14 and 15.
+    const char* p = stat.c_str() + close + 1;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(p, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return 0;
+    return (utime + stime) * 10000000ull;  // USER_HZ is 100 on Linux
+}
+
+// Every thread of the host process now; empty when it is gone.
+inline Sample TakeSample(unsigned long pid) {
+    Sample sample;
+    const std::string tasks = std::string(kProc) + "\\" + std::to_string(pid) + "\\task";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((tasks + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return sample;
+    do {
+        if (!IsNumber(found.cFileName)) continue;
+        const std::string folder = tasks + "\\" + found.cFileName;
+        ThreadTime& t = sample[std::strtoul(found.cFileName, nullptr, 10)];
+        t.name = ReadProcFile(folder + "\\comm");
+        while (!t.name.empty() && (t.name.back() == '\n' || t.name.back() == '\r')) t.name.pop_back();
+        t.ns = ThreadNs(folder);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return sample;
+}
+
+// The host's load average line (1, 5 and 15 minutes), for the record of how
+// busy the machine was.
+inline std::string LoadAverage() {
+    std::string line = ReadProcFile(std::string(kProc) + "\\loadavg");
+    const size_t end = line.find(' ', line.find(' ', line.find(' ') + 1) + 1);
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+// Prints, for the interval between two samples of the process pid, each
+// thread's share of a core (threads of one name family such as
+// "llvmpipe-0".."llvmpipe-7" summed; the process's first thread as "main
+// thread"), the total, and the total per frame when frames > 0.
+inline void PrintThreads(unsigned long pid, const Sample& before, const Sample& after, double seconds,
+                         unsigned long long frames) {
+    std::map<std::string, std::pair<uint64_t, int>> groups;  // ns, threads
+    uint64_t total = 0;
+    for (const auto& entry : after) {
+        const auto old = before.find(entry.first);
+        const uint64_t ns = entry.second.ns - (old != before.end() ? old->second.ns : 0);
+        total += ns;
+        std::string name = entry.first == pid ? std::string("main thread") : entry.second.name;
+        // "llvmpipe-3" -> "llvmpipe-*"
+        const size_t dash = name.find_last_of('-');
+        if (dash != std::string::npos && dash + 1 < name.size() && IsNumber(name.c_str() + dash + 1))
+            name = name.substr(0, dash + 1) + "*";
+        groups[name].first += ns;
+        groups[name].second += 1;
+    }
+    const double ms = seconds * 1000.0;
+    for (const auto& g : groups) {
+        if (g.second.first == 0) continue;
+        std::printf("    %-22s %2d thread%s %6.1f%% of a core\n", g.first.c_str(), g.second.second,
+                    g.second.second == 1 ? " " : "s", double(g.second.first) / 1e6 / ms * 100.0);
+    }
+    std::printf("    whole process             %6.1f%% of a core", double(total) / 1e6 / ms * 100.0);
+    if (frames > 0) std::printf(", %.3f ms per frame", double(total) / 1e6 / double(frames));
+    std::printf("\n");
+}
+
+}  // namespace hostthreads
+
+#endif  // VELM_BENCH_HOSTTHREADS_H
