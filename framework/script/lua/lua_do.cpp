@@ -244,8 +244,9 @@ int runnative(lua_State *L, StkId func, int nresults) {
 }
 
 // The return hook, then one tail-return event per tail call the returning
-// script frame replaced.
-StkId returnhooks(lua_State *L, StkId firstResult) {
+// script frame replaced. Kept out of line, so that luaD_poscall without hooks
+// saves no registers.
+[[gnu::noinline]] StkId returnhooks(lua_State *L, StkId firstResult) {
   const ptrdiff_t at = savestack(L, firstResult);
   luaD_callhook(L, LUA_HOOKRET, -1);
   if (isLua(L->ci)) {
