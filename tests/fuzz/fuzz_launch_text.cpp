@@ -61,7 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!IsAcceptedDownloadUrl(url) || HoldsControlOnlySwitch(url)) std::abort();
         middle.erase(0, end == std::string::npos ? middle.size() : end);
     }
-    if (HoldsReservedSwitch(middle)) std::abort();
+    // The control's own switch texts (the options piece opens the rest, the
+    // scores piece is " -anon <value>") are masked; what is left, page values
+    // only, holds no switch the game reads.
+    std::string masked = middle;
+    for (const char* own : {" -options=", " \"-options="}) {
+        const std::string text(own);
+        if (masked.compare(0, text.size(), text) == 0) {
+            masked.replace(text.size() - 8, 8, 8, '#');  // "options="
+            break;
+        }
+    }
+    if (!properties.anonymousScores.IsEmpty()) {
+        const size_t at = masked.find(" -anon ");
+        if (at != std::string::npos) masked.replace(at + 1, 5, 5, '#');
+    }
+    if (HoldsReservedSwitch(masked)) std::abort();
 
     const std::string name = properties.options.Get();
     std::string path;
