@@ -890,24 +890,31 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
             << "no popup on the market" << mLog;
     }
     MoveTo(kBakery.x, kBakery.y);
-    {
-        // The market's outline pulses while it is hovered: over a pulse no
-        // shot shows it beside the market's walls.
-        int most = 0;
-        for (int shot = 0; shot < 4; ++shot) {
-            Picture picture;
-            ASSERT_NO_FATAL_FAILURE(Probe(&tree, &picture));
-            for (const RECT& side : kBesideMarket) {
-                most = std::max(most, Count(picture, side, [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); }));
-            }
-            Sleep(400);
-        }
-        EXPECT_LT(most, 40) << "the market keeps its outline after the pointer jumped to the bakery";
-    }
     EXPECT_TRUE(WaitFor([](const Tree& t) { return PopupOf(t, "Bakery") && !PopupOf(t, "Market"); }, &tree, 3000))
         << "after a jump from the market to the bakery: the market's popup "
         << (PopupOf(tree, "Market") ? "stays" : "closed") << ", the bakery's " << (PopupOf(tree, "Bakery") ? "opened" : "is missing")
         << mLog;
+    {
+        // The market's outline fades out once the pointer has left it; from
+        // then on, over a pulse, no shot shows it beside the market's walls
+        // (a market still hovered keeps pulsing).
+        const auto outline = [](const Picture& picture) {
+            int most = 0;
+            for (const RECT& side : kBesideMarket) {
+                most = std::max(most, Count(picture, side, [](uint32_t c, int, int) { return !Near(kPortSky, c, 24); }));
+            }
+            return most;
+        };
+        Picture picture;
+        WaitForShot([&](const Tree&, const Picture& p) { return outline(p) < 40; }, &tree, &picture, 3000);
+        int most = 0;
+        for (int shot = 0; shot < 4; ++shot) {
+            ASSERT_NO_FATAL_FAILURE(Probe(&tree, &picture));
+            most = std::max(most, outline(picture));
+            Sleep(400);
+        }
+        EXPECT_LT(most, 40) << "the market keeps its outline after the pointer jumped to the bakery";
+    }
 
     // The bakery opens its dialog; Enter presses its default button, Buy,
     // which pays for a tray; Escape closes it. The tray joins the stock.

@@ -66,6 +66,8 @@ bool IsSafeName(const std::string& name) {
 }
 
 // The back buffer holds the frame last presented (windowed presents copy it).
+// The picture is written under a temporary name and renamed when whole, so a
+// reader that waits for the name never copies half a file.
 bool WriteScreen(const std::string& path) {
     TPlatform* platform = TPlatform::Instance();
     TPlatformData* data = platform ? platform->GetData() : nullptr;
@@ -109,7 +111,8 @@ bool WriteScreen(const std::string& path) {
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
-    FILE* out = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".part";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
     if (out == nullptr) return false;
     bool ok = std::fwrite(&file, sizeof(file), 1, out) == 1 && std::fwrite(&info, sizeof(info), 1, out) == 1;
     std::vector<BYTE> row(rowBytes, 0);
@@ -122,7 +125,8 @@ bool WriteScreen(const std::string& path) {
         }
         ok = std::fwrite(row.data(), rowBytes, 1, out) == 1;
     }
-    return std::fclose(out) == 0 && ok;
+    if (std::fclose(out) != 0 || !ok) return false;
+    return MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 // Waits in the application task list for a frame drawn after the request,

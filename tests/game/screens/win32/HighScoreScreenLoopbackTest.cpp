@@ -14,6 +14,7 @@
 #include "framework/core/win32/NoClassNameMacro.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -623,17 +624,32 @@ TEST_F(HighScoreScreenLoopbackTest, AnAnonymousInstallationSubmitsUnderThePlayer
 }
 
 TEST_F(HighScoreScreenLoopbackTest, ClosingWhileARequestRunsLeavesTheNextScreenWorking) {
-    ScoreServer server;
-    StartGame(server.http.Base());
+    // The first screen's categories reply is held until that screen has
+    // closed: a reply that came while it still polled would let it go on to
+    // ask for scores before its Back button took effect.
+    std::atomic<bool> firstClosed{false};
+    const std::string tables = Hiscore(kTables);
+    const std::string scores = Hiscore(kScores);
+    LoopbackHttpServer http([&](const TRecordedRequest& request) {
+        const std::string action = Parameter(request.requestLine, "action");
+        if (action == "tables") {
+            const DWORD start = GetTickCount();
+            while (!firstClosed && GetTickCount() - start < kReplyWait) Sleep(5);
+            return TReplyPlan{HttpReply(200, tables)};
+        }
+        return TReplyPlan{HttpReply(200, action == "get" ? scores : Hiscore("<score/>"))};
+    });
+    StartGame(http.Base());
     Open();
     Press("view_global");
     Reopen();
+    firstClosed = true;
     EXPECT_EQ("1", Eval("gClosed"));
     // The request the closed screen started ends on its own; the new screen
     // starts afresh.
     const DWORD start = GetTickCount();
-    while (server.http.Requests().empty() && GetTickCount() - start < kReplyWait) Sleep(5);
-    ASSERT_EQ(1u, server.http.Requests().size());
+    while (http.Requests().empty() && GetTickCount() - start < kReplyWait) Sleep(5);
+    ASSERT_EQ(1u, http.Requests().size());
     EXPECT_EQ(THighScores::kNoRequest, window->GetPendingRequest());
     EXPECT_TRUE(window->IsLocalView());
     EXPECT_EQ("Local High Scores", Text("type"));
@@ -643,7 +659,7 @@ TEST_F(HighScoreScreenLoopbackTest, ClosingWhileARequestRunsLeavesTheNextScreenW
     EXPECT_EQ("", Text("server_status"));
     EXPECT_EQ("Daily", Text("category"));
     EXPECT_EQ(0u, Row(1).find("1. | Ada ")) << Row(1);
-    EXPECT_EQ(3u, server.http.Requests().size());
+    EXPECT_EQ(3u, http.Requests().size());
 }
 
 TEST_F(HighScoreScreenLoopbackTest, ANewerRequestReplacesOneStillRunning) {
