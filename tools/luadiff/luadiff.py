@@ -38,15 +38,28 @@ import luagen  # noqa: E402
 TIMEOUT_SECONDS = 60
 
 
+# Runs of a program that failed without writing a byte are started again
+# this many times. The runner reports every file it ran on its error output,
+# so a failure with no output at all is a program that never reached its
+# first file: under Wine, now and then, a process that did not start. A
+# runner that really fails so fails every time and still diverges.
+SILENT_FAILURE_RETRIES = 2
+
+
 def run(interpreter, path):
     """(exit status, standard output) of one interpreter (a command list) on
     one file. The file is named relative to its folder, the working folder,
     so both see the same chunk name and a Windows runner needs no host path."""
-    try:
-        done = subprocess.run(interpreter + [os.path.basename(path)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT_SECONDS, cwd=os.path.dirname(path))
-    except subprocess.TimeoutExpired:
-        return 'timeout', b''
+    for attempt in range(SILENT_FAILURE_RETRIES + 1):
+        try:
+            done = subprocess.run(interpreter + [os.path.basename(path)], stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, timeout=TIMEOUT_SECONDS, cwd=os.path.dirname(path))
+        except subprocess.TimeoutExpired:
+            return 'timeout', b''
+        if done.returncode == 0 or done.stdout or done.stderr or attempt == SILENT_FAILURE_RETRIES:
+            break
+        sys.stderr.write('luadiff: %s ended with status %d and wrote nothing on %s: started again\n'
+                         % (os.path.basename(interpreter[-1]), done.returncode, os.path.basename(path)))
     status = done.returncode
     if status != 0:
         return status, done.stdout + b'\n[stderr] ' + done.stderr
