@@ -99,6 +99,8 @@ struct WindowLine {
 
 struct Tree {
     std::string top;
+    // Where the game reads the pointer ({-1, -1} before a probe told).
+    POINT pointer = {-1, -1};
     std::vector<WindowLine> windows;
 
     // The shown window of that name, in the top layer when one is there.
@@ -135,11 +137,16 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 bool ParseTree(const std::string& text, Tree* tree) {
     std::istringstream lines(text);
     tree->windows.clear();
+    tree->pointer = POINT{-1, -1};
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::vector<std::string> f = SplitTabs(line);
         if (f.size() == 2 && f[0] == "top") {
             tree->top = f[1];
+            continue;
+        }
+        if (f.size() == 3 && f[0] == "pointer") {
+            tree->pointer = POINT{std::atoi(f[1].c_str()), std::atoi(f[2].c_str())};
             continue;
         }
         if (f.size() != 12) return false;
@@ -241,13 +248,31 @@ protected:
         PostMessageA(mWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
     void Click(int x, int y) {
-        // A person's click: the pointer comes to rest, the button is held
-        // for a moment (the game sees each state for at least a frame).
+        // A person's click: the pointer comes to rest where the game sees
+        // it, the button is held for a moment (the game sees each state for
+        // at least a frame).
         MoveTo(x, y);
         Sleep(kClickPause);
+        ASSERT_NO_FATAL_FAILURE(PointerRests(x, y));
         PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         Sleep(kClickPause);
         PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    // The game reads the pointer at (x, y): a click now lands there. The
+    // game takes the pointer's position from the system, not from the moves
+    // posted to it, and under Wine a moved pointer is now and then read
+    // where it was a moment before; the move is made again until the game
+    // sees it.
+    void PointerRests(int x, int y) {
+        Tree tree;
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeout;) {
+            ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+            if (tree.pointer.x == x && tree.pointer.y == y) return;
+            MoveTo(x, y);
+            Sleep(kClickPause);
+        }
+        FAIL() << "the game reads the pointer at " << tree.pointer.x << "," << tree.pointer.y << ", not at " << x
+               << "," << y << mLog;
     }
     void Press(WPARAM key) {
         PostMessageA(mWindow, WM_KEYDOWN, key, 1);
@@ -336,7 +361,9 @@ protected:
         ASSERT_TRUE(WriteText(UserFile(kRequest), name));
         ASSERT_TRUE(WaitForFile(answer, mGame, kStepTimeout)) << "no answer from the probe" << mLog;
         ASSERT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
-        if (picture) ASSERT_NO_FATAL_FAILURE(Shot(name + ".bmp", picture));
+        if (picture) {
+            ASSERT_NO_FATAL_FAILURE(Shot(name + ".bmp", picture));
+        }
     }
 
     // Probes until done(tree) holds; false when the time is up or the game

@@ -12,7 +12,9 @@
 // folder; after the next frame drawn the program writes "<name>.bmp" (the
 // screen, as TestShot) and then "<name>.txt", the window tree as the player
 // meets it, and removes the request. The tree's first line is "top", a tab
-// and the path of the top modal layer; then one line per window, fields
+// and the path of the top modal layer; then "pointer", a tab, and where the
+// program reads the pointer now (screen pixels, x and y separated by a tab;
+// the position a click would take); then one line per window, fields
 // separated by tabs:
 //   path  class  left top right bottom  shown  topmost  state  toggled  fits  label
 // path: the names from the screen down ("/" between them, "?" for a window
@@ -247,6 +249,10 @@ bool WriteWindowTree(const std::string& path) {
     if (screen == nullptr) return false;
     TModalWindow* top = manager->GetTopModal();
     std::string text = std::string("top\t") + (top ? PathOf(top) : std::string("-")) + "\r\n";
+    if (TPlatform* platform = TPlatform::Instance()) {
+        const TPoint pointer = platform->GetMousePosition();
+        text += "pointer\t" + std::to_string(pointer.x) + "\t" + std::to_string(pointer.y) + "\r\n";
+    }
     WriteWindow(screen, top, text);
     const std::string temporary = path + ".part";
     FILE* out = std::fopen(temporary.c_str(), "wb");
