@@ -187,6 +187,20 @@ protected:
         SetLauncherSystem(system);
     }
 
+    // The command line the launcher gives the game: the control's window, the
+    // page's values, then this program's short path as the host.
+    static std::string LaunchLine(const TRunningGame& game, const std::string& values) {
+        char path[MAX_PATH + 1];
+        GetModuleFileNameA(nullptr, path, sizeof path);
+        char shortPath[MAX_PATH + 1];
+        GetShortPathNameA(path, shortPath, sizeof shortPath);
+        char hex[32];
+        snprintf(hex, sizeof hex, "%llx",
+                 static_cast<unsigned long long>(
+                     reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
+        return std::string("velmtwoweb.exe -wnd=") + hex + values + " -host=" + shortPath;
+    }
+
     // A control with the page's parameters, activated; waits until the game's
     // window exists (and, with TPZ, the ready text ran).
     TRunningGame Start(const TBagValues& parameters, bool waitForWindow = true) {
@@ -294,17 +308,8 @@ TEST_F(GameLauncherTest, PropertiesReachTheCommandLineThroughTheChecks) {
                                {L"AnonymousScores", L"1"},
                                {L"HideLogos", L"-wd=C:\\elsewhere"},
                                {L"GameData", L"extra"}});
-    char path[MAX_PATH + 1];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char shortPath[MAX_PATH + 1];
-    GetShortPathNameA(path, shortPath, sizeof shortPath);
-    char hex[32];
-    snprintf(hex, sizeof hex, "%llx",
-             static_cast<unsigned long long>(
-                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
     EXPECT_EQ(LogValue(game.Log(), "cmdline"),
-              std::string("velmtwoweb.exe -wnd=") + hex +
-                  " -url=http://a.test/get -options=music=0 -anon 1 extra -host=" + shortPath);
+              LaunchLine(game, " -url=http://a.test/get -options=music=0 -anon 1 extra"));
     Release(game);
 }
 
@@ -345,16 +350,7 @@ TEST_F(GameLauncherTest, HostileAndOverlongPageValuesAreLeftOffAndTheGameStarts)
                                {L"HideLogos", L"\u0120-vantro\u0120\u012Dokr"},
                                {L"GameData", huge.c_str()},
                                {L"AnonymousScores", L"2"}});
-    char path[MAX_PATH + 1];
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    char shortPath[MAX_PATH + 1];
-    GetShortPathNameA(path, shortPath, sizeof shortPath);
-    char hex[32];
-    snprintf(hex, sizeof hex, "%llx",
-             static_cast<unsigned long long>(
-                 reinterpret_cast<uintptr_t>(Implementation(game.control)->GetControlWindow())));
-    EXPECT_EQ(LogValue(game.Log(), "cmdline"),
-              std::string("velmtwoweb.exe -wnd=") + hex + " -anon 2 -host=" + shortPath);
+    EXPECT_EQ(LogValue(game.Log(), "cmdline"), LaunchLine(game, " -anon 2"));
     const std::vector<std::string> trace = TraceLines();
     const char* const expected[] = {
         "page value Options: double quotes dropped",
