@@ -45,6 +45,15 @@ function(velm_library name dir)
   endif()
 endfunction()
 
+# velm_test_compile_options(<target>)
+#   the test code's own sources compile without optimisation: the code under
+#   test comes optimised from its libraries, and unoptimised test sources
+#   (GoogleTest's macros and matchers, instantiated in every case) build in
+#   less than half the time.
+function(velm_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # velm_test_dir(<exe> <dir> [DIRS more...] [LIBS libs...] [WINDOWS_ONLY] [WORKDIR dir]
 #               [LABELS l...])
 #   one gtest executable from <dir>/*.cpp (and each of DIRS' *.cpp); tests
@@ -63,19 +72,80 @@ function(velm_test_dir exe dir)
     return()
   endif()
   add_executable(${exe} ${srcs})
+  velm_test_compile_options(${exe})
   target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gmock GTest::gtest_main)
   if(NOT A_WORKDIR)
     set(A_WORKDIR ${CMAKE_CURRENT_BINARY_DIR}/${exe}.work)
   endif()
   file(MAKE_DIRECTORY ${A_WORKDIR})
   target_compile_definitions(${exe} PRIVATE VELM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(props TIMEOUT 300)
+  set(props)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${A_WORKDIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ${props})
+  list(LENGTH srcs files)
+  velm_add_gtests(${exe} WORKDIR ${A_WORKDIR} FILES ${files} PROPERTIES ${props})
+endfunction()
+
+# velm_add_gtests(<exe> WORKDIR dir [FILES n] [SUFFIX s] [TIMEOUT t]
+#                 [ENVIRONMENT vars...] [PROPERTIES props...])
+#   registers the cases of the gtest program <exe> with ctest:
+#   - natively, one ctest test per case (listed at test time, PRE_TEST),
+#     named Suite.Case<SUFFIX>: cheap processes, each case on its own;
+#   - in the Windows build, where every process is a Wine start, the program
+#     runs once for all its cases (cmake/gtest-batch.sh), in up to four
+#     shards by the number of its source FILES so that parallel runs stay
+#     busy; the tests are named <exe><SUFFIX>[.shardN] and a failure names
+#     its cases in the output.
+#   TIMEOUT is a case's bound (natively) and is scaled to a shard's.
+option(VELM_TEST_BATCH "Windows build: run each test program once for all its cases" ON)
+function(velm_add_gtests exe)
+  cmake_parse_arguments(A "" "WORKDIR;FILES;SUFFIX;TIMEOUT" "ENVIRONMENT;PROPERTIES" ${ARGN})
+
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  if(NOT VELM_WINDOWS OR NOT VELM_TEST_BATCH)
+    set(suffix)
+    if(A_SUFFIX)
+      set(suffix TEST_SUFFIX ${A_SUFFIX})
+    endif()
+    set(environment)
+    if(A_ENVIRONMENT)
+      # (One variable: the discovery passes a list on flattened.)
+      set(environment ENVIRONMENT ${A_ENVIRONMENT})
+    endif()
+    gtest_discover_tests(${exe}
+      WORKING_DIRECTORY ${A_WORKDIR}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      ${suffix}
+      PROPERTIES TIMEOUT ${A_TIMEOUT} ${environment} ${A_PROPERTIES})
+    return()
+  endif()
+  set(shards 1)
+  if(A_FILES)
+    math(EXPR shards "(${A_FILES} + 5) / 6")
+    if(shards GREATER 4)
+      set(shards 4)
+    endif()
+  endif()
+  math(EXPR timeout "${A_TIMEOUT} * 3")
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    set(name ${exe}${A_SUFFIX})
+    set(env ${A_ENVIRONMENT})
+    if(shards GREATER 1)
+      set(name ${name}.shard${i})
+      list(APPEND env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${i})
+    endif()
+    add_test(NAME ${name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/gtest-batch.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+        $<TARGET_FILE:${exe}>
+      WORKING_DIRECTORY ${A_WORKDIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} ${A_PROPERTIES})
+    if(env)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+  endforeach()
 endfunction()

@@ -24,20 +24,27 @@ cmake -S . -B "$BUILD_ROOT/native" -G Ninja -DVELM_NATIVE=ON -DVELM_FUZZ=ON \
 cmake --build "$BUILD_ROOT/native" -j"$JOBS" || { echo "native build failed"; exit 1; }
 
 # --- Windows builds ------------------------------------------------------------
-win_build() {  # dir toolchain deps
-  cmake -S . -B "$BUILD_ROOT/$1" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$2" \
-    -DDEPS_PREFIX="$BUILD_ROOT/$3" -DCMAKE_PREFIX_PATH="$BUILD_ROOT/$3" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "$1 configure failed"; exit 1; }
-  cmake --build "$BUILD_ROOT/$1" -j"$JOBS" || { echo "$1 build failed"; exit 1; }
+win_build() {  # dir toolchain deps [targets...]
+  local dir=$1 toolchain=$2 deps=$3
+  shift 3
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake -S . -B "$BUILD_ROOT/$dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$toolchain" \
+    -DDEPS_PREFIX="$BUILD_ROOT/$deps" -DCMAKE_PREFIX_PATH="$BUILD_ROOT/$deps" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "$dir configure failed"; exit 1; }
+  cmake --build "$BUILD_ROOT/$dir" -j"$JOBS" "${targets[@]}" || { echo "$dir build failed"; exit 1; }
 }
-win_build win32 i686-w64-mingw32.cmake deps
 # Some virtual machines cannot execute 32-bit code at all (not even Wine's own
-# 32-bit loader); there the Windows tests run on an x86_64 build instead.
+# 32-bit loader); there the Windows tests run on an x86_64 build instead, and
+# the 32-bit tree builds only what ships (the program, its stripped copy and
+# the control with its cabinet): its test programs could not run here.
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  win_build win32 i686-w64-mingw32.cmake deps
   wintests=win32
 else
-  echo "note: this machine cannot run 32-bit programs; Windows tests run on the x86_64 build under 64-bit Wine"
+  echo "note: this machine cannot run 32-bit programs; the 32-bit tree builds what ships, and the Windows tests run on the x86_64 build under 64-bit Wine"
+  win_build win32 i686-w64-mingw32.cmake deps velmtwoweb velmtwoweb_stripped Velmora2Web
   win_build win64 x86_64-w64-mingw32.cmake deps64
   wintests=win64
 fi
