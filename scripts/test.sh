@@ -74,6 +74,12 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+# The test prefix is made (and Wine's server started) before the first test:
+# on a busy machine that takes minutes, which must not count against the
+# first test's time nor a test program's listing.
+wine_run=$top/cmake/wine-run.sh
+[ "$wintests" = win64 ] && wine_run=$top/cmake/wine-run64.sh
+"$wine_run" cmd /c exit </dev/null >/dev/null 2>&1 || echo "note: the first Wine start in the test prefix failed"
 echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
 # Each failed test gets one more try on its own (scripts/ctest-retry.sh says
 # which tests may retry and when the run fails, a run in which no Windows test
