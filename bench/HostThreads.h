@@ -3,7 +3,9 @@
 // Wine's own GetProcessTimes of another process misses most of what the
 // process spends (the Direct3D command thread, the software renderer's
 // threads), so the bench reads the host's figures: every thread of the Unix
-// process, Windows threads and host-only threads alike.
+// process, Windows threads and host-only threads alike. The same way it
+// reads the Wine server's CPU time (a host process of its own, which does
+// part of the work of every Windows program it serves) and its own.
 #ifndef VELM_BENCH_HOSTTHREADS_H
 #define VELM_BENCH_HOSTTHREADS_H
 
@@ -74,6 +76,51 @@ inline unsigned long FindProcess(const std::string& part) {
     return pid;
 }
 
+// The host process id of the calling program itself (Wine shows the
+// caller's own host process as Z:\proc\self), or 0.
+inline unsigned long OwnProcess() {
+    return std::strtoul(ReadProcFile(std::string(kProc) + "\\self\\stat").c_str(), nullptr, 10);
+}
+
+// The value of one variable in a host process's environment ("" when unset
+// or unreadable).
+inline std::string EnvironmentValue(unsigned long pid, const std::string& name) {
+    const std::string text = ReadProcFile(std::string(kProc) + "\\" + std::to_string(pid) + "\\environ");
+    const std::string key = name + "=";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, key.size(), key) == 0) return text.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return "";
+}
+
+// The host process id of the Wine server that serves the calling program:
+// the process named wineserver (or wineserver64) whose environment names
+// the same Wine prefix as the caller's own; 0 when none is found.
+inline unsigned long FindWineServer() {
+    const unsigned long self = OwnProcess();
+    if (self == 0) return 0;
+    const std::string prefix = EnvironmentValue(self, "WINEPREFIX");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(kProc) + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    unsigned long pid = 0;
+    do {
+        if (!IsNumber(found.cFileName)) continue;
+        const std::string comm = ReadProcFile(std::string(kProc) + "\\" + found.cFileName + "\\comm");
+        if (comm.compare(0, 10, "wineserver") != 0) continue;
+        const unsigned long candidate = std::strtoul(found.cFileName, nullptr, 10);
+        if (EnvironmentValue(candidate, "WINEPREFIX") == prefix) {
+            pid = candidate;
+            break;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return pid;
+}
+
 // The CPU time (user and system) of one thread in ns: the scheduler's own
 // figure where the kernel keeps one, else the 10 ms ticks of its stat line.
 inline uint64_t ThreadNs(const std::string& folder) {
@@ -107,6 +154,25 @@ inline Sample TakeSample(unsigned long pid) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return sample;
+}
+
+// The CPU time of every thread of a sample together, in ns.
+inline uint64_t TotalNs(const Sample& sample) {
+    uint64_t total = 0;
+    for (const auto& entry : sample) total += entry.second.ns;
+    return total;
+}
+
+// The CPU time a process spent between two samples, in ns (threads that
+// ended in between are missing from the later sample: their time is lost,
+// which the bench's processes do not meet in the intervals it measures).
+inline uint64_t SpentNs(const Sample& before, const Sample& after) {
+    uint64_t total = 0;
+    for (const auto& entry : after) {
+        const auto old = before.find(entry.first);
+        total += entry.second.ns - (old != before.end() ? old->second.ns : 0);
+    }
+    return total;
 }
 
 // The host's load average line (1, 5 and 15 minutes), for the record of how
