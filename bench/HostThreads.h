@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hostthreads {
 
@@ -76,12 +77,6 @@ inline unsigned long FindProcess(const std::string& part) {
     return pid;
 }
 
-// The host process id of the calling program itself (Wine shows the
-// caller's own host process as Z:\proc\self), or 0.
-inline unsigned long OwnProcess() {
-    return std::strtoul(ReadProcFile(std::string(kProc) + "\\self\\stat").c_str(), nullptr, 10);
-}
-
 // The value of one variable in a host process's environment ("" when unset
 // or unreadable).
 inline std::string EnvironmentValue(unsigned long pid, const std::string& name) {
@@ -96,29 +91,54 @@ inline std::string EnvironmentValue(unsigned long pid, const std::string& name) 
     return "";
 }
 
-// The host process id of the Wine server that serves the calling program:
-// the process named wineserver (or wineserver64) whose environment names
-// the same Wine prefix as the caller's own; 0 when none is found.
-inline unsigned long FindWineServer() {
-    const unsigned long self = OwnProcess();
-    if (self == 0) return 0;
-    const std::string prefix = EnvironmentValue(self, "WINEPREFIX");
+// The Wine prefix of the calling program (Wine hands the host environment
+// on to its programs), "" when none is set.
+inline std::string OwnWinePrefix() {
+    char value[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("WINEPREFIX", value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+// The host processes whose name (comm: Wine names each host process after
+// its program, cut to the kernel's 15 characters) begins with name, case
+// blind, and whose environment names the calling program's Wine prefix.
+inline std::vector<unsigned long> FindInPrefix(const std::string& name) {
+    const std::string wanted = Lower(name);
+    const std::string prefix = OwnWinePrefix();
+    std::vector<unsigned long> pids;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((std::string(kProc) + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    unsigned long pid = 0;
+    if (search == INVALID_HANDLE_VALUE) return pids;
     do {
         if (!IsNumber(found.cFileName)) continue;
-        const std::string comm = ReadProcFile(std::string(kProc) + "\\" + found.cFileName + "\\comm");
-        if (comm.compare(0, 10, "wineserver") != 0) continue;
-        const unsigned long candidate = std::strtoul(found.cFileName, nullptr, 10);
-        if (EnvironmentValue(candidate, "WINEPREFIX") == prefix) {
-            pid = candidate;
-            break;
-        }
+        const std::string comm = Lower(ReadProcFile(std::string(kProc) + "\\" + found.cFileName + "\\comm"));
+        if (comm.compare(0, wanted.size(), wanted) != 0) continue;
+        const unsigned long pid = std::strtoul(found.cFileName, nullptr, 10);
+        if (EnvironmentValue(pid, "WINEPREFIX") == prefix) pids.push_back(pid);
     } while (FindNextFileA(search, &found));
     FindClose(search);
-    return pid;
+    return pids;
+}
+
+// The host process id of the Wine server that serves the calling program
+// (wineserver or wineserver64 of the same prefix), 0 when none is found.
+inline unsigned long FindWineServer() {
+    const std::vector<unsigned long> pids = FindInPrefix("wineserver");
+    return pids.size() == 1 ? pids[0] : 0;
+}
+
+// The host process id of the calling program itself: the one process of its
+// program's name in its prefix, 0 when there is not exactly one. (Z:\proc\self
+// would not do: Wine's server opens files for its programs, so there "self"
+// is the server.)
+inline unsigned long OwnProcess() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name(path, length);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const std::vector<unsigned long> pids = FindInPrefix(name.substr(0, 15));
+    return pids.size() == 1 ? pids[0] : 0;
 }
 
 // The CPU time (user and system) of one thread in ns: the scheduler's own

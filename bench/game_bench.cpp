@@ -36,7 +36,9 @@
 // this bench; the bench keeps its part small (it tests for the marks' files
 // every millisecond, which costs the server nothing, asks the server whether
 // the game still runs only every 250 ms, and sleeps through the still
-// menu), and prints its own process's CPU beside the figures. Left out and
+// menu; each of its reads of the host's /proc is a file the server opens,
+// a few at each end of an interval), and prints its own process's CPU beside
+// the figures. Left out and
 // said so in the output: the CPU of Wine's system processes and desktop
 // window themselves, and the X server's drawing of what the game shows.
 // --no-state-cache runs the renderer with its device state cache off, so
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
     const unsigned long server = hostthreads::FindWineServer();
     const unsigned long benchPid = hostthreads::OwnProcess();
     if (server == 0) std::fprintf(stderr, "Wine's server was not found in /proc; no figures for it\n");
+    std::printf("host processes: game %lu, Wine's server %lu, this bench %lu\n", pid, server, benchPid);
     const std::string loadBefore = hostthreads::LoadAverage();
 
     // Each mark is sampled as soon as it is on disk.

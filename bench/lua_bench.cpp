@@ -236,7 +236,7 @@ int RunFixedSet(int repeat, const std::string &peer, const std::string &self) {
         std::printf(" %10s %10s %8s  %s", procbest < 0 ? "failed" : "-", peerbest < 0 ? "failed" : "-", "-",
                     "-");
         allTimed = false;
-        failures++;
+        if (procbest < 0) failures++;  // the engine's own run failed
       } else {
         proctotal += procbest;
         peertotal += peerbest;
