@@ -30,8 +30,10 @@
 # build the program, create the prefix and start the server (its time is
 # printed on its own line); the shipped program's own start (the test build
 # is the same program plus its test functions); writing the frame to disk
-# (a 24-bit picture of the screen, a few ms of each figure); the wait's
-# 5 ms step. The runs use a Wine prefix of their own (build/wine-bench), so
+# (a 24-bit picture of the screen, taken after the next frame): a watcher of
+# the screen from outside saw the menu's title 0.002 to 0.07 s before the
+# bench's figure on two cores of a loaded machine, up to 1.1 s before it
+# with a CPU burner per core; the wait's 5 ms step. The runs use a Wine prefix of their own (build/wine-bench), so
 # the player's profiles stay untouched. Without DISPLAY it starts an Xvfb of
 # its own, as the tests do. Only processes the bench started are ended.
 set -uo pipefail
@@ -150,8 +152,9 @@ if [ -n "$busy" ]; then
   start_burners
   echo "busy: ${#burners[@]} CPU burners, one per CPU of the bench"
 fi
-echo "left out: the first start (build, prefix, server), the test build's writing of the frame (a few ms)," \
-     "a 5 ms wait step"
+echo "left out: the first start (build, prefix, server); the test build's writing of the frame to disk after" \
+     "the next frame (the menu is on the screen 0.002-0.07 s earlier on a loaded machine, up to 1.1 s busy);" \
+     "the wait's 5 ms step"
 start_once
 echo "first start (may build, create the prefix, start the server): $took s"
 series "warm start" "$runs" nothing
