@@ -22,9 +22,10 @@
 # every 5 ms with shell builtins only (the wait starts no process). Between
 # starts only the game's own process is ended (run-game.sh execs the Wine
 # wrapper, which execs the game), never Wine's server, its system processes
-# or its desktop window; for the second figure the bench lets the server
-# shut down by itself (a linger of 1 s after the last program) and waits
-# for it to be gone before the start.
+# or its desktop window; for the second figure the bench ends the server of
+# the warm starts (wineserver -k), then gives each later server a linger of
+# 1 s after the last program, so that it shuts down by itself, and waits for
+# it to be gone before each start.
 #
 # Left out of the figures (printed with them): the first start, which may
 # build the program, create the prefix and start the server (its time is
@@ -106,8 +107,9 @@ end_start() {
 
 # One start: sets `took` to the seconds from the command to the main menu's
 # shot, or "timeout", and `began` to the command's wall-clock time (printed,
-# so that a watcher of the screen from outside can time the same starts). (Not run in a command substitution: its subshell has no
-# job control, so the start would share the bench's process group.)
+# so that a watcher of the screen from outside can time the same starts).
+# (Not run in a command substitution: its subshell has no job control, so
+# the start would share the bench's process group.)
 took= began=
 start_once() {
   rm -f "$shot"
