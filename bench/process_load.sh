@@ -33,20 +33,24 @@ while getopts 'P:R:d:' opt; do
   esac
 done
 shift $((OPTIND - 1))
-[ $# -eq 2 ] && [ -f "$1/CTestTestfile.cmake" ] && [ "$2" -gt 0 ] 2>/dev/null && [ "$slices" -gt 0 ] 2>/dev/null ||
-  usage
+[ $# -eq 2 ] && [ -f "$1/CTestTestfile.cmake" ] || usage
+[ "$2" -gt 0 ] 2>/dev/null && [ "$slices" -gt 0 ] 2>/dev/null || usage
 tree=$(cd "$1" && pwd)
 runs=$2
 # The tree's own Wine wrapper says which Wine runs it (wine-run.sh: 32-bit,
 # wine-run64.sh: 64-bit) and where the Wine environment script lies.
 emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$tree/CMakeCache.txt" 2>/dev/null)
-[ -x "$emulator" ] || { echo "$tree is no Windows test tree (no Wine wrapper in its CMakeCache.txt)" >&2; exit 2; }
+if [ ! -x "$emulator" ]; then
+  echo "$tree is no Windows test tree (no Wine wrapper in its CMakeCache.txt)" >&2
+  exit 2
+fi
 case $emulator in *64.sh) wine_arch=64 ;; *) wine_arch=32 ;; esac
 unset WINEPREFIX WINEARCH TEST_DISPLAY
 
 # The cores this script may run on, one number a line.
 cores_given() {
-  taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }'
+  taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+    awk -F- '{ for (c = $1; c <= ($2 == "" ? $1 : $2); c++) print c }'
 }
 mapfile -t cores < <(cores_given)
 [ "${#cores[@]}" -ge "$slices" ] || { echo "-P $slices needs at least $slices cores; given: ${cores[*]}" >&2; exit 2; }

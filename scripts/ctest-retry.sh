@@ -172,7 +172,8 @@ run_pass first
 first_status=$?
 : > "$work/flaky"
 if [ $first_status -ne 0 ] && [ ! -s "$work/first.ctest-failed" ]; then
-  verdicts+=("FAILED: ctest exited with status $first_status without naming a failed test (a test program that cannot start?)")
+  verdicts+=("FAILED: ctest exited with status $first_status without naming a failed test"
+    "    (a test program that cannot even list its tests?)")
   status=1
 fi
 while IFS= read -r list; do
@@ -183,7 +184,8 @@ while IFS= read -r list; do
   fi
 done < <(discovered_lists "$dir")
 
-: > "$work/retry"; : > "$work/second.ran"; : > "$work/second.failed"; : > "$work/second.skipped"; : > "$work/second.facts"
+for part in ran failed skipped facts; do : > "$work/second.$part"; done
+: > "$work/retry"
 if [ -s "$work/first.failed" ]; then
   (cd "$dir" && ctest -N -L '^no_repeat$' 2>/dev/null) | sed -n 's/^ *Test *#[0-9]*: \(.*\)$/\1/p' |
     sort -u > "$work/no_repeat"
@@ -198,7 +200,9 @@ if [ -s "$work/first.failed" ]; then
     while IFS= read -r regex; do
       n=$((n + 1))
       run_pass "second$n" -R "$regex"
-      for part in ran failed skipped facts; do cat "$work/second$n.$part" >> "$work/second.$part"; done
+      for part in ran failed skipped facts; do
+        cat "$work/second$n.$part" >> "$work/second.$part"
+      done
     done < <(name_regexes < "$work/retry")
   fi
   while IFS= read -r t; do
@@ -232,7 +236,8 @@ fi
 echo "=== ${what}test summary ==="
 for v in "${verdicts[@]}"; do echo "$v"; done
 if [ -s "$work/flaky" ]; then
-  echo "flaky ${what}tests, to be mended (failed, then passed on the second try): $(wc -l < "$work/flaky")"
+  echo "flaky ${what}tests, to be mended (failed, then passed on the second try):" \
+    "$(wc -l < "$work/flaky")"
   while IFS= read -r t; do
     echo "  $t"
     cases=$(cases_of first failed-case "$t")
@@ -256,8 +261,9 @@ if [ "$skipped" -gt 0 ]; then
 fi
 if [ "$disabled" -gt 0 ]; then
   echo "disabled ${what}tests: $disabled"
-  awk -F '\t' '{ print "  " $1 ($2 == "" ? "" : ": " $2 " disabled cases (gtest does not name them)") }' \
-    "$work/disabled.all"
+  awk -F '\t' '{
+    print "  " $1 ($2 == "" ? "" : ": " $2 " disabled gtest case(s), which gtest does not name")
+  }' "$work/disabled.all"
 fi
 ran=$(wc -l < "$work/first.ran")
 echo "$ran ${what}tests ran"

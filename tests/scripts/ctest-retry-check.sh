@@ -148,7 +148,7 @@ cases=(
   "renumbered|retry|nonzero|FAILED twice: broken;2 tests ran|broken=2"
   "renumbered_no_repeat|retry|nonzero|FAILED, and did not run again on its second try: gone;2 tests ran|whole_process=1"
   "failed_then_skipped|retry|nonzero|FAILED twice: fails_then_skips (ctest counted it skipped, but its output shows a failure);    failed cases (first try): Suite.a;skipped tests: 2;  only_skips: case Suite.c;  fails_then_skips: case Suite.b;2 tests ran|"
-  "skipped_and_disabled|retry|0|skipped tests: 3;  skips_by_status;  skips_by_marker: case Suite.c;  batch: case Suite.d;disabled tests: 3;  switched_off;  batch: 2 disabled cases (gtest does not name them);2 tests ran|"
+  "skipped_and_disabled|retry|0|skipped tests: 3;  skips_by_status;  skips_by_marker: case Suite.c;  batch: case Suite.d;disabled tests: 3;  switched_off;  batch: 2 disabled gtest case(s), which gtest does not name;2 tests ran|"
   "lists_no_test|retry|nonzero|FAILED: the test program silent listed no test *;1 tests ran|"
   "cannot_start|retry|nonzero|FAILED: ctest exited with status *;0 tests ran;FAILED: no test ran|"
   "no_tests|retry|nonzero|0 tests ran;FAILED: no test ran|"
