@@ -72,7 +72,8 @@ cleanup() {
   rmdir "$logs" 2>/dev/null
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # --- the slices: cores, display, Wine root, copy of the tree --------------------
 slice_cores=()
