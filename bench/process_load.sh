@@ -37,11 +37,12 @@ shift $((OPTIND - 1))
 [ "$2" -gt 0 ] 2>/dev/null && [ "$slices" -gt 0 ] 2>/dev/null || usage
 tree=$(cd "$1" && pwd)
 runs=$2
-# The tree's own Wine wrapper says which Wine runs it (wine-run.sh: 32-bit,
-# wine-run64.sh: 64-bit) and where the Wine environment script lies.
-emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$tree/CMakeCache.txt" 2>/dev/null)
+# The Wine wrapper the tree's tests run under says which Wine runs them
+# (wine-run.sh: 32-bit, wine-run64.sh: 64-bit) and where the Wine
+# environment script lies.
+emulator=$(grep -rhoE --include='*.cmake' '/[^"]*/wine-run(64)?\.sh' "$tree/tests" 2>/dev/null | head -n 1)
 if [ ! -x "$emulator" ]; then
-  echo "$tree is no Windows test tree (no Wine wrapper in its CMakeCache.txt)" >&2
+  echo "$tree is no Windows test tree (its tests run under no Wine wrapper)" >&2
   exit 2
 fi
 case $emulator in *64.sh) wine_arch=64 ;; *) wine_arch=32 ;; esac
