@@ -59,7 +59,7 @@ trap 'rm -rf "$work"' EXIT
 #   failed-case NAME CASE   its output names CASE as a failed gtest case
 #   skipped-case NAME CASE  ... as a skipped gtest case
 #   disabled-cases NAME N   gtest says the program holds N disabled cases
-# Output from a Windows program under Wine ends its lines with CR.
+# A line may end in CR (a Windows program that writes CR LF): it is dropped.
 facts() {
   awk '
     { sub(/\r$/, "") }

@@ -66,7 +66,7 @@ elseif(CASE STREQUAL "fails_twice")
   pass(steady)
   fail_once(shaky)
   fail_always(broken)
-  # ... under Wine, whose programs end their lines with CR LF.
+  # ... whose lines end in CR LF, as a Windows program may write them.
   add_test(NAME batch COMMAND sh -c [=[printf '[  FAILED  ] Suite.a (3 ms)\r\n[  FAILED  ] Suite.b/0, where GetParam() = 4 (0 ms)\r\n[  FAILED  ] 2 tests, listed below:\r\n[  FAILED  ] Suite.a\r\n[  FAILED  ] Suite.b/0, where GetParam() = 4\r\n'; exit 1]=])
 elseif(CASE STREQUAL "no_repeat_fails_once")
   pass(steady)
