@@ -45,21 +45,32 @@ function(velm_library name dir)
   endif()
 endfunction()
 
-# velm_test_compile_options(<target>)
+# velm_test_compile_options(<target> [NO_GMOCK])
 #   the test code's own sources compile without optimisation: the code under
 #   test comes optimised from its libraries, and unoptimised test sources
 #   (GoogleTest's macros and matchers, instantiated in every case) build in
-#   less than half the time.
+#   less than half the time. GoogleTest's headers (and GoogleMock's, unless
+#   NO_GMOCK), which are then about half of each test source's compile time,
+#   are precompiled once per program.
+option(VELM_TEST_PCH "Precompile GoogleTest's headers for each test program" ON)
 function(velm_test_compile_options target)
+  cmake_parse_arguments(A "NO_GMOCK" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -O0)
+  if(VELM_TEST_PCH)
+    set(headers <gtest/gtest.h>)
+    if(NOT A_NO_GMOCK)
+      list(APPEND headers <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
 endfunction()
 
 # velm_test_dir(<exe> <dir> [DIRS more...] [LIBS libs...] [WINDOWS_ONLY] [WORKDIR dir]
-#               [LABELS l...])
+#               [LABELS l...] [CASE_PROCESSES])
 #   one gtest executable from <dir>/*.cpp (and each of DIRS' *.cpp); tests
 #   listed by ctest at test time (PRE_TEST), so a build never needs Wine.
 function(velm_test_dir exe dir)
-  cmake_parse_arguments(A "WINDOWS_ONLY" "WORKDIR" "DIRS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "WINDOWS_ONLY;CASE_PROCESSES" "WORKDIR" "DIRS;LIBS;LABELS" ${ARGN})
   if(A_WINDOWS_ONLY AND NOT VELM_WINDOWS)
     return()
   endif()
@@ -84,7 +95,11 @@ function(velm_test_dir exe dir)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
   list(LENGTH srcs files)
-  velm_add_gtests(${exe} WORKDIR ${A_WORKDIR} FILES ${files} PROPERTIES ${props})
+  set(batch)
+  if(A_CASE_PROCESSES)
+    set(batch CASE_PROCESSES)
+  endif()
+  velm_add_gtests(${exe} WORKDIR ${A_WORKDIR} FILES ${files} ${batch} PROPERTIES ${props})
 endfunction()
 
 # velm_add_gtests(<exe> WORKDIR dir [FILES n] [SUFFIX s] [TIMEOUT t]
@@ -97,15 +112,17 @@ endfunction()
 #     shards by the number of its source FILES so that parallel runs stay
 #     busy; the tests are named <exe><SUFFIX>[.shardN] and a failure names
 #     its cases in the output.
+#   CASE_PROCESSES keeps one process per case in both builds, for programs
+#   whose cases share process-wide doubles that only a new process resets.
 #   TIMEOUT is a case's bound (natively) and is scaled to a shard's.
 option(VELM_TEST_BATCH "Windows build: run each test program once for all its cases" ON)
 function(velm_add_gtests exe)
-  cmake_parse_arguments(A "" "WORKDIR;FILES;SUFFIX;TIMEOUT" "ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(A "CASE_PROCESSES" "WORKDIR;FILES;SUFFIX;TIMEOUT" "ENVIRONMENT;PROPERTIES" ${ARGN})
 
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  if(NOT VELM_WINDOWS OR NOT VELM_TEST_BATCH)
+  if(NOT VELM_WINDOWS OR NOT VELM_TEST_BATCH OR A_CASE_PROCESSES)
     set(suffix)
     if(A_SUFFIX)
       set(suffix TEST_SUFFIX ${A_SUFFIX})
