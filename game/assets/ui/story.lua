@@ -5,8 +5,9 @@
 -- prizes into it. Layout files read this file (ReadFile) before they use it;
 -- reading it again keeps the running game.
 
--- Money at the start of a game.
-kStartMoney = 1000
+-- Money at the start of a game: one crate game's stake and something
+-- over for the dice and the bakery.
+kStartMoney = 1500
 -- Pralines in the ship's hold at the start of a game, and in one tray.
 kStartPralines = 12
 kTrayPralines = 12

@@ -106,13 +106,14 @@ TEST_F(CrateLayoutTest, EachButtonOpensItsOwnCrateAndACratePicksOnce) {
     EXPECT_EQ("3", Eval("gCratePicks"));
     const uint32_t prizes = twoPrizes + game->GetCrate(18).amount;
     EXPECT_EQ(std::to_string(prizes), Eval("gCrateWinnings"));
-    EXPECT_EQ(std::to_string(1000 - 1000 + prizes), Eval("gMoney"));
+    const std::string money = std::to_string(std::stoi(Eval("kStartMoney")) - 1000 + static_cast<int>(prizes));
+    EXPECT_EQ(money, Eval("gMoney"));
     for (int n = 1; n <= TBonusGame::kCrateCount; ++n) {
         EXPECT_NE(TBonusGame::kCrateClosed, game->GetCrate(n).state) << n;
     }
     ClickCrate(20);
     EXPECT_EQ("3", Eval("gCratePicks"));
-    EXPECT_EQ(std::to_string(prizes), Eval("gMoney"));
+    EXPECT_EQ(money, Eval("gMoney"));
 }
 
 // The first pick takes the stake from the purse, each pick pays its crate
@@ -147,9 +148,10 @@ TEST_F(CrateLayoutTest, TheStakeComesFromThePurse) {
             EXPECT_EQ(Eval("gMoney"), Eval("gBadge.money"));
             EXPECT_EQ(Eval("PlayerScore()"), Eval("gBadge.score"));
         }
-        // The score per week: what was made beyond the first $1,000 over
+        // The score per week: what was made beyond a new game's money over
         // the three weeks.
-        const int score = money > 1000 ? (money - 1000) / 3 : 0;
+        const int start = std::stoi(Eval("kStartMoney"));
+        const int score = money > start ? (money - start) / 3 : 0;
         EXPECT_EQ(std::to_string(score), Eval("gBadge.score"));
         ASSERT_EQ(std::to_string(++logged), Eval("table.getn(gLogged)"));
         char entry[64];

@@ -200,9 +200,10 @@ TEST_F(DiceLayoutTest, TheStakeComesFromThePurse) {
                                      : "you lose $" + std::to_string(c.stake) + ".";
         EXPECT_NE(std::string::npos, Result().find(paid)) << Result();
         ExpectBadgeAgrees();
-        // The score per week: what was made beyond the first $1,000 over
+        // The score per week: what was made beyond a new game's money over
         // the three weeks.
-        const int score = money > 1000 ? (money - 1000) / 3 : 0;
+        const int start = std::stoi(Eval("kStartMoney"));
+        const int score = money > start ? (money - start) / 3 : 0;
         EXPECT_EQ(std::to_string(score), Eval("gBadge.score"));
         ASSERT_EQ(std::to_string(++logged), Eval("table.getn(gLogged)"));
         char entry[64];
@@ -214,14 +215,16 @@ TEST_F(DiceLayoutTest, TheStakeComesFromThePurse) {
 // Escape while the dice roll ends the game and closes its dialog: no
 // result, no prize, no entry; the stake stays taken.
 TEST_F(DiceLayoutTest, AnAbandonedGameKeepsTheStake) {
+    const int money = std::stoi(Eval("gMoney"));
     Click("roll");
     Turn(300);
-    ASSERT_EQ("900", Eval("gMoney"));
+    const std::string staked = std::to_string(money - 100);
+    ASSERT_EQ(staked, Eval("gMoney"));
     Pump(kEventKeyDown, 0, 0, 27);
     Turns(4);
     EXPECT_EQ("1", Eval("gClosed"));
     for (int turn = 0; turn < 80; ++turn) Turn(100);
-    EXPECT_EQ("900", Eval("gMoney"));
+    EXPECT_EQ(staked, Eval("gMoney"));
     EXPECT_EQ("0", Eval("table.getn(gLogged)"));
     // The next dialog starts its own game.
     EXPECT_EQ("Stake $100: press Roll to play.", Result());
