@@ -3,7 +3,9 @@
 // Wine's own GetProcessTimes of another process misses most of what the
 // process spends (the Direct3D command thread, the software renderer's
 // threads), so the bench reads the host's figures: every thread of the Unix
-// process, Windows threads and host-only threads alike.
+// process, Windows threads and host-only threads alike. The same way it
+// reads the Wine server's CPU time (a host process of its own, which does
+// part of the work of every Windows program it serves) and its own.
 #ifndef VELM_BENCH_HOSTTHREADS_H
 #define VELM_BENCH_HOSTTHREADS_H
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hostthreads {
 
@@ -74,6 +77,70 @@ inline unsigned long FindProcess(const std::string& part) {
     return pid;
 }
 
+// The value of one variable in a host process's environment ("" when unset
+// or unreadable).
+inline std::string EnvironmentValue(unsigned long pid, const std::string& name) {
+    const std::string text = ReadProcFile(std::string(kProc) + "\\" + std::to_string(pid) + "\\environ");
+    const std::string key = name + "=";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\0', at);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(at, key.size(), key) == 0) return text.substr(at + key.size(), end - at - key.size());
+        at = end + 1;
+    }
+    return "";
+}
+
+// The Wine prefix of the calling program (Wine hands the host environment
+// on to its programs), "" when none is set.
+inline std::string OwnWinePrefix() {
+    char value[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableA("WINEPREFIX", value, sizeof value);
+    return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
+}
+
+// The host processes whose name (comm: Wine names each host process after
+// its program, cut to the kernel's 15 characters) begins with name, case
+// blind, and whose environment names the calling program's Wine prefix.
+inline std::vector<unsigned long> FindInPrefix(const std::string& name) {
+    const std::string wanted = Lower(name);
+    const std::string prefix = OwnWinePrefix();
+    std::vector<unsigned long> pids;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(kProc) + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return pids;
+    do {
+        if (!IsNumber(found.cFileName)) continue;
+        const std::string comm = Lower(ReadProcFile(std::string(kProc) + "\\" + found.cFileName + "\\comm"));
+        if (comm.compare(0, wanted.size(), wanted) != 0) continue;
+        const unsigned long pid = std::strtoul(found.cFileName, nullptr, 10);
+        if (EnvironmentValue(pid, "WINEPREFIX") == prefix) pids.push_back(pid);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return pids;
+}
+
+// The host process id of the Wine server that serves the calling program
+// (wineserver or wineserver64 of the same prefix), 0 when none is found.
+inline unsigned long FindWineServer() {
+    const std::vector<unsigned long> pids = FindInPrefix("wineserver");
+    return pids.size() == 1 ? pids[0] : 0;
+}
+
+// The host process id of the calling program itself: the one process of its
+// program's name in its prefix, 0 when there is not exactly one. (Z:\proc\self
+// would not do: Wine's server opens files for its programs, so there "self"
+// is the server.)
+inline unsigned long OwnProcess() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name(path, length);
+    const size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    const std::vector<unsigned long> pids = FindInPrefix(name.substr(0, 15));
+    return pids.size() == 1 ? pids[0] : 0;
+}
+
 // The CPU time (user and system) of one thread in ns: the scheduler's own
 // figure where the kernel keeps one, else the 10 ms ticks of its stat line.
 inline uint64_t ThreadNs(const std::string& folder) {
@@ -107,6 +174,25 @@ inline Sample TakeSample(unsigned long pid) {
     } while (FindNextFileA(search, &found));
     FindClose(search);
     return sample;
+}
+
+// The CPU time of every thread of a sample together, in ns.
+inline uint64_t TotalNs(const Sample& sample) {
+    uint64_t total = 0;
+    for (const auto& entry : sample) total += entry.second.ns;
+    return total;
+}
+
+// The CPU time a process spent between two samples, in ns (threads that
+// ended in between are missing from the later sample: their time is lost,
+// which the bench's processes do not meet in the intervals it measures).
+inline uint64_t SpentNs(const Sample& before, const Sample& after) {
+    uint64_t total = 0;
+    for (const auto& entry : after) {
+        const auto old = before.find(entry.first);
+        total += entry.second.ns - (old != before.end() ? old->second.ns : 0);
+    }
+    return total;
 }
 
 // The host's load average line (1, 5 and 15 minutes), for the record of how

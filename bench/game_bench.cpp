@@ -26,8 +26,21 @@
 //   - for the redraw loop and for the still menu: the frames presented, and
 //     each thread's share of a core with the whole process's, read from the
 //     host's /proc (HostThreads.h: the Direct3D command thread and the
-//     software renderer's threads count too), and the machine's load
-//     average, since a loaded machine makes every figure slower.
+//     software renderer's threads count too), then the Wine server's CPU
+//     over the same interval (the host process that does the part of the
+//     game's system calls Wine keeps there: window messages, waits, most
+//     objects), and the two together as the game's cost; and the machine's
+//     load average, since a loaded machine makes every figure slower.
+// The server serves every program of the prefix, so its figure also holds
+// what it did for Wine's own system processes and desktop window and for
+// this bench; the bench keeps its part small (it tests for the marks' files
+// every millisecond, which costs the server nothing, asks the server whether
+// the game still runs only every 250 ms, and sleeps through the still
+// menu; each of its reads of the host's /proc is a file the server opens,
+// a few at each end of an interval), and prints its own process's CPU beside
+// the figures. Left out and
+// said so in the output: the CPU of Wine's system processes and desktop
+// window themselves, and the X server's drawing of what the game shows.
 // --no-state-cache runs the renderer with its device state cache off, so
 // the figures before the cache can be had from the same build.
 #include "bench/HostThreads.h"
@@ -123,6 +136,48 @@ std::string BenchScript(int frames, int stillMs) {
            "end\n";
 }
 
+// Waits for a mark's file (whole: its size twice the same) with one test of
+// the file a millisecond, which Wine answers without its server; whether the
+// game still runs (a request to the server) is asked every 250 ms only.
+bool WaitForMark(const std::string& path, const GameProcess& game, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    DWORD asked = start;
+    long long lastSize = -1;
+    while (GetTickCount() - start < milliseconds) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+            const long long size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            if (size > 0 && size == lastSize) return true;
+            lastSize = size;
+        } else if (GetTickCount() - asked >= 250) {
+            asked = GetTickCount();
+            if (!game.IsRunning()) return false;
+        }
+        Sleep(1);
+    }
+    return false;
+}
+
+// The game process, the Wine server and the two together over one interval,
+// as shares of a core (and per frame when frames > 0), with the bench's own
+// process, whose waits are in neither half.
+void PrintHalves(uint64_t gameNs, bool haveServer, uint64_t serverNs, bool haveOwn, uint64_t ownNs,
+                 double seconds, unsigned long long frames) {
+    const double ms = seconds * 1000.0;
+    auto line = [&](const char* what, uint64_t ns) {
+        std::printf("    %-26s %6.1f%% of a core", what, double(ns) / 1e6 / ms * 100.0);
+        if (frames > 0) std::printf(", %.3f ms per frame", double(ns) / 1e6 / double(frames));
+        std::printf("\n");
+    };
+    if (!haveServer) {
+        std::printf("    Wine's server: not found in /proc; the game's cost above lacks its half\n");
+    } else {
+        line("Wine's server", serverNs);
+        line("game + Wine's server", gameNs + serverNs);
+    }
+    if (haveOwn) line("(this bench's own process)", ownNs);
+}
+
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to, const LARGE_INTEGER& frequency) {
     return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
 }
@@ -183,22 +238,40 @@ int main(int argc, char** argv) {
     const std::string folder = scratch.Folder();
     const unsigned long pid = hostthreads::FindProcess(folder.substr(folder.find_last_of('\\') + 1));
     if (pid == 0) std::fprintf(stderr, "the game's host process was not found in /proc; no thread figures\n");
+    const unsigned long server = hostthreads::FindWineServer();
+    const unsigned long benchPid = hostthreads::OwnProcess();
+    if (server == 0) std::fprintf(stderr, "Wine's server was not found in /proc; no figures for it\n");
+    std::printf("host processes: game %lu, Wine's server %lu, this bench %lu\n", pid, server, benchPid);
     const std::string loadBefore = hostthreads::LoadAverage();
 
     // Each mark is sampled as soon as it is on disk.
     struct Phase {
-        hostthreads::Sample threads;
+        hostthreads::Sample threads, server, own;
         LARGE_INTEGER when;
     };
-    auto sampleAt = [&](const std::string& mark, Phase* phase) {
-        if (!WaitForFile(mark, game, kTimeout, 1)) return false;
+    auto sample = [&](Phase* phase) {
         if (pid != 0) phase->threads = hostthreads::TakeSample(pid);
+        if (server != 0) phase->server = hostthreads::TakeSample(server);
+        if (benchPid != 0) phase->own = hostthreads::TakeSample(benchPid);
         QueryPerformanceCounter(&phase->when);
+    };
+    auto sampleAt = [&](const std::string& mark, Phase* phase) {
+        if (!WaitForMark(mark, game, kTimeout)) return false;
+        sample(phase);
         return true;
     };
+    // The still menu's interval: from its start mark until shortly before
+    // its end mark is due, slept through by the bench.
+    const DWORD stillSleep = stillMs > 500 ? DWORD(stillMs - 250) : DWORD(stillMs / 2);
     Phase busyStart, busyEnd, stillStart, stillEnd;
-    if (!sampleAt(startMark, &busyStart) || !sampleAt(endMark, &busyEnd) ||
-        !sampleAt(stillStartMark, &stillStart) || !sampleAt(stillEndMark, &stillEnd)) {
+    bool marked = sampleAt(startMark, &busyStart) && sampleAt(endMark, &busyEnd) &&
+                  sampleAt(stillStartMark, &stillStart);
+    if (marked) {
+        Sleep(stillSleep);
+        sample(&stillEnd);
+        marked = WaitForMark(stillEndMark, game, kTimeout);
+    }
+    if (!marked) {
         std::fprintf(stderr, "the bench script did not reach its marks; see %s\\logfile.txt\n", user.c_str());
         return 1;
     }
@@ -252,13 +325,23 @@ int main(int argc, char** argv) {
     std::printf("redraw loop: %llu frames presented in %.2f s (%.1f per second, wall %.2f ms per frame)\n",
                 busyFrames, busySeconds, busyFrames / busySeconds, busySeconds * 1000.0 / frames);
     if (pid != 0) hostthreads::PrintThreads(pid, busyStart.threads, busyEnd.threads, busySeconds, busyFrames);
+    PrintHalves(hostthreads::SpentNs(busyStart.threads, busyEnd.threads), server != 0,
+                hostthreads::SpentNs(busyStart.server, busyEnd.server), benchPid != 0,
+                hostthreads::SpentNs(busyStart.own, busyEnd.own), busySeconds, busyFrames);
 
     const Mark stillFrom = ReadMark(stillStartMark), stillTo = ReadMark(stillEndMark);
     const double stillSeconds = Seconds(stillStart.when, stillEnd.when, frequency);
     const unsigned long long stillFrames = stillTo.frames - stillFrom.frames;
-    std::printf("still menu: %llu frames presented in %.2f s (%.1f per second)\n", stillFrames, stillSeconds,
-                stillFrames / stillSeconds);
+    const double markedSeconds = double(stillTo.at - stillFrom.at) / 1000.0;
+    std::printf("still menu: %llu frames presented in %.2f s between its marks (%.1f per second); CPU over the\n"
+                "  %.2f s inside them that the bench slept through:\n",
+                stillFrames, markedSeconds, markedSeconds > 0 ? stillFrames / markedSeconds : 0.0, stillSeconds);
     if (pid != 0) hostthreads::PrintThreads(pid, stillStart.threads, stillEnd.threads, stillSeconds, 0);
+    PrintHalves(hostthreads::SpentNs(stillStart.threads, stillEnd.threads), server != 0,
+                hostthreads::SpentNs(stillStart.server, stillEnd.server), benchPid != 0,
+                hostthreads::SpentNs(stillStart.own, stillEnd.own), stillSeconds, 0);
+    std::printf("left out: the CPU of Wine's system processes and desktop window themselves and the X server's\n"
+                "drawing; Wine's server also served those and this bench over the same intervals\n");
     std::printf("exit code %lu\n", static_cast<unsigned long>(code));
     return 0;
 }

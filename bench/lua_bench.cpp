@@ -11,6 +11,20 @@
 //
 // Each run uses a fresh state; its time covers creating the state, loading
 // the file, running it and closing the state.
+//
+// With --peer the comparison is between like runs: the engine and the peer
+// each run every script as a fresh process (the engine as "lua_bench FILE",
+// the peer as "INTERPRETER FILE"), each started the same way (through the
+// shell, output read through a pipe), and the best of N wall times of each
+// is compared; the ratio column is engine / peer of those. The engine's best
+// run inside this warm process (no process start, no program loading) is
+// printed beside it but not compared, since the peer has no such figure.
+// Printed with the figures, as left out or not alike: each process's start
+// (measured alone on an empty script, on both sides, and included in both
+// columns); the libraries each side opens (the peer opens all of its
+// standard libraries, the engine's runner the five above); the peer is
+// another build of another version of the language, linked to its library
+// as a shared object.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +34,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "framework/script/lua/lauxlib.h"
@@ -100,16 +116,19 @@ RunResult RunScript(const std::string &path, bool capture) {
   return r;
 }
 
-// Runs the peer interpreter on a file; the output is returned in out. (The
-// Windows build times the engine alone: its peer runs on the host.)
-double RunPeer(const std::string &peer, const std::string &path, std::string *out) {
+// Runs a program on a file as a fresh process (through the shell, standard
+// output read through a pipe, standard error dropped) and returns its wall
+// time in seconds from the start to its exit, or -1 when it failed; what it
+// printed is returned in out. (The Windows build times the engine alone: its
+// peer runs on the host.)
+double RunProcess(const std::string &program, const std::string &path, std::string *out) {
 #ifdef _WIN32
-  (void)peer;
+  (void)program;
   (void)path;
   out->clear();
   return -1;
 #else
-  std::string command = "'" + peer + "' '" + path + "' 2>&1";
+  std::string command = "'" + program + "' '" + path + "' 2>/dev/null";
   auto start = std::chrono::steady_clock::now();
   FILE *p = popen(command.c_str(), "r");
   if (!p) return -1;
@@ -123,12 +142,69 @@ double RunPeer(const std::string &peer, const std::string &path, std::string *ou
 #endif
 }
 
-int RunFixedSet(int repeat, const std::string &peer) {
-  std::printf("%-16s %10s", "script", "engine ms");
-  if (!peer.empty()) std::printf(" %10s %8s  %s", "peer ms", "ratio", "output");
-  std::printf("\n");
+// The best of repeat process runs of program on path (-1 when a run
+// failed); out holds the last run's output.
+double BestProcess(const std::string &program, const std::string &path, int repeat, std::string *out) {
+  double best = -1;
+  for (int i = 0; i < repeat; i++) {
+    double s = RunProcess(program, path, out);
+    if (s < 0) return -1;
+    if (best < 0 || s < best) best = s;
+  }
+  return best;
+}
+
+// This program's own file, to start the engine as a process of its own.
+std::string OwnProgram(const char *argv0) {
+#ifndef _WIN32
+  char buff[4096];
+  ssize_t n = readlink("/proc/self/exe", buff, sizeof(buff) - 1);
+  if (n > 0) return std::string(buff, size_t(n));
+#endif
+  return argv0;
+}
+
+// Process start alone: both programs on an empty script, best of repeat.
+void PrintProcessStart(const std::string &self, const std::string &peer, int repeat) {
+#ifndef _WIN32
+  char name[] = "/tmp/lua_bench_emptyXXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return;
+  close(fd);
+  std::string out;
+  double engine = BestProcess(self, name, repeat, &out);
+  double other = BestProcess(peer, name, repeat, &out);
+  unlink(name);
+  std::printf("process start alone (an empty script, best of %d): engine %.1f ms, peer %.1f ms\n", repeat,
+              engine * 1000, other * 1000);
+#else
+  (void)self;
+  (void)peer;
+  (void)repeat;
+#endif
+}
+
+int RunFixedSet(int repeat, const std::string &peer, const std::string &self) {
+  if (!peer.empty()) {
+    std::printf("engine and peer each as a fresh process per run, best of %d wall times (process start,\n"
+                "loading, running, closing; both started through the shell, output through a pipe);\n"
+                "ratio = engine / peer of those. The engine's best run inside this warm process\n"
+                "(no process start) is shown beside them, not compared.\n",
+                repeat);
+    std::printf("not alike: the peer opens all its standard libraries, the engine's runner base,\n"
+                "coroutine, string, table and math; the peer is another version of the language\n"
+                "linked to its library as a shared object.\n");
+    PrintProcessStart(self, peer, repeat);
+    std::printf("%-16s %10s %10s %10s %8s  %s\n", "script", "in-proc ms", "engine ms", "peer ms", "ratio",
+                "output");
+  } else {
+    std::printf("best of %d runs inside this process (state, loading, running, closing; no process start)\n",
+                repeat);
+    std::printf("%-16s %10s\n", "script", "engine ms");
+  }
   int failures = 0;
-  double total = 0, peertotal = 0;
+  double total = 0, proctotal = 0, peertotal = 0;
+  bool allTimed = true;
   for (const char *name : kScripts) {
     std::string path = std::string(VELM_BENCH_SCRIPT_DIR) + "/" + name;
     std::string output;
@@ -146,31 +222,36 @@ int RunFixedSet(int repeat, const std::string &peer) {
       }
       if (best < 0 || r.seconds < best) best = r.seconds;
     }
-    if (best < 0) continue;
+    if (best < 0) {
+      allTimed = false;
+      continue;
+    }
     total += best;
     std::printf("%-16s %10.1f", name, best * 1000);
     if (!peer.empty()) {
-      std::string peerout;
-      double peerbest = -1;
-      for (int i = 0; i < repeat; i++) {
-        double s = RunPeer(peer, path, &peerout);
-        if (s < 0) break;
-        if (peerbest < 0 || s < peerbest) peerbest = s;
-      }
-      if (peerbest < 0) {
-        std::printf(" %10s %8s  %s", "failed", "-", "-");
+      std::string procout, peerout;
+      double procbest = BestProcess(self, path, repeat, &procout);
+      double peerbest = BestProcess(peer, path, repeat, &peerout);
+      if (procbest < 0 || peerbest < 0) {
+        std::printf(" %10s %10s %8s  %s", procbest < 0 ? "failed" : "-", peerbest < 0 ? "failed" : "-", "-",
+                    "-");
+        allTimed = false;
+        if (procbest < 0) failures++;  // the engine's own run failed
       } else {
+        proctotal += procbest;
         peertotal += peerbest;
-        std::printf(" %10.1f %8.2f  %s", peerbest * 1000, best / peerbest,
-                    peerout == output ? "same" : "DIFFERENT");
-        if (peerout != output) failures++;
+        const bool same = peerout == output && procout == output;
+        std::printf(" %10.1f %10.1f %8.2f  %s", procbest * 1000, peerbest * 1000, procbest / peerbest,
+                    same ? "same" : "DIFFERENT");
+        if (!same) failures++;
       }
     }
     std::printf("\n");
     std::fflush(stdout);
   }
   std::printf("%-16s %10.1f", "total", total * 1000);
-  if (!peer.empty() && peertotal > 0) std::printf(" %10.1f %8.2f", peertotal * 1000, total / peertotal);
+  if (!peer.empty() && allTimed && peertotal > 0)
+    std::printf(" %10.1f %10.1f %8.2f", proctotal * 1000, peertotal * 1000, proctotal / peertotal);
   std::printf("\n");
   return failures == 0 ? 0 : 1;
 }
@@ -216,5 +297,5 @@ int main(int argc, char **argv) {
     }
   }
   if (!files.empty()) return RunFiles(files);
-  return RunFixedSet(repeat, peer);
+  return RunFixedSet(repeat, peer, OwnProgram(argv[0]));
 }

@@ -5,8 +5,9 @@
 #                 run under 32-bit Wine (+ Xvfb)
 #   build/win64   x86_64-w64-mingw32, only on machines whose kernel cannot run
 #                 32-bit programs: the same sources and tests under 64-bit Wine
-# Exit status is non-zero when any build or test fails, or when no Windows
-# test ran. The output ends with the Windows tests' summary.
+# Exit status is non-zero when any build or test fails, as each tree's test
+# summary says by the rules of scripts/ctest-retry.sh (a tree in which no test
+# ran fails too). The output ends with which trees' tests passed.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -44,9 +45,10 @@ fi
 
 # --- native tests --------------------------------------------------------------
 echo "=== native tests (ASan + UBSan) ==="
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$BUILD_ROOT/native" && ctest -j"$JOBS" --output-on-failure --timeout 600) || status=1
+# The runner's rules, no second try (scripts/native-tests.sh); its summary
+# names the failed, skipped and disabled tests and how many ran.
+native_status=0
+bash scripts/native-tests.sh -j "$JOBS" "$BUILD_ROOT/native" || native_status=1
 
 # --- Windows tests under Wine ---------------------------------------------------
 xvfb_pid=
@@ -68,10 +70,15 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "=== Windows tests under Wine ($wintests, DISPLAY=$DISPLAY) ==="
-# Each failed test gets one more try on its own (scripts/ctest-retry.sh says
-# which tests may retry and when the run fails, a run in which no Windows test
-# ran included); its summary names the flaky tests and how many tests ran.
-bash scripts/ctest-retry.sh -j "$JOBS" -n Windows "$BUILD_ROOT/$wintests" || status=1
+# Each failed test gets one more try, picked by its name (scripts/ctest-retry.sh
+# says which tests may retry and when the run fails, a run in which no Windows
+# test ran included); its summary names the failed, flaky, skipped and
+# disabled tests and how many tests ran.
+windows_status=0
+bash scripts/ctest-retry.sh -j "$JOBS" -n Windows "$BUILD_ROOT/$wintests" || windows_status=1
 echo "=== summary ==="
+[ $native_status -eq 0 ] && echo "native tests: passed" || echo "native tests: FAILED (see the native test summary above)"
+[ $windows_status -eq 0 ] && echo "Windows tests: passed" || echo "Windows tests: FAILED (see the Windows test summary above)"
+[ $native_status -eq 0 ] && [ $windows_status -eq 0 ] || status=1
 [ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
 exit $status

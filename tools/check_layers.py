@@ -32,16 +32,27 @@ include anything. One addition for tests: the browser control's page tests
 run the game program inside the control and read its screens, so the
 control's tests also stand on the game's.
 
+Product code (everything outside tests/) never includes a file under
+tests/, whatever layer that file mirrors: test code is not built into the
+program.
+
+Every include counts, in the forms a compiler reads: "quoted" ones, looked up
+beside the including file first (so "../x.h" and "x.h" beside it are its
+neighbours) and then from the top of the tree (the build's include folder),
+and <angle-bracket> ones, looked up from the top of the tree.
+
   check_layers.py [--root DIR] [--list]
     --root  the source tree (default: the tree this script lies in)
     --list  print every arrow with its count, not only the upward ones
-Exit status 0 when every arrow runs downwards, 1 otherwise (each arrow that
-does not is printed with the files that draw it).
+Exit status 0 when every arrow runs downwards and no product file includes
+test code, 1 otherwise (each arrow that does not is printed with the files
+that draw it).
 """
 
 import argparse
 import collections
 import os
+import posixpath
 import re
 import sys
 
@@ -83,7 +94,35 @@ def below(layer, tests=False):
 
 
 SOURCE_ENDINGS = (".h", ".hpp", ".c", ".cpp", ".cc", ".inl", ".inc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+
+
+def included_path(root, path, line):
+    """The repository path that an include line of the file at path names,
+    or None for a line that includes nothing, or a file outside the tree."""
+    match = INCLUDE.match(line)
+    if not match:
+        return None
+    quoted, angled = match.groups()
+    name = (quoted or angled).replace("\\", "/")
+    beside = posixpath.normpath(posixpath.join(posixpath.dirname(path), name))
+    from_top = posixpath.normpath(name)
+    # Where the compiler finds it: beside the including file (quoted only),
+    # then from the top of the tree.
+    if quoted and os.path.isfile(os.path.join(root, beside)):
+        found = beside
+    elif os.path.isfile(os.path.join(root, from_top)):
+        found = from_top
+    # A file the tree does not hold (a generated or a system header, say): a
+    # quoted "./" or "../" path can only mean the file's neighbour; any other
+    # name is looked for from the top (a system header belongs to no layer).
+    elif quoted and (name.startswith("./") or name.startswith("../")):
+        found = beside
+    else:
+        found = from_top
+    if found == ".." or found.startswith("../") or posixpath.isabs(found):
+        return None
+    return found
 
 
 def layer_of(path):
@@ -111,23 +150,27 @@ def source_files(root):
 
 
 def arrows(root):
-    """{(from_layer, to_layer, from_tests): [(file, included), ...]} for
-    every include that crosses from one layer into another."""
+    """({(from_layer, to_layer, from_tests): [(file, included), ...]} for
+    every include that crosses from one layer into another,
+    [(file, included), ...] for every include of test code from product
+    code)."""
     found = collections.defaultdict(list)
+    test_code = []
     for path in source_files(root):
         source = layer_of(path)
-        if source is None:
-            continue
+        from_tests = path.startswith("tests/")
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             for line in f:
-                match = INCLUDE.match(line)
-                if not match:
+                included = included_path(root, path, line)
+                if included is None:
                     continue
-                target = layer_of(match.group(1))
-                if target is None or target == source:
+                if not from_tests and included.startswith("tests/"):
+                    test_code.append((path, included))
+                target = layer_of(included)
+                if source is None or target is None or target == source:
                     continue
-                found[(source, target, path.startswith("tests/"))].append((path, match.group(1)))
-    return found
+                found[(source, target, from_tests)].append((path, included))
+    return found, test_code
 
 
 def main(argv):
@@ -137,8 +180,9 @@ def main(argv):
     parser.add_argument("--list", action="store_true")
     args = parser.parse_args(argv)
 
+    found, test_code = arrows(args.root)
     upward = 0
-    for (source, target, tests), places in sorted(arrows(args.root).items()):
+    for (source, target, tests), places in sorted(found.items()):
         up = target not in below(source, tests)
         if args.list or up:
             print("%s%s%s -> %s (%d)" % ("UPWARD " if up else "", "tests/" if tests else "",
@@ -150,8 +194,12 @@ def main(argv):
     if upward:
         print("%d upward arrow(s): move the code up, or give the lower layer a seam that the "
               "higher one binds" % upward)
-        return 1
-    return 0
+    if test_code:
+        print("PRODUCT CODE INCLUDES TEST CODE (%d)" % len(test_code))
+        for path, included in test_code:
+            print("    %s includes %s" % (path, included))
+        print("move what the product needs out of tests/")
+    return 1 if upward or test_code else 0
 
 
 if __name__ == "__main__":

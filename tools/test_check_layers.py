@@ -83,6 +83,58 @@ class CheckLayersTest(unittest.TestCase):
         status, out = run({"tests/support/PeakMemory.cpp": including("game/program/GameMain.h")})
         self.assertEqual(0, status, out)
 
+    def test_every_include_form_counts(self):
+        # (including file, include line, arrow or None for none)
+        cases = [
+            ("framework/windows/win32/TAppMovieHost.cpp", "#include <framework/app/win32/TWin32App.h>",
+             "framework/windows -> framework/app"),
+            ("control/Control.cpp", "#  include  <game/program/GameMain.h>", "control -> game"),
+            # Quoted, relative to the including file: its neighbours.
+            ("framework/windows/win32/TAppMovieHost.cpp", '#include "../../app/win32/TWin32App.h"',
+             "framework/windows -> framework/app"),
+            ("framework/core/TFramework.cpp", '#include "./../script/TScript.h"',
+             "framework/core -> framework/script"),
+            ("framework/audio/win32/TSound.cpp", '#include "..\\..\\script\\TScript.h"',
+             "framework/audio -> framework/script"),
+            # Within one layer, out of the tree, a system header: no arrow.
+            ("framework/windows/win32/TButton.cpp", '#include "../TWindow.h"', None),
+            ("web/HostBridge.cpp", '#include "../../../elsewhere/framework/app/App.h"', None),
+            ("web/HostBridge.cpp", "#include <windows.h>", None),
+        ]
+        for path, line, arrow in cases:
+            with self.subTest(path=path, line=line):
+                status, out = run({path: line + "\n"})
+                if arrow is None:
+                    self.assertEqual((0, ""), (status, out))
+                else:
+                    self.assertEqual(1, status, out)
+                    self.assertIn("UPWARD %s" % arrow, out)
+                    self.assertIn("%s includes %s/" % (path, arrow.split(" -> ")[1]), out)
+
+    def test_product_code_never_includes_test_code(self):
+        # Each one would run downwards (or belongs to no layer): only the
+        # rule on tests/ fails them.
+        cases = [
+            ("game/program/GameMain.cpp", '#include "tests/framework/core/Helper.h"',
+             "tests/framework/core/Helper.h"),
+            ("framework/core/TFramework.cpp", "#include <tests/support/PeakMemory.h>",
+             "tests/support/PeakMemory.h"),
+            ("control/win32/PageHost.cpp", '#include "../../tests/control/win32/support/FakePage.h"',
+             "tests/control/win32/support/FakePage.h"),
+            ("tools/luachunk/main.cpp", '#include "tests/framework/script/ScriptTestSupport.h"',
+             "tests/framework/script/ScriptTestSupport.h"),
+        ]
+        for path, line, included in cases:
+            with self.subTest(path=path, line=line):
+                status, out = run({path: line + "\n"})
+                self.assertEqual(1, status, out)
+                self.assertIn("PRODUCT CODE INCLUDES TEST CODE", out)
+                self.assertIn("%s includes %s" % (path, included), out)
+        # Test code may include test code.
+        status, out = run({"tests/framework/core/FileTest.cpp": including("tests/support/PeakMemory.h"),
+                           "tests/game/program/GameTest.cpp": including("../../support/PeakMemory.h")})
+        self.assertEqual((0, ""), (status, out))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -231,8 +231,10 @@ void TAnimatedSprite::Play(str function) {
 
 void TAnimatedSprite::SetCurrentFrame(int32_t n) {
     if (n < -1) return;
+    const bool changed = n != mFrame;
     mFrame = n;
     if (mAnimation && n < mAnimation->GetFrameCount()) mAnimation->SetFrame(n);
+    if (changed) NotifyChanged();
 }
 
 void TAnimatedSprite::ScheduleNextFrame(bool hasPeriod, int32_t ms) {
@@ -270,6 +272,7 @@ bool TAnimatedSprite::IsPlaying(int32_t depth) {
 
 bool TAnimatedSprite::Load(str name, str image, str mask) {
     mAnimation = TAnimatedTexture::Get(name, image, mask);
+    NotifyChanged();
     return mAnimation != nullptr;
 }
 
@@ -277,7 +280,11 @@ str TAnimatedSprite::GetAnimationScript() const {
     return mAnimation ? mAnimation->GetScript() : str();
 }
 
-void TAnimatedSprite::SetAlpha(float alpha) { GetParams().alpha = alpha; }
+void TAnimatedSprite::SetAlpha(float alpha) {
+    if (alpha == GetParams().alpha) return;
+    GetParams().alpha = alpha;
+    NotifyChanged();
+}
 
 void TAnimatedSprite::RemoveSprite() {
     if (TSprite* parent = GetParent()) parent->RemoveChild(shared_from_this());

@@ -55,6 +55,8 @@ public:
     void Play(str function);
 
     // --- what the script functions do (bound in AnimatedSpriteFunctions) --
+    // Each change of what the sprite shows (frame, opacity, animation, its
+    // place in the tree) tells the watchers (TSprite::NotifyChanged).
     // n >= -1: this sprite's frame, and the animation's when n is a frame.
     void SetCurrentFrame(int32_t n);
     // The thread's next run after ms (repeating, from now, no catch-up), or

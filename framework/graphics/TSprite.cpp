@@ -32,13 +32,15 @@ int32_t TruncateToInt(float v) {
 
 }  // namespace
 
+TSpriteWatcher::~TSpriteWatcher() {}
+
 TSprite::TSprite(int32_t layer)
-    : mParent(nullptr), mVisible(true), mLayer(layer), mParams(TVec2(0, 0), 1.0f, 1.0f, 0) {
+    : mParent(nullptr), mWatcher(nullptr), mVisible(true), mLayer(layer), mParams(TVec2(0, 0), 1.0f, 1.0f, 0) {
     ++gLiveCount;
 }
 
 TSprite::~TSprite() {
-    RemoveAllChildren();
+    DetachChildren();
     if (--gLiveCount == 0) gHitTexture.reset();
 }
 
@@ -54,7 +56,23 @@ bool TSprite::HasHitTestTexture() { return gHitTexture != nullptr; }
 
 void TSprite::ReleaseHitTestTexture() { gHitTexture.reset(); }
 
-void TSprite::SetImage(std::shared_ptr<TTexture> image) { mImage = image; }
+void TSprite::SetImage(std::shared_ptr<TTexture> image) {
+    if (image == mImage) return;
+    mImage = image;
+    NotifyChanged();
+}
+
+void TSprite::SetVisible(bool visible) {
+    if (visible == mVisible) return;
+    mVisible = visible;
+    NotifyChanged();
+}
+
+void TSprite::NotifyChanged() {
+    for (TSprite* s = this; s; s = s->mParent) {
+        if (s->mWatcher) s->mWatcher->OnSpriteChanged();
+    }
+}
 
 bool TSprite::LayerLess(const std::shared_ptr<TSprite>& a, const std::shared_ptr<TSprite>& b) {
     return a->mLayer < b->mLayer;
@@ -66,6 +84,7 @@ void TSprite::SetLayer(int32_t layer) {
     if (layer == mLayer) return;
     mLayer = layer;
     if (mParent) mParent->SortChildren();
+    NotifyChanged();
 }
 
 bool TSprite::AddChild(std::shared_ptr<TSprite> child) {
@@ -76,6 +95,7 @@ bool TSprite::AddChild(std::shared_ptr<TSprite> child) {
     child->mParent = this;
     mChildren.push_back(child);
     SortChildren();
+    NotifyChanged();
     return true;
 }
 
@@ -84,6 +104,7 @@ bool TSprite::RemoveChild(std::shared_ptr<TSprite> child) {
         if (*it == child) {
             child->mParent = nullptr;
             mChildren.erase(it);
+            NotifyChanged();
             return true;
         }
     }
@@ -91,6 +112,12 @@ bool TSprite::RemoveChild(std::shared_ptr<TSprite> child) {
 }
 
 void TSprite::RemoveAllChildren() {
+    if (mChildren.empty()) return;
+    DetachChildren();
+    NotifyChanged();
+}
+
+void TSprite::DetachChildren() {
     for (const std::shared_ptr<TSprite>& child : mChildren) child->mParent = nullptr;
     mChildren.clear();
 }

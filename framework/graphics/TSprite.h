@@ -25,6 +25,15 @@
 
 class TTexture;
 
+// Told when a sprite tree changes what it draws on its own, between the
+// draws of its owner (an animation that shows its next frame or fades, a
+// child sprite added or removed): the owner asks for a new frame.
+class TSpriteWatcher {
+public:
+    virtual ~TSpriteWatcher();
+    virtual void OnSpriteChanged() = 0;
+};
+
 class TSprite : public std::enable_shared_from_this<TSprite> {
     VELM_ROOT_CLASS_DECL(TSprite)
 public:
@@ -77,9 +86,20 @@ public:
     // Releases the shared hit-test texture (the renderer's destruction does).
     static void ReleaseHitTestTexture();
 
+    // The watcher of this sprite and its descendants (not owned; null for
+    // none). Whoever sets it clears it before the watcher goes: the sprite
+    // may outlive its owner while its animation holds it.
+    void SetWatcher(TSpriteWatcher* watcher) { mWatcher = watcher; }
+    TSpriteWatcher* GetWatcher() const { return mWatcher; }
+    // Tells the watchers of this sprite and of its ancestors that the picture
+    // changed. Called by every change of the image, layer, visibility,
+    // children, frame and opacity; a change of the draw parameters through
+    // GetParams is the changer's to announce.
+    void NotifyChanged();
+
     TSprite* GetParent() const { return mParent; }
     bool IsVisible() const { return mVisible; }
-    void SetVisible(bool visible) { mVisible = visible; }
+    void SetVisible(bool visible);
     int32_t GetLayer() const { return mLayer; }
     std::shared_ptr<TTexture> GetImage() const { return mImage; }
     TDrawParams& GetParams() { return mParams; }
@@ -94,7 +114,11 @@ private:
     TSprite(const TSprite&) = delete;
     TSprite& operator=(const TSprite&) = delete;
 
+    // Clears every child's parent and empties the list, telling no one.
+    void DetachChildren();
+
     TSprite* mParent;
+    TSpriteWatcher* mWatcher;
     bool mVisible;
     int32_t mLayer;
     std::shared_ptr<TTexture> mImage;

@@ -160,3 +160,9 @@ void TFrame::Draw() {
     }
     if (opened2d) host->End2d();
 }
+
+void TFrame::SetAlpha(float alpha) {
+    if (alpha == mAlpha) return;
+    mAlpha = alpha;
+    MarkFrameDirty();
+}

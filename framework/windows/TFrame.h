@@ -44,9 +44,10 @@ public:
     // pops stay balanced; the walk restores both.
     void Draw() override;
 
-    // Opacity of the whole frame (popups fade their frames through it).
+    // Opacity of the whole frame (popups fade their frames through it); a
+    // change marks the frame dirty.
     float GetAlpha() const { return mAlpha; }
-    void SetAlpha(float alpha) { mAlpha = alpha; }
+    void SetAlpha(float alpha);
 
 private:
     std::shared_ptr<TTexture> mCorner;

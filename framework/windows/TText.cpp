@@ -185,7 +185,15 @@ void TText::GetTextExtent(TRect* out) const {
 }
 
 void TText::SetRotation(float degrees, int32_t originX, int32_t originY) {
-    if (mLayout) mLayout->SetRotation(degrees, originX, originY);
+    if (mLayout == nullptr) return;
+    mLayout->SetRotation(degrees, originX, originY);
+    MarkFrameDirty();
+}
+
+void TText::SetAlpha(float alpha) {
+    if (alpha == mAlpha) return;
+    mAlpha = alpha;
+    MarkFrameDirty();
 }
 
 bool TText::OnMouseDown(TPoint* point) {

@@ -66,10 +66,11 @@ public:
     // The tight rectangle of the laid-out glyphs; out unchanged without a
     // text layout.
     void GetTextExtent(TRect* out) const;
-    // Opacity of the next drawing; does not mark the frame dirty.
-    void SetAlpha(float alpha) { mAlpha = alpha; }
+    // Opacity of the next drawing; a change marks the frame dirty.
+    void SetAlpha(float alpha);
     float GetAlpha() const { return mAlpha; }
-    // Turns the text about (originX, originY); nothing without a text layout.
+    // Turns the text about (originX, originY) and marks the frame dirty;
+    // nothing without a text layout.
     void SetRotation(float degrees, int32_t originX, int32_t originY);
     int32_t GetPadding() const { return mPadding; }
 

@@ -100,6 +100,7 @@ bool TWindow::AddChild(TWindow* child, bool notify) {
     if (!HasChild(child)) {
         mChildren.push_front(child);
         child->mParent = this;
+        MarkFrameDirty();
     }
     if (notify && !child->OnAttach()) {
         mChildren.remove(child);

@@ -86,8 +86,9 @@ public:
     virtual void Draw();
     // After the children were drawn.
     virtual void PostDraw();
-    // Inserts the child at the front unless it is already a child; with
-    // notify runs its OnAttach and undoes the add when that answers false.
+    // Inserts the child at the front unless it is already a child (marking
+    // the frame dirty); with notify runs its OnAttach and undoes the add
+    // when that answers false.
     virtual bool AddChild(TWindow* child, bool notify);
     // Unlinks the child; its modal root forgets it as a covering window.
     virtual void RemoveChild(TWindow* child);

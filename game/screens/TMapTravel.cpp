@@ -126,8 +126,9 @@ bool TMapTravel::AmbientLoopFor(str vehicle, str* loop) {
 }
 
 void TMapTravel::InitiateTravel(const TLuaTable& table) {
-    // A new journey: the last one's trail goes.
-    mTrail.clear();
+    // A new journey keeps the trail and the traveller of the last one: the
+    // trail shows every journey made on this window. A clean map is a new
+    // travel window.
     mWeeksTravelled = 0;
     mElapsed = 0;
     const double weeks = table.GetNumber("weeks", 0);

@@ -48,8 +48,8 @@ public:
     bool OnTaskAnimate() override;
 
     // The route's points are the table's list entries {x, y}; "weeks" the
-    // journey's length (a negative count is 0). The last journey's trail is
-    // cleared.
+    // journey's length (a negative count is 0). The trail and the traveller
+    // of earlier journeys stay: the trail keeps every journey of the window.
     void InitiateTravel(const TLuaTable& table);
     void TravelOneWeek(str vehicle);
 

@@ -6,6 +6,7 @@
 #include "framework/graphics/TMaterial.h"
 #include "framework/graphics/TRenderer.h"
 #include "framework/graphics/TTexture.h"
+#include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowStyle.h"
 
 namespace {
@@ -69,4 +70,10 @@ void TRectangle::Draw() {
 
 bool TRectangle::OnMouseMove(TPoint*) {
     return true;
+}
+
+void TRectangle::SetAlpha(float alpha) {
+    if (alpha == mAlpha) return;
+    mAlpha = alpha;
+    MarkFrameDirty();
 }

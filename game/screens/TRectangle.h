@@ -33,8 +33,9 @@ public:
     bool OnMouseMove(TPoint* point) override;
 
     float GetAlpha() const { return mAlpha; }
-    // Popups fade their rectangles through this.
-    void SetAlpha(float alpha) { mAlpha = alpha; }
+    // Popups fade their rectangles through this; a change marks the frame
+    // dirty.
+    void SetAlpha(float alpha);
     const TVec4& GetColor() const { return mColor; }
     const TUnlitVertex* GetVertices() const { return mVertices; }
 

@@ -9,6 +9,7 @@
 #include "framework/graphics/TTexture.h"
 #include "framework/windows/GetTexture.h"
 #include "framework/windows/TModalWindow.h"
+#include "framework/windows/TWindowManager.h"
 #include "framework/windows/TWindowStyle.h"
 
 namespace {
@@ -28,12 +29,18 @@ TWindow* TSpriteWidget::Create() {
 TSpriteWidget::TSpriteWidget() {}
 
 TSpriteWidget::~TSpriteWidget() {
+    // The animation may hold the sprite longer than the widget lives.
+    if (mSprite) mSprite->SetWatcher(nullptr);
     mSprite.reset();
 }
 
+void TSpriteWidget::TFrameWatcher::OnSpriteChanged() { MarkFrameDirty(); }
+
 void TSpriteWidget::Init(TWindowStyle* style) {
     TWindow::Init(style);
+    if (mSprite) mSprite->SetWatcher(nullptr);
     mSprite = TAnimatedSprite::Create(0);
+    mSprite->SetWatcher(&mWatcher);
     if (TModalWindow* root = GetModalRoot()) mSprite->SetClock(&root->GetClock());
 
     int32_t w = 0, h = 0;

@@ -1,12 +1,14 @@
 // TSpriteWidget ("Sprite"): one animated sprite in the window tree, centred
 // in a window of its own. The sprite's animation runs on the clock of the
-// widget's modal window, so a dialog covering that window stops it. Main
+// widget's modal window, so a dialog covering that window stops it; each
+// change the animation makes to the picture marks the frame dirty. Main
 // thread only.
 #ifndef VELM_GAME_SCREENS_TSPRITEWIDGET_H
 #define VELM_GAME_SCREENS_TSPRITEWIDGET_H
 
 #include <memory>
 
+#include "framework/graphics/TSprite.h"
 #include "framework/windows/TWindow.h"
 
 class TAnimatedSprite;
@@ -30,7 +32,14 @@ public:
     std::shared_ptr<TAnimatedSprite> GetSprite() const { return mSprite; }
 
 private:
+    // Marks the window manager's frame dirty when the sprite changes.
+    class TFrameWatcher : public TSpriteWatcher {
+    public:
+        void OnSpriteChanged() override;
+    };
+
     std::shared_ptr<TAnimatedSprite> mSprite;
+    TFrameWatcher mWatcher;
 };
 
 #endif  // VELM_GAME_SCREENS_TSPRITEWIDGET_H

@@ -50,8 +50,13 @@ TText* FindTextInTopModal(const str& name) {
     return top ? FindTextWindow(top, name) : nullptr;
 }
 
+// A new start line moves the text: the frame is marked dirty (a still
+// screen draws only when something marks it).
 void SetStartLine(TText* text, float line) {
-    if (TTextBlock* block = text->GetTextBlock()) block->SetScroll(line);
+    TTextBlock* block = text->GetTextBlock();
+    if (block == nullptr || block->GetScroll() == line) return;
+    block->SetScroll(line);
+    MarkFrameDirty();
 }
 
 }  // namespace

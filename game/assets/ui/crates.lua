@@ -1,6 +1,8 @@
 -- The crate bonus game: the stake is spread over 25 crates; the player picks
 -- three, each paying what it holds into the player's money, then the other
--- crates are opened to show what they held.
+-- crates are opened to show what they held. The first pick takes the stake
+-- from the money; a player who cannot pay it cannot pick. A finished game
+-- enters the high-score table.
 
 ReadFile("ui/widgets.lua")
 ReadFile("ui/story.lua")
@@ -30,31 +32,34 @@ gCrateWinnings = 0
 -- not count as a pick.
 gCratesPicked = {}
 
--- The finished game's score: the winnings, with the entry's data in the
--- high-score table's form: the player's rank as the ledger shows it, the
--- weeks at sea and the money at the end.
-function LogCrateScore()
-	if kesLogScore then
-		kesLogScore(gCrateWinnings, string.format("%d-%09d-%09d", PlayerRank(), gWeeksSailed or 0, gMoney or 0), 0)
-	end
-end
-
 function PickCrate(n)
 	if not SelectPrize or gCratePicks >= kPicks or gCratesPicked[n] then
+		return
+	end
+	if gCratePicks == 0 and not TakeStake(kStake) then
+		SetLabel("winnings", StakeRefusal(kStake))
 		return
 	end
 	gCratesPicked[n] = true
 	gCratePicks = gCratePicks + 1
 	local prize = SelectPrize(n, false)
 	gCrateWinnings = gCrateWinnings + prize
-	AddWinnings(prize)
+	AddMoney(prize)
 	SetLabel("winnings", "Won: " .. kesDollars(gCrateWinnings))
 	if gCratePicks == kPicks then
 		for other = 1, 25 do
 			SelectPrize(other, true)
 		end
-		LogCrateScore()
+		LogGameScore()
 	end
+end
+
+-- What the game offers as it opens: the stake, or that it cannot be paid.
+local function Offer()
+	if gMoney < kStake then
+		return StakeRefusal(kStake)
+	end
+	return "Stake " .. kesDollars(kStake) .. ": pick three crates"
 end
 
 -- The dialog leaves the top of the screen free: the ledger's money line
@@ -69,7 +74,7 @@ MakeDialog{
 		-- nothing of an earlier frame stays where the crates were.
 		Backdrop(kWidth, kHeight),
 		Crates(),
-		Text{ name = "winnings", x = 20, y = 280, w = 200, h = 28, label = "#Pick three crates",
+		Text{ name = "winnings", x = 20, y = 280, w = 310, h = 28, label = "#" .. Offer(),
 			font = { kMenuFont, 16, kPanelTextColour } },
 		LabelButton("small", "back", "#Back", 340, 280, { close = true, default = true, escape = true }),
 	}

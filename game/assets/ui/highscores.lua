@@ -1,8 +1,13 @@
 -- The high-score screen: ten rows of the local table of the current game
 -- mode, or of a server category; mode and category steps, scrolling, and a
 -- dialog (ui/submitscore.lua) that submits the latest score or the medals.
+-- It opens on the web story game's table: every finished game of the demo
+-- goes there (kesLogScore records into that game mode's table).
 
 ReadFile("ui/widgets.lua")
+
+-- The game mode whose table holds the demo's scores.
+local kWebStoryMode = 2
 
 local kRowTop = 70
 local kRowStep = 22
@@ -59,6 +64,12 @@ local function Call(step)
 			step()
 		end
 	end
+end
+
+-- Chosen before the screen is made: the screen shows the current game
+-- mode's table from its first frame.
+if SetCurrentGameMode then
+	SetCurrentGameMode(kWebStoryMode)
 end
 
 local kLeft, kTop = ScreenCentre(460, 340)

@@ -1,11 +1,13 @@
 -- The demo's story: the player's money, the weeks gone by, the rank and the
 -- score, which the ledger's badge shows, and the pralines in the hold, which
 -- its Stock page shows. Play starts a new game; a week at sea moves the
--- date; the harbour's games pay into the money. Layout files read this file
--- (ReadFile) before they use it; reading it again keeps the running game.
+-- date; the harbour's games take their stakes from the money and pay their
+-- prizes into it. Layout files read this file (ReadFile) before they use it;
+-- reading it again keeps the running game.
 
--- Money at the start of a game.
-kStartMoney = 1000
+-- Money at the start of a game: one crate game's stake and something
+-- over for the dice and the bakery.
+kStartMoney = 1500
 -- Pralines in the ship's hold at the start of a game, and in one tray.
 kStartPralines = 12
 kTrayPralines = 12
@@ -15,7 +17,6 @@ kRankMoney = { 2000, 3000, 5000, 8000, 12000, 20000, 35000, 60000 }
 gMoney = gMoney or 0
 gWeeksSailed = gWeeksSailed or 0
 gVoyages = gVoyages or 0
-gScore = gScore or 0
 gPralines = gPralines or kStartPralines
 -- The trays bought at the bakery in this game.
 gPralineTrays = gPralineTrays or 0
@@ -36,15 +37,27 @@ function PlayerRank()
 	return rank
 end
 
+-- The player's score, which the ledger's badge shows as "$N/week": the
+-- money made beyond the starting money, per week gone by, in whole dollars;
+-- $0 while nothing has been made or no week has passed. It follows the
+-- money, so the badge's money and score always agree.
+function PlayerScore()
+	local made = gMoney - kStartMoney
+	if made <= 0 or gWeeksSailed <= 0 then
+		return 0
+	end
+	return kesFloor(made / gWeeksSailed)
+end
+
 -- What a new ledger shows: the money, date, rank and score of the running
 -- game.
 function LedgerData()
-	return { money = gMoney, weeks = gWeeksSailed, rank = PlayerRank(), score = gScore }
+	return { money = gMoney, weeks = gWeeksSailed, rank = PlayerRank(), score = PlayerScore() }
 end
 
 local function ShowStanding()
 	if UpdateBadge then
-		UpdateBadge{ money = gMoney, rank = PlayerRank(), score = gScore }
+		UpdateBadge{ money = gMoney, weeks = gWeeksSailed, rank = PlayerRank(), score = PlayerScore() }
 	end
 end
 
@@ -54,7 +67,6 @@ function NewGame()
 	gMoney = kStartMoney
 	gWeeksSailed = 0
 	gVoyages = 0
-	gScore = 0
 	gPralines = kStartPralines
 	gPralineTrays = 0
 	if ResetLedger then
@@ -64,7 +76,7 @@ function NewGame()
 end
 
 -- The money changes by amount (never below nothing); the live ledgers'
--- counters run to it.
+-- counters run to it, and the score follows.
 function AddMoney(amount)
 	gMoney = gMoney + amount
 	if gMoney < 0 then
@@ -73,18 +85,36 @@ function AddMoney(amount)
 	ShowStanding()
 end
 
--- The harbour's games pay the winnings into the money and the score.
-function AddWinnings(amount)
-	gScore = gScore + amount
-	AddMoney(amount)
+-- A stake: taken from the money when the player can pay it (true), else
+-- nothing is taken (false).
+function TakeStake(stake)
+	if gMoney < stake then
+		return false
+	end
+	AddMoney(-stake)
+	return true
 end
 
--- One more week has passed: the live ledgers show the new date.
+-- What a game tells a player who cannot pay its stake.
+function StakeRefusal(stake)
+	return "You need " .. kesDollars(stake) .. " to play."
+end
+
+-- A finished game of the harbour enters the high-score table (the web
+-- story game's; the high-score screen opens on it): the player's score
+-- with the rank, the weeks and the money as the ledger shows them. Each
+-- player keeps the best entry only.
+function LogGameScore()
+	if kesLogScore then
+		kesLogScore(PlayerScore(), string.format("%d-%09d-%09d", PlayerRank(), gWeeksSailed, gMoney), 0)
+	end
+end
+
+-- One more week has passed: the live ledgers show the new date and the
+-- score per week.
 function PassWeek()
 	gWeeksSailed = gWeeksSailed + 1
-	if UpdateBadge then
-		UpdateBadge{ weeks = gWeeksSailed }
-	end
+	ShowStanding()
 end
 
 -- A voyage has reached the harbour: the player's standing may rise.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -401,6 +402,47 @@ TEST_F(AnimatedSpriteTest, TwoSpritesOnOneTextureDrawTheirOwnFrames) {
     EXPECT_FLOAT_EQ(24 / sw, RendererLog().quads[1].v[0].u);
     EXPECT_STREQ("TAnimatedSprite", a->GetClassName());
     EXPECT_TRUE(a->IsKindOf(TSprite::ClassId()));
+}
+
+// What the tree draws changes: the watchers of the changed sprite and of its
+// ancestors hear it once per change; a value set again tells no one.
+TEST_F(AnimatedSpriteTest, ChangesReachTheWatchersUpTheTree) {
+    struct Counter : TSpriteWatcher {
+        void OnSpriteChanged() override { ++heard; }
+        int heard = 0;
+    } rootWatcher, childWatcher;
+    AddAnim("anims/still.xml", "function DoAnim() end");
+    TAnimatedSprite* root = Sprite("");
+    TAnimatedSprite* child = Sprite("anims/still");
+    TAnimatedSprite* other = Sprite("anims/still");
+    root->SetWatcher(&rootWatcher);
+    child->SetWatcher(&childWatcher);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int root, child;  // what each watcher hears
+    } cases[] = {
+        {"child added", [&] { root->AddChild(sprites[1]); }, 1, 0},
+        {"frame", [&] { child->SetCurrentFrame(2); }, 1, 1},
+        {"same frame", [&] { child->SetCurrentFrame(2); }, 0, 0},
+        {"opacity", [&] { child->SetAlpha(0.5f); }, 1, 1},
+        {"same opacity", [&] { child->SetAlpha(0.5f); }, 0, 0},
+        {"layer", [&] { child->SetLayer(3); }, 1, 1},
+        {"hidden", [&] { child->SetVisible(false); }, 1, 1},
+        {"hidden again", [&] { child->SetVisible(false); }, 0, 0},
+        {"image taken away", [&] { child->SetImage(nullptr); }, 1, 1},
+        {"another sprite's frame", [&] { other->SetCurrentFrame(1); }, 0, 0},
+        {"child removes itself", [&] { child->RemoveSprite(); }, 1, 0},
+        {"frame of a removed child", [&] { child->SetCurrentFrame(3); }, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const int root0 = rootWatcher.heard, child0 = childWatcher.heard;
+        c.change();
+        EXPECT_EQ(c.root, rootWatcher.heard - root0) << c.what;
+        EXPECT_EQ(c.child, childWatcher.heard - child0) << c.what;
+    }
+    root->SetWatcher(nullptr);
+    child->SetWatcher(nullptr);
 }
 
 }  // namespace

@@ -151,7 +151,11 @@ TEST_F(TTextTest, EveryRealLabelChangeRedrawsAndLaysOutOnce) {
     text->SetLabel("");
     EXPECT_TRUE(manager->IsDirty());
     EXPECT_EQ(layouts + 1, block->GetLayoutCount());
-    // Fading does not redraw by itself.
+    // A fade step redraws too (a still screen draws only what marks it);
+    // the same opacity again does not.
+    DrawFrame();
+    text->SetAlpha(0.25f);
+    EXPECT_TRUE(manager->IsDirty());
     DrawFrame();
     text->SetAlpha(0.25f);
     EXPECT_FALSE(manager->IsDirty());

@@ -4,8 +4,9 @@
 // from the script; the factories page with its storage bars and its press,
 // standing still and running; the news page) and the gambler's portrait, the
 // dice game until all eight dice have settled, the crate game with three
-// picks (which logs the winnings as a score), and the high-score screen's
-// local table of the web story mode, where the score must be found. The
+// picks (each game takes its stake and logs the player's score), and the
+// high-score screen, which opens on the local table of the web story mode,
+// where the best of the scores must be found. The
 // script records in business.txt what each screen reached (kesWriteToFile)
 // and takes screenshots with TestShot; the test checks the record and the
 // pictures.
@@ -165,10 +166,23 @@ const char kBusinessScript[] =
     "  Pause(500)\n"
     "  return true\n"
     "end\n"
-    // One game of dice, as the dialog's "Roll" button plays it: all eight
-    // dice settle.
+    // The score each finished game logs; the first best one stays in the
+    // table (each player keeps the best entry only).
+    "local best = nil\n"
+    "local function Finished()\n"
+    "  if not best or PlayerScore() > best.score then\n"
+    "    best = { score = PlayerScore(), money = kesDollars(gMoney) }\n"
+    "  end\n"
+    "end\n"
+    // One game of dice, as the dialog's "Roll" button plays it (pressed
+    // twice: the roll, then the bet that rolls on): all eight dice settle.
+    // The game's stake comes from the money.
     "local function Dice()\n"
+    "  local before = gMoney\n"
     "  PlayDice()\n"
+    "  Note('dice_staked', before - gMoney)\n"
+    "  PlayDice()\n"
+    "  Finished()\n"
     "  Note('dice_count', gDiceRollCount)\n"
     "  local player, gambler = PlayerTotal(), CharacterTotal()\n"
     "  Note('dice_player', player)\n"
@@ -179,8 +193,9 @@ const char kBusinessScript[] =
     "  Pause(500)\n"
     "  return true\n"
     "end\n"
-    // The crate layout prepares the game with its stake of 1000; three
-    // picks, then every crate is opened and the winnings are logged.
+    // The crate layout prepares the game with its stake of 1000, which the
+    // first pick takes; three picks, then every crate is opened and the
+    // score is logged.
     "local kPicks = { 3, 11, 19 }  -- kPicked\n"
     "local function Crates()\n"
     "  Note('crate_total', gCrateTotal)\n"
@@ -202,20 +217,23 @@ const char kBusinessScript[] =
     "  Note('crate_winnings', gCrateWinnings)\n"
     "  Note('crate_label', GetLabel('winnings'))\n"
     "  Note('crate_label_expected', 'Won: ' .. kesDollars(gCrateWinnings))\n"
+    "  Finished()\n"
     "  Pause(2500)\n"
     "  TestShot('business_crates')\n"
     "  Pause(500)\n"
     "  return true\n"
     "end\n"
-    // The logged score is kept in the web story mode's local table.
+    // The logged scores are kept in the web story mode's local table,
+    // which the screen opens on: the player's best one.
     "local function HighScores()\n"
-    "  Note('hs_expected', kesScore(gCrateWinnings))\n"
-    "  Note('hs_money', kesDollars(gMoney))\n"
+    "  Note('hs_mode', GetLabel('mode'))\n"
+    "  Note('hs_expected', kesScore(best.score))\n"
+    "  Note('hs_money', best.money)\n"
     "  local found = 0\n"
     "  for n = 1, 10 do\n"
     "    Note('hs_score' .. n, GetLabel('score' .. n))\n"
     "    Note('hs_name' .. n, GetLabel('name' .. n))\n"
-    "    if found == 0 and GetLabel('score' .. n) == kesScore(gCrateWinnings) then found = n end\n"
+    "    if found == 0 and GetLabel('score' .. n) == kesScore(best.score) then found = n end\n"
     "  end\n"
     "  Note('hs_found', found)\n"
     "  Pause(300)\n"
@@ -237,11 +255,11 @@ const char kBusinessScript[] =
     "  Pause(500)\n"
     "  ResetLedger(0)\n"
     "  Visit('port', 'ui/port.lua', Harbour)\n"
+    // A game three weeks out with money for both stakes.
+    "  gMoney, gWeeksSailed, gVoyages = 2000, 3, 1\n"
     "  Visit('dice', 'ui/dice.lua', Dice)\n"
     "  Visit('crates', 'ui/crates.lua', Crates)\n"
-    "  SetCurrentGameMode(2)\n"
     "  Visit('highscores', 'ui/highscores.lua', HighScores)\n"
-    "  SetCurrentGameMode(0)\n"
     "  gName, gUsername, gPassword, gRemember = 'Ann', 'ann99', 'pw', true\n"
     "  Visit('submit', 'ui/submitscore.lua', SubmitDialog)\n"
     "  gPassword = nil\n"
@@ -370,8 +388,9 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_GE(gambler, 4);
     EXPECT_LE(gambler, 24);
     EXPECT_EQ("You " + record["dice_player"] + ", gambler " + record["dice_gambler"] +
-                  (player > gambler ? ": you win $100!" : ": you lose."),
+                  (player > gambler ? ": you win $200!" : ": you lose $100."),
               record["dice_result"]);
+    EXPECT_EQ("100", record["dice_staked"]) << "the dice's stake";
 
     // The crates: a stake of 1000 spreads 5,500 over the crates; crates
     // outside 1-25 hold nothing; three picks of the amounts a crate can hold.
@@ -391,19 +410,20 @@ TEST_F(BusinessTourProcessTest, ScriptPlaysTheBusinessScreensAndTheirPicturesSho
     EXPECT_EQ(std::to_string(winnings), record["crate_winnings"]);
     EXPECT_EQ(record["crate_label_expected"], record["crate_label"]);
 
-    // The high scores: the winnings logged by the crate game are the local
-    // table's only entry.
+    // The high scores: the screen opens on the web story game's table, whose
+    // only entry is the best score the games logged.
     // The submission dialog shows the name, the account and its remembering
     // (the password field holds the password it was given).
     EXPECT_EQ("Ann", record["submit_name"]);
     EXPECT_EQ("ann99", record["submit_username"]);
     EXPECT_EQ("true", record["submit_remember"]);
     EXPECT_EQ("yes", record["submit_password_shown"]);
+    EXPECT_EQ("Web Story Game", record["hs_mode"]);
     EXPECT_EQ("1", record["hs_found"]) << "the logged score " << record["hs_expected"];
     EXPECT_EQ(record["hs_expected"], record["hs_score1"]);
-    // The entry's data as the crate game wrote it: no weeks at sea, the
-    // player's money at the game's end.
-    EXPECT_NE(std::string::npos, record["hs_name1"].find(": " + record["hs_money"] + " in 0 weeks"))
+    // The entry's data as the game that set it wrote it: three weeks at
+    // sea, the player's money at the game's end.
+    EXPECT_NE(std::string::npos, record["hs_name1"].find(": " + record["hs_money"] + " in 3 weeks"))
         << record["hs_name1"];
     EXPECT_EQ("", record["hs_score2"]) << "a second entry";
 

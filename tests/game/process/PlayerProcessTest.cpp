@@ -47,18 +47,34 @@ const char kNoScores[] = "No scores yet";
 const char kPlayerName[] = "Ada";
 const char* const kOtherPlayers[] = {"Zed", "Bea"};
 // A new game's money and first date, and the date three weeks at sea later.
-const char kStartMoney[] = "$1,000";
+const char kStartMoney[] = "$1,500";
+const long long kStartAmount = 1500;
+const int kHarbourWeeks = 3;
 const char kFirstDate[] = "January 1, 1925";
 const char kHarbourDate[] = "January 21, 1925";
 // How long a voyage from the map to the harbour lasts on the game's clock
 // (three weeks of 2 s): an abandoned voyage that went on would show within
 // it.
 const DWORD kVoyageTime = 6000;
-// What a won game of dice pays, and the bakery's tray costs.
-const int kDicePrize = 100;
+// The stakes of the harbour's games (a raise at the dice stakes as much
+// again; a won game of dice pays twice its stake), and the bakery's tray.
+const int kDiceStake = 100;
+const int kCrateStake = 1000;
 const int kTrayPrice = 50;
-// The crates the player picks; the first is clicked twice.
+// What the crate game says as it opens, to a player who can pay its stake
+// and to one who cannot.
+const char kCrateOffer[] = "Stake $1,000: pick three crates";
+const char kCrateRefused[] = "You need $1,000 to play.";
+// How long the other six dice roll after the bet when nothing stops them
+// (one settles every 800 ms).
+const DWORD kSecondRollTime = 4800;
+// The crates the player picks in the first game (the first is clicked
+// twice), and in the office's games.
 const int kCratePicks[] = {1, 13, 7};
+const int kOfficePicks[] = {4, 18, 22};
+// The office building on the quay (ui/port.lua), which opens the crate game
+// too: above its name, which the quay shows only while the harbour opens.
+const POINT kOffice = {262, 224};
 // A crate far from the picked ones, which stays closed until the end.
 const int kUntouchedCrate = 25;
 // The harbour's buildings (ui/port.lua): the bakery at the quay's left, the
@@ -203,6 +219,19 @@ std::string Dollars(long long amount) {
     for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
     return "$" + digits;
 }
+
+// The ledger's score line for the money at the harbour: what was made
+// beyond a new game's money, per week at sea.
+std::string ScoreLine(long long money) {
+    return Dollars(money > kStartAmount ? (money - kStartAmount) / kHarbourWeeks : 0) + "/week";
+}
+
+// A finished game's standing: its score, and the rank and money the ledger
+// showed. The high-score table keeps the player's first best one.
+struct Standing {
+    long long score = -1;
+    std::string rank, money;
+};
 
 // The number in a text such as "Won: $1,200" (0 when there is none).
 long long AmountIn(const std::string& text) {
@@ -833,85 +862,102 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         }
     }
 
-    // The crates: three picked crates open and pay once each, the same crate
-    // twice counts once, into the ledger's money.
+    // After each game the ledger shows the money and the score that goes
+    // with it; the best game's standing is what the high-score table keeps.
+    Standing best;
+    const auto finished = [&](const std::string& game) {
+        ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree))
+            << game << ": the ledger's money " << tree.Label("money") << mLog;
+        EXPECT_TRUE(WaitForLabel("score", ScoreLine(money), &tree))
+            << game << ": the score line " << tree.Label("score") << " with the money " << Dollars(money) << mLog;
+        const long long score = money > kStartAmount ? (money - kStartAmount) / kHarbourWeeks : 0;
+        if (score > best.score) best = Standing{score, tree.Label("rank"), tree.Label("money")};
+    };
+
+    // One game of crates in the open dialog: the first pick takes the stake
+    // from the ledger's money; each pick opens its crate on the screen and
+    // pays what it holds into the money once.
+    const auto playCrates = [&](const int (&picks)[3], bool firstGame) {
+        EXPECT_EQ(kCrateOffer, tree.Label("winnings"));
+        Picture closed;
+        Sleep(500);
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree, &closed));
+        if (firstGame) {
+            // The ledger's money stays in sight above the crates: the picks
+            // pay into it.
+            const WindowLine* game = tree.Find("crategame");
+            const WindowLine* shown = tree.Find("money");
+            ASSERT_NE(nullptr, game);
+            ASSERT_NE(nullptr, shown);
+            EXPECT_FALSE(Overlap(game->rect, shown->rect))
+                << "the crate game at " << Describe(game->rect) << " covers the money at " << Describe(shown->rect);
+            EXPECT_GT(Count(closed, shown->rect, [](uint32_t c, int, int) { return IsLightText(c); }), 40)
+                << "the money " << shown->label << " does not show beside the crate game";
+        }
+        long long winnings = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string crate = "select_" + std::to_string(picks[i]);
+            const std::string before = tree.Label("winnings");
+            const WindowLine* button = tree.Find(crate);
+            ASSERT_NE(nullptr, button) << crate;
+            const RECT box = button->rect;
+            const int area = (box.right - box.left) * (box.bottom - box.top);
+            ClickWindow(tree, crate);
+            Picture picked;
+            EXPECT_TRUE(WaitForShot([&](const Tree&, const Picture& p) { return Changed(p, closed, box) > area / 5; },
+                                    &tree, &picked))
+                << crate << " did not open" << mLog;
+            const long long now = AmountIn(tree.Label("winnings"));
+            EXPECT_GE(now, winnings) << crate;
+            if (i == 0) {
+                EXPECT_NE(before, tree.Label("winnings")) << "the first pick shows no winnings";
+            }
+            winnings = now;
+            EXPECT_TRUE(WaitForLabel("money", Dollars(money - kCrateStake + winnings), &tree))
+                << crate << ": the ledger's money " << tree.Label("money") << " after the stake and winnings "
+                << winnings << mLog;
+            if (firstGame && i == 0) {
+                // The first crate once more: nothing changes.
+                ClickWindow(tree, crate);
+                Sleep(1000);
+                ASSERT_NO_FATAL_FAILURE(Probe(&tree));
+                EXPECT_EQ(winnings, AmountIn(tree.Label("winnings"))) << "a second click on " << crate;
+            }
+            if (firstGame && i == 1) {
+                // A far crate is still closed.
+                const WindowLine* distant = tree.Find("select_" + std::to_string(kUntouchedCrate));
+                ASSERT_NE(nullptr, distant);
+                const RECT r = distant->rect;
+                EXPECT_LT(Changed(picked, closed, r), (r.right - r.left) * (r.bottom - r.top) / 10)
+                    << "crate " << kUntouchedCrate << " opened without a click";
+            }
+        }
+        money += winnings - kCrateStake;
+        ASSERT_NO_FATAL_FAILURE(finished("crates"));
+    };
+    // The Office building opens the crate game too.
+    const auto openOffice = [&]() {
+        Click(kOffice.x, kOffice.y);
+        ASSERT_TRUE(WaitForWindow("crategame", &tree)) << "a click on the office" << mLog;
+    };
+
+    // The crates: the first pick takes the $1,000 stake; three picked
+    // crates open and pay once each, the same crate twice counts once, into
+    // the ledger's money.
     ClickWindow(tree, "crates");
     ASSERT_TRUE(WaitForWindow("crategame", &tree)) << "Crates opened no game" << mLog;
     CheckScreen(tree, "crates");
     CheckCentred(tree, "crategame");
-    Picture closed;
-    Sleep(500);
-    ASSERT_NO_FATAL_FAILURE(Probe(&tree, &closed));
-    // The ledger's money stays in sight above the crates: the picks pay
-    // into it.
-    {
-        const WindowLine* game = tree.Find("crategame");
-        const WindowLine* money = tree.Find("money");
-        ASSERT_NE(nullptr, game);
-        ASSERT_NE(nullptr, money);
-        EXPECT_FALSE(Overlap(game->rect, money->rect))
-            << "the crate game at " << Describe(game->rect) << " covers the money at " << Describe(money->rect);
-        EXPECT_GT(Count(closed, money->rect, [](uint32_t c, int, int) { return IsLightText(c); }), 40)
-            << "the money " << money->label << " does not show beside the crate game";
-    }
-    long long winnings = 0;
-    for (size_t i = 0; i < sizeof(kCratePicks) / sizeof(kCratePicks[0]); ++i) {
-        // Each pick opens its crate on the screen and pays what it holds
-        // once: the winnings and the ledger's money go up together.
-        const std::string crate = "select_" + std::to_string(kCratePicks[i]);
-        const std::string before = tree.Label("winnings");
-        const WindowLine* button = tree.Find(crate);
-        ASSERT_NE(nullptr, button) << crate;
-        const RECT box = button->rect;
-        const int area = (box.right - box.left) * (box.bottom - box.top);
-        ClickWindow(tree, crate);
-        Picture picked;
-        EXPECT_TRUE(WaitForShot([&](const Tree&, const Picture& p) { return Changed(p, closed, box) > area / 5; },
-                                &tree, &picked))
-            << crate << " did not open" << mLog;
-        const long long now = AmountIn(tree.Label("winnings"));
-        EXPECT_GE(now, winnings) << crate;
-        if (i == 0) {
-            EXPECT_NE(before, tree.Label("winnings")) << "the first pick shows no winnings";
-        }
-        winnings = now;
-        EXPECT_TRUE(WaitForLabel("money", Dollars(money + winnings), &tree))
-            << crate << ": the ledger's money " << tree.Label("money") << " after winnings " << winnings << mLog;
-        if (i == 0) {
-            // The first crate once more: nothing changes.
-            ClickWindow(tree, crate);
-            Sleep(1000);
-            ASSERT_NO_FATAL_FAILURE(Probe(&tree));
-            EXPECT_EQ(winnings, AmountIn(tree.Label("winnings"))) << "a second click on " << crate;
-        }
-        if (i == 1) {
-            // A far crate is still closed.
-            const WindowLine* distant = tree.Find("select_" + std::to_string(kUntouchedCrate));
-            ASSERT_NE(nullptr, distant);
-            const RECT r = distant->rect;
-            EXPECT_LT(Changed(picked, closed, r), (r.right - r.left) * (r.bottom - r.top) / 10)
-                << "crate " << kUntouchedCrate << " opened without a click";
-        }
-    }
-    EXPECT_GT(winnings, 0);
-    ASSERT_TRUE(WaitForLabel("money", Dollars(money + winnings), &tree))
-        << "the crates' winnings in the ledger: " << tree.Label("money") << mLog;
-    money += winnings;
-    // The finished game's entry in the high-score table carries the rank
-    // and money the ledger shows (seen on the Scores screen at the end).
-    const std::string crateRank = tree.Label("rank");
-    const std::string crateMoney = tree.Label("money");
+    ASSERT_NO_FATAL_FAILURE(playCrates(kCratePicks, true));
     CloseDialog("crategame", "", VK_ESCAPE, &tree);
     CheckNotPressed(tree, "crates");
 
-    // The Office building opens the crate game too; Back closes it.
-    {
-        const WindowLine* office = tree.Find("office_label");
-        ASSERT_NE(nullptr, office);
-        Click((office->rect.left + office->rect.right) / 2, office->rect.top - 30);
-        ASSERT_TRUE(WaitForWindow("crategame", &tree)) << "a click on the office" << mLog;
-        CloseDialog("crategame", "back", 0, &tree);
-    }
+    // The Office's crate game offers the stake again when the money pays
+    // it, else says so; opening it takes nothing. Back closes it.
+    ASSERT_NO_FATAL_FAILURE(openOffice());
+    EXPECT_EQ(money < kCrateStake ? kCrateRefused : kCrateOffer, tree.Label("winnings")) << Dollars(money);
+    CloseDialog("crategame", "back", 0, &tree);
+    EXPECT_EQ(Dollars(money), tree.Label("money")) << "opening the crate game";
 
     // The ledger's Stock page: the pralines in the hold (the
     // bakery's tray joins them below).
@@ -919,8 +965,11 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     ASSERT_TRUE(WaitForWindow("pralines", &tree)) << "the Stock tab" << mLog;
     const std::string stock = tree.Label("pralines");
 
-    // The dice: Roll plays one game; a win pays into the money. Roll is
-    // gone while the dice roll: a second click there plays no second game.
+    // The dice: Roll stakes $100 from the ledger's money and rolls the
+    // player's first two dice; then the player bets (Raise stakes as much
+    // again, Roll rolls on) and the other six roll; a win pays twice the
+    // stake. Roll is gone while the dice roll: a second click there plays no
+    // second game. A dialog plays one game.
     ClickWindow(tree, "dice");
     ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
     CheckScreen(tree, "dice");
@@ -961,26 +1010,115 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
             EXPECT_GT(label->rect.right, own.left);
         }
     }
+    // The dice of a row roll: a shot of them while they roll differs from
+    // an earlier one.
+    const auto rowRolls = [&](int first) {
+        RECT row = {kScreenWidth, kScreenHeight, 0, 0};
+        for (int d = first; d < first + 4; ++d) {
+            const WindowLine* die = tree.Find("die_" + std::to_string(d));
+            ASSERT_NE(nullptr, die) << d;
+            row.left = std::min(row.left, die->rect.left);
+            row.top = std::min(row.top, die->rect.top);
+            row.right = std::max(row.right, die->rect.right);
+            row.bottom = std::max(row.bottom, die->rect.bottom);
+        }
+        Picture before, later;
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree, &before));
+        EXPECT_TRUE(WaitForShot([&](const Tree&, const Picture& p) { return Changed(p, before, row) > 40; }, &tree,
+                                &later, kSecondRollTime))
+            << "the dice from die_" << first << " show the same faces while they roll" << mLog;
+    };
+    // Roll: the stake leaves the ledger's money while the first two dice
+    // roll; then the bet is offered.
+    const auto rollFirstTwo = [&]() {
+        ClickWindow(tree, "roll");
+        money -= kDiceStake;
+        EXPECT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << "the dice's stake" << mLog;
+        ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Label("result").find("Your two dice") == 0; }, &tree))
+            << "the bet after the first two dice: " << tree.Label("result") << mLog;
+        ASSERT_TRUE(WaitForWindow("roll", &tree)) << "Roll for the bet" << mLog;
+        // Every later game has the money for a raise.
+        EXPECT_TRUE(tree.InTop("raise")) << "no raise offered with " << tree.Label("money");
+    };
+    // The result: a win pays twice the stake; the dialog offers no second
+    // game.
+    const auto result = [&](long long stake) {
+        const std::string shown = tree.Label("result");
+        ASSERT_NE(std::string::npos, shown.find("gambler")) << shown;
+        if (shown.find("you win " + Dollars(2 * stake) + "!") != std::string::npos) {
+            money += 2 * stake;
+        } else {
+            EXPECT_NE(std::string::npos, shown.find("you lose " + Dollars(stake) + ".")) << shown;
+        }
+        CheckScreen(tree, "dice rolled");
+        EXPECT_FALSE(tree.InTop("roll")) << "Roll after the game";
+        EXPECT_FALSE(tree.InTop("raise")) << "Raise after the game";
+        ASSERT_NO_FATAL_FAILURE(finished("dice"));
+    };
+
+    // The first game: the player raises; the dice roll on to the result.
+    // Roll and Raise are gone while they roll: a second click where Roll
+    // was stakes nothing and plays no second game.
+    EXPECT_EQ("Stake " + Dollars(kDiceStake) + ": press Roll to play.", tree.Label("result"));
+    ASSERT_NO_FATAL_FAILURE(rollFirstTwo());
     {
         const WindowLine* roll = tree.Find("roll");
         ASSERT_NE(nullptr, roll);
         const POINT at = roll->Centre();
-        ClickWindow(tree, "roll");
-        EXPECT_TRUE(WaitFor([](const Tree& t) { return t.Find("roll") == nullptr; }, &tree))
-            << "Roll is still there while the dice roll" << mLog;
+        ClickWindow(tree, "raise");
+        money -= kDiceStake;
+        EXPECT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << "the raise" << mLog;
+        EXPECT_TRUE(WaitFor([](const Tree& t) { return !t.InTop("roll") && !t.InTop("raise"); }, &tree))
+            << "Roll or Raise is still there while the dice roll" << mLog;
         Click(at.x, at.y);
     }
+    ASSERT_NO_FATAL_FAILURE(rowRolls(4));
     ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Label("result").find("gambler") != std::string::npos; }, &tree))
-        << "Roll: " << tree.Label("result") << mLog;
-    ASSERT_TRUE(WaitForWindow("roll", &tree)) << "Roll after the game" << mLog;
-    CheckScreen(tree, "dice rolled");
-    if (tree.Label("result").find("win") != std::string::npos) money += kDicePrize;
-    ASSERT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << tree.Label("result") << mLog;
+        << "Raise: " << tree.Label("result") << mLog;
+    ASSERT_NO_FATAL_FAILURE(result(2 * kDiceStake));
     CloseDialog("dicegame", "back", 0, &tree);
     CheckNotPressed(tree, "dice");
 
+    // The second game, in a dialog of its own, rolls for real too: the
+    // faces change while the dice roll, and Stop settles them, the next
+    // rolling die at each press: pressed as fast as the player can after
+    // Roll (roll on), it brings the result before the six dice could have
+    // settled by themselves.
+    ClickWindow(tree, "dice");
+    ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no second game" << mLog;
+    ASSERT_NO_FATAL_FAILURE(rollFirstTwo());
+    {
+        const WindowLine* roll = tree.Find("roll");
+        const WindowLine* stop = tree.Find("stop");
+        ASSERT_TRUE(roll && stop);
+        const POINT on = roll->Centre(), halt = stop->Centre();
+        MoveTo(on.x, on.y);
+        ASSERT_NO_FATAL_FAILURE(PointerRests(on.x, on.y));
+        PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
+        Sleep(kClickPause);
+        // Not before the game could start the roll: the press's release.
+        const DWORD rolled = GetTickCount();
+        PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(on.x, on.y));
+        ASSERT_NO_FATAL_FAILURE(rowRolls(4));
+        MoveTo(halt.x, halt.y);
+        ASSERT_NO_FATAL_FAILURE(PointerRests(halt.x, halt.y));
+        for (int press = 0; press < 8; ++press) {
+            PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(halt.x, halt.y));
+            Sleep(40);
+            PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(halt.x, halt.y));
+            Sleep(40);
+        }
+        ASSERT_TRUE(WaitFor([](const Tree& t) { return t.Label("result").find("gambler") != std::string::npos; },
+                            &tree))
+            << "Stop: " << tree.Label("result") << mLog;
+        EXPECT_LT(GetTickCount() - rolled, kSecondRollTime) << "Stop settled no die";
+    }
+    ASSERT_NO_FATAL_FAILURE(result(kDiceStake));
+    CloseDialog("dicegame", "back", 0, &tree);
+
     // Escape while the dice roll ends the game and closes the dialog at
-    // once: the game shows no result and pays nothing.
+    // once: the game shows no result and pays nothing; the stake stays
+    // taken.
     ClickWindow(tree, "dice");
     ASSERT_TRUE(WaitForWindow("dicegame", &tree)) << "Dice opened no game" << mLog;
     ClickWindow(tree, "roll");
@@ -990,14 +1128,15 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         ASSERT_TRUE(WaitFor(
             [&](const Tree& t) {
                 if (!t.InTop("dicegame")) return true;
-                if (t.Label("result") != "") shown = t.Label("result");
+                if (t.Label("result").find("gambler") != std::string::npos) shown = t.Label("result");
                 return false;
             },
             &tree))
             << "Escape while the dice roll" << mLog;
         EXPECT_EQ("", shown) << "the game went on after Escape";
     }
-    EXPECT_EQ(Dollars(money), tree.Label("money")) << "Escape while the dice roll";
+    money -= kDiceStake;
+    EXPECT_TRUE(WaitForLabel("money", Dollars(money), &tree)) << "Escape while the dice roll" << mLog;
 
     // The pointer rests on the market, then jumps onto the bakery in one
     // move (no move in between): on that move the market's popup closes and
@@ -1057,6 +1196,34 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     EXPECT_TRUE(WaitFor([&](const Tree& t) { return AmountIn(t.Label("pralines")) > AmountIn(stock); }, &tree))
         << "Stock after buying a tray: " << tree.Label("pralines") << " (before: " << stock << ")" << mLog;
 
+    // The Office's crates once more, while the money pays the stake: the
+    // player plays them until it does not. Then the game says so as it
+    // opens, and a pick opens nothing and takes nothing.
+    for (int games = 0;; ++games) {
+        ASSERT_LT(games, 8) << "the crates never ran out of money: " << Dollars(money);
+        ASSERT_NO_FATAL_FAILURE(openOffice());
+        if (money < kCrateStake) break;
+        ASSERT_NO_FATAL_FAILURE(playCrates(kOfficePicks, false));
+        CloseDialog("crategame", "back", 0, &tree);
+    }
+    EXPECT_EQ(kCrateRefused, tree.Label("winnings")) << Dollars(money);
+    {
+        const WindowLine* button = tree.Find("select_1");
+        ASSERT_NE(nullptr, button);
+        const RECT box = button->rect;
+        Picture before, after;
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree, &before));
+        ClickWindow(tree, "select_1");
+        EXPECT_FALSE(WaitFor(
+            [&](const Tree& t) { return t.Label("money") != Dollars(money) || t.Label("winnings") != kCrateRefused; },
+            &tree, 2000))
+            << "a pick without the stake: " << tree.Label("winnings") << ", " << tree.Label("money") << mLog;
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree, &after));
+        EXPECT_LT(Changed(after, before, box), (box.right - box.left) * (box.bottom - box.top) / 10)
+            << "a crate opened without the stake";
+    }
+    CloseDialog("crategame", "back", 0, &tree);
+
     // Back to the map by the ledger's button, and to the menu by Back. The
     // voyage ended at the harbour: no other harbour opens, the date stays.
     ClickWindow(tree, "to_map");
@@ -1089,22 +1256,21 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
     CloseDialog("credits", "", VK_ESCAPE, &tree);
     CheckNotPressed(tree, "credits");
 
-    // The crate game's entry (in the table of its game mode, which Mode
-    // steps to): the player, with the rank and money the ledger showed when
-    // the game ended.
+    // High Scores opens on the table that holds the game's scores (the web
+    // story game's): the player's best game, with its score and the rank
+    // and money the ledger showed when it ended, three weeks at sea.
     ClickWindow(tree, "highscores");
     ASSERT_TRUE(WaitForWindow("next_mode", &tree)) << "no high-score screen" << mLog;
-    for (int step = 0; step < 3 && !tree.InTop("name1"); ++step) {
-        const std::string mode = tree.Label("mode");
-        ClickWindow(tree, "next_mode");
-        ASSERT_TRUE(WaitFor([&](const Tree& t) { return t.Label("mode") != mode; }, &tree)) << "Mode" << mLog;
-    }
-    ASSERT_TRUE(tree.InTop("name1")) << "no entry on the high-score screen" << mLog;
+    EXPECT_EQ("Web Story Game", tree.Label("mode"));
+    ASSERT_TRUE(tree.InTop("name1")) << "no entry on the table High Scores opens on (" << tree.Label("mode") << ")"
+                                     << mLog;
     {
         const std::string entry = tree.Label("name1");
         EXPECT_EQ(0u, entry.find(kPlayerName)) << entry;
-        EXPECT_NE(std::string::npos, entry.find("(" + crateRank + ")")) << entry << "; the ledger: " << crateRank;
-        EXPECT_NE(std::string::npos, entry.find(crateMoney)) << entry << "; the ledger: " << crateMoney;
+        EXPECT_NE(std::string::npos, entry.find("(" + best.rank + "): " + best.money + " in 3 weeks"))
+            << entry << "; the ledger: " << best.rank << ", " << best.money;
+        EXPECT_EQ(Dollars(best.score) + "/week", tree.Label("score1"));
+        EXPECT_FALSE(tree.InTop("name2")) << "a second entry: " << tree.Label("name2");
     }
     CloseDialog("highscores", "back", 0, &tree);
 

@@ -27,7 +27,7 @@ const DWORD kRunTimeout = 300000;
 const char* const kSteps[] = {"mainmenu",  "profiles",   "profiles_current", "profiles_nameinuse",
                               "profiles_full", "profiles_nameempty", "credits", "highscores", "highscores_long",
                               "submitscore", "map",       "map_messages",     "map_inventory",
-                              "port",        "dice",      "dice_result",      "crates",
+                              "port",        "dice",      "dice_bet",         "dice_result",      "crates",
                               "crates_won",  "bakery",    "bakery_note",      "pausedialog"};
 
 // The texts the steps set: step, text window. Each must show in that step's
@@ -37,7 +37,7 @@ const struct {
     const char* window;
 } kLabelsSet[] = {{"profiles_current", "status"}, {"profiles_nameinuse", "status"}, {"profiles_full", "status"},
                   {"profiles_nameempty", "status"}, {"highscores_long", "mode"}, {"highscores_long", "name1"},
-                  {"highscores_long", "score1"}, {"dice_result", "result"}, {"crates_won", "winnings"},
+                  {"highscores_long", "score1"}, {"dice_bet", "result"}, {"dice_result", "result"}, {"crates_won", "winnings"},
                   {"bakery_note", "bakerynote"}};
 
 // The test main script. Open(file) runs a layout in a modal layer of its
@@ -105,10 +105,13 @@ const char kFitScript[] =
     "    { 'map_messages', function() SetLedgerContents('messages') end },\n"
     "    { 'map_inventory', function() SetLedgerContents('inventory') end } })\n"
     "  Visit('ui/port.lua', { { 'port' } })\n"
-    // The dice's longest result, the crates' largest winnings (three of the
-    // largest crates of the stake of 1000).
-    "  Visit('ui/dice.lua', { { 'dice' }, { 'dice_result', function()\n"
-    "    Label('result', 'You 24, gambler 23: you win ' .. kesDollars(100) .. '!') end } })\n"
+    // The dice's longest bet and result (a raised stake won twice), the
+    // crates' largest winnings (three of the largest crates of the stake of
+    // 1000).
+    "  Visit('ui/dice.lua', { { 'dice' }, { 'dice_bet', function()\n"
+    "    Label('result', 'Your two dice: 12. Raise the stake by ' .. kesDollars(100) .. ', or roll on.') end },\n"
+    "    { 'dice_result', function()\n"
+    "    Label('result', 'You 24, gambler 23: you win ' .. kesDollars(400) .. '!') end } })\n"
     "  Visit('ui/crates.lua', { { 'crates' }, { 'crates_won', function()\n"
     "    Label('winnings', 'Won: ' .. kesDollars(1200)) end } })\n"
     "  Visit('ui/bakery.lua', { { 'bakery' }, { 'bakery_note', function()\n"

@@ -179,14 +179,40 @@ TEST_F(TMapTravelTest, DrawsTrailThenTraveller) {
     EXPECT_EQ(travel->GetTrail().size(), RendererLog().quads.size());  // no traveller
 }
 
-// A new journey on the same map starts without the last one's trail.
-TEST_F(TMapTravelTest, NewJourneyClearsTheTrail) {
+// A new journey on the same window keeps the trail of the last one (and
+// its traveller) and adds its own dots after it; they are all drawn. Only a
+// new travel window starts without a trail.
+TEST_F(TMapTravelTest, NewJourneyKeepsTheTrail) {
     TMapTravel* travel = Make();
     Run(std::string("InitiateTravel") + Route() + " TravelOneWeek('ship')");
     RunLeg(travel);
-    ASSERT_FALSE(travel->GetTrail().empty());
+    const std::vector<TVec2> first = travel->GetTrail();
+    ASSERT_FALSE(first.empty());
+    const std::shared_ptr<TAnimatedSprite> traveller = travel->GetTraveller();
+    ASSERT_TRUE(traveller);
+
     Run(std::string("InitiateTravel") + Route());
-    EXPECT_TRUE(travel->GetTrail().empty());
+    EXPECT_EQ(0u, travel->GetElapsed());
+    ASSERT_EQ(first.size(), travel->GetTrail().size()) << "InitiateTravel changed the trail";
+    EXPECT_EQ(traveller, travel->GetTraveller());
+    Run("TravelOneWeek('ship')");
+    RunLeg(travel);
+    const std::vector<TVec2>& both = travel->GetTrail();
+    ASSERT_EQ(2 * first.size(), both.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].x, both[i].x) << i;
+        EXPECT_EQ(first[i].y, both[i].y) << i;
+        // The second journey retraces the route from its start.
+        EXPECT_EQ(first[i].x, both[first.size() + i].x) << i;
+    }
+    RendererLog().Reset();
+    travel->Draw();
+    EXPECT_EQ(both.size(), RendererLog().quads.size());
+
+    Make();
+    const std::vector<TMapTravel*> windows = ChildrenOf<TMapTravel>(screen);
+    ASSERT_EQ(2u, windows.size());
+    EXPECT_TRUE(windows.front()->GetTrail().empty()) << "a new travel window";
 }
 
 // A leg under way ends with its window: a script waiting for it on a map

@@ -246,10 +246,11 @@ TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndSco
     ScoreServer server;
     StartGame(server.http.Base());
     Open();
-    // The layout opens the local view: nothing played yet, the way to the
-    // global view offered.
+    // The layout opens the local view of the web story game, where the
+    // game's scores go: nothing played yet, the way to the global view
+    // offered.
     EXPECT_EQ("Local High Scores", Text("type"));
-    EXPECT_EQ("Story Game", Text("mode"));
+    EXPECT_EQ("Web Story Game", Text("mode"));
     EXPECT_TRUE(Visible("view_global"));
     EXPECT_FALSE(Visible("view_local"));
     EXPECT_FALSE(Visible("category"));
@@ -265,7 +266,7 @@ TEST_F(HighScoreScreenLoopbackTest, TheGlobalViewShowsTheServersCategoriesAndSco
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ("GET /hs.php?lang=en&ver=1.0&action=tables&game=velmora HTTP/1.1",
               requests[0].requestLine);
-    EXPECT_EQ("GET /hs.php?lang=en&ver=1.0&action=get&game=velmora&type=velmora2_story&table=d"
+    EXPECT_EQ("GET /hs.php?lang=en&ver=1.0&action=get&game=velmora&type=velmora2_web_story&table=d"
               "&numScores=500 HTTP/1.1",
               requests[1].requestLine);
 
@@ -403,7 +404,13 @@ TEST_F(HighScoreScreenLoopbackTest, TheLatestScoreIsSubmittedFromTheScreen) {
     // A finished web story game with medals 0 and 2.
     TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 5);
     Open();
-    // Scores are logged in the web story mode: two steps on from the story.
+    // Scores are logged in the web story mode, and the screen opens on it;
+    // the other modes' tables are empty.
+    EXPECT_EQ("Web Story Game", Text("mode"));
+    EXPECT_EQ("1. | Ann (Confectioner): $150,000 in 12 weeks | $5,300/week", Row(1));
+    Press("next_mode");
+    EXPECT_EQ("Story Game", Text("mode"));
+    EXPECT_EQ("-", Row(1));
     Press("next_mode");
     EXPECT_EQ("Free Play", Text("mode"));
     EXPECT_EQ("-", Row(1));
@@ -470,7 +477,6 @@ TEST_F(HighScoreScreenLoopbackTest, TheSubmitButtonSendsWhatItsDialogHolds) {
     StartGame(server.http.Base());
     TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
     Open();
-    Run("PreviousMode()");
     Press("submit_score");
     Tick(THighScores::kPollPeriod);
 
@@ -511,7 +517,6 @@ TEST_F(HighScoreScreenLoopbackTest, TheAccountCarriesFromALoginToTheTableAndTheM
     StartGame(server.http.Base());
     TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
     Open();
-    Run("PreviousMode()");
 
     // A refused login: the error shown, the remembered account gone, the
     // score still waiting to be sent.
@@ -590,7 +595,6 @@ TEST_F(HighScoreScreenLoopbackTest, AnAnonymousInstallationSubmitsUnderThePlayer
     StartGame(server.http.Base());
     TGameOptions::Instance()->LogScore(5300, "3-000000012-000150000", 0);
     Open();
-    Run("PreviousMode()");
     EXPECT_TRUE(Visible("submit_score"));
     EXPECT_FALSE(Visible("submit_medals"));
 
