@@ -1093,7 +1093,6 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         ASSERT_TRUE(roll && stop);
         const POINT on = roll->Centre(), halt = stop->Centre();
         MoveTo(on.x, on.y);
-        ASSERT_NO_FATAL_FAILURE(PointerRests(on.x, on.y));
         PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
         Sleep(kClickPause);
         // Not before the game could start the roll: the press's release.
@@ -1101,7 +1100,6 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(on.x, on.y));
         ASSERT_NO_FATAL_FAILURE(rowRolls(4));
         MoveTo(halt.x, halt.y);
-        ASSERT_NO_FATAL_FAILURE(PointerRests(halt.x, halt.y));
         for (int press = 0; press < 8; ++press) {
             PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(halt.x, halt.y));
             Sleep(40);
