@@ -16,6 +16,7 @@ void MakeEvent(TEvent& event, int32_t type, int32_t x, int32_t y, int32_t param,
     event.x = WidenLow16(x);
     event.y = WidenLow16(y);
     event.extra = extra;
+    event.time = 0;
 }
 
 int32_t GetModifierBits(uint16_t keyState) {

@@ -3,6 +3,9 @@
 // The pump (TWin32App::GetEvent) fills exactly one record per call; the game's
 // main loop hands every event but kEventQuit to the window manager. Positions
 // are play-area pixels, stored as 16-bit values widened with their sign.
+// An event made from the system's input also says when the system took that
+// input, so that the window manager can tell a click made on the screen it
+// sees from one made before that screen was shown.
 #ifndef VELM_FRAMEWORK_CORE_TEVENT_H
 #define VELM_FRAMEWORK_CORE_TEVENT_H
 
@@ -55,9 +58,13 @@ struct TEvent {
     int32_t x;      // play-area pixels; 0 when none
     int32_t y;
     int32_t extra;  // modifier bits; 0 when none
+    // Application time (ms, wrapping) at which the system took the input
+    // the event comes from; 0 when not known (events the program makes).
+    uint32_t time;
 };
 
-// Fills the record; x and y are cut to 16 bits and widened with their sign.
+// Fills the record; x and y are cut to 16 bits and widened with their sign;
+// the time is 0 (not known).
 void MakeEvent(TEvent& event, int32_t type, int32_t x, int32_t y, int32_t param, int32_t extra);
 
 // Shift and Ctrl from the key-state word of a mouse message (MK_SHIFT 0x4

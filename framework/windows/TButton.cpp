@@ -10,6 +10,7 @@
 #include "framework/script/TMessage.h"
 #include "framework/script/lua/lua.h"
 #include "framework/windows/TImage.h"
+#include "framework/windows/TInputObserver.h"
 #include "framework/windows/TModalWindow.h"
 #include "framework/windows/TText.h"
 #include "framework/windows/TWindowHost.h"
@@ -134,6 +135,9 @@ void TButton::PostInit(TWindowStyle* style) {
 void TButton::SetVisualState(int32_t state) {
     const int32_t previous = GetVisualState();
     mState = (mState & kTypeMask) | (static_cast<uint32_t>(state & 7) << kVisualShift);
+    if (state != previous) {
+        if (TInputObserver* observer = GetInputObserver()) observer->OnButtonState(this, previous, state);
+    }
     OnVisualStateChanged(state, previous);
 }
 
@@ -294,6 +298,7 @@ bool TButton::IsUnderScreen() const {
 bool TButton::Press() {
     TWindowManager* manager = TWindowManager::Instance();
     if (manager == nullptr) return false;
+    if (TInputObserver* observer = GetInputObserver()) observer->OnButtonPress(this);
     if (HasOption(kOptionClose)) {
         TModalWindow* root = GetModalRoot();
         manager->PostMessage(new TMessage(kCloseWindow, root ? root->GetIdText() : str(), nullptr));

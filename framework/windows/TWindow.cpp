@@ -362,6 +362,11 @@ void TWindow::HandleEvent(const TEvent* event, bool focusDone) {
     if (handled) return;
 
     if (mFlags & kWindowModalRoot) {
+        // Input belongs to the layer it was made on: when its handling
+        // opened a dialog over this layer (or closed the layer), what is
+        // left of it must not reach the scripts as the new layer's input.
+        TWindowManager* manager = TWindowManager::Instance();
+        if (manager && manager->GetTopModal() != this) return;
         str name;
         if (event->type == kEventLeftUp) {
             name = kUpMessage;
@@ -370,12 +375,7 @@ void TWindow::HandleEvent(const TEvent* event, bool focusDone) {
         } else {
             return;
         }
-        TMessage* message = new TMessage(kPressAnyKey, name, nullptr);
-        if (TWindowManager* manager = TWindowManager::Instance()) {
-            manager->PostMessage(message);
-        } else {
-            delete message;
-        }
+        if (manager) manager->PostMessage(new TMessage(kPressAnyKey, name, nullptr));
         return;
     }
 

@@ -7,6 +7,10 @@
 #include "framework/core/TraceLog.h"
 
 namespace {
+// The system's own defaults for a double click.
+const uint32_t kDefaultDoubleClickTime = 500;
+const int32_t kDefaultDoubleClickSize = 4;
+
 TWindowHost gNoApplication;
 TWindowHost* gHost = nullptr;
 }  // namespace
@@ -36,6 +40,10 @@ bool TWindowHost::IsFullscreen() { return false; }
 bool TWindowHost::IsFlipDone() { return true; }
 bool TWindowHost::IsHostedOrEmbedded() { return false; }
 int32_t TWindowHost::GetMouseMode() { return 0; }
+uint32_t TWindowHost::GetDoubleClickTime() { return kDefaultDoubleClickTime; }
+TPoint TWindowHost::GetDoubleClickSize() {
+    return TPoint(kDefaultDoubleClickSize, kDefaultDoubleClickSize);
+}
 void TWindowHost::PostQuit(int32_t) {}
 TTaskList* TWindowHost::GetAppTaskList() { return nullptr; }
 TStringTable* TWindowHost::GetStringTable() { return nullptr; }

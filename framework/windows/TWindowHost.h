@@ -72,6 +72,11 @@ public:
     virtual bool IsHostedOrEmbedded();
     // 0 absolute, 1 relative.
     virtual int32_t GetMouseMode();
+    // The longest time (ms) between the two presses of a double click, and
+    // the size of the rectangle the second press must lie in, centred on the
+    // first (the system's settings; 500 ms and 4 x 4 by default).
+    virtual uint32_t GetDoubleClickTime();
+    virtual TPoint GetDoubleClickSize();
     // Asks the application to end with the code.
     virtual void PostQuit(int32_t code);
     // The application's task list; null when there is none.

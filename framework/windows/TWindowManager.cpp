@@ -3,11 +3,13 @@
 // TWindowManagerDraw.cpp.
 #include "framework/windows/TWindowManager.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "framework/core/TEvent.h"
 #include "framework/script/TLuaMessageWrapper.h"
 #include "framework/script/TMessage.h"
+#include "framework/windows/TInputObserver.h"
 #include "framework/windows/TModalWindow.h"
 #include "framework/windows/TWindowHost.h"
 #include "framework/windows/TWindowScript.h"
@@ -31,6 +33,36 @@ bool IsDescendantOrSelf(const TWindow* window, const TWindow* ancestor) {
 
 bool Names(const TWindow* window, const str& name) {
     return window->GetName() == name || window->GetIdText() == name;
+}
+
+// The mouse button of a press or release (0 left, 1 right, 2 middle, 3 the
+// extra buttons, which report no release); -1 for other events.
+int MouseButtonOf(const TEvent& event, bool* press) {
+    switch (event.type) {
+        case kEventLeftDown:
+            *press = true;
+            return 0;
+        case kEventLeftUp:
+            *press = false;
+            return 0;
+        case kEventMouseButton:
+            switch (event.param) {
+                case kButtonRightDown: *press = true; return 1;
+                case kButtonRightUp: *press = false; return 1;
+                case kButtonMiddleDown: *press = true; return 2;
+                case kButtonMiddleUp: *press = false; return 2;
+                case kButtonX1Down:
+                case kButtonX2Down: *press = true; return 3;
+                default: return -1;
+            }
+        default:
+            return -1;
+    }
+}
+
+bool IsPress(const TEvent& event) {
+    bool press = false;
+    return MouseButtonOf(event, &press) >= 0 && press;
 }
 }  // namespace
 
@@ -100,6 +132,13 @@ void TWindowManager::HandleEvent(const TEvent* event) {
         case kEventLeftDown:
         case kEventMouseButton:
         case kEventLeftUp:
+            if (IsForAnotherScreen(*event, top)) {
+                if (TInputObserver* observer = GetInputObserver()) observer->OnMouseDropped(*event, top);
+                DeliverPostedMessages();
+                break;
+            }
+            DispatchMouse(event);
+            break;
         case kEventMouseMove:
         case kEventMouseHover:
             DispatchMouse(event);
@@ -137,6 +176,7 @@ void TWindowManager::DispatchMouse(const TEvent* event) {
     if (!mTracked.empty()) {
         // Over a copy: handlers untrack themselves and others.
         const std::vector<TWindow*> tracked(mTracked.begin(), mTracked.end());
+        bool received = false;
         for (TWindow* window : tracked) {
             if (!IsTracked(window)) continue;
             TRect rect;
@@ -153,14 +193,29 @@ void TWindowManager::DispatchMouse(const TEvent* event) {
                 copy.x = point.x;
                 copy.y = point.y;
             }
+            TInputObserver* observer = GetInputObserver();
+            if (observer && !received) observer->OnMouseTarget(*event, window);
+            received = true;
             window->HandleEvent(&copy, false);
             if (GetTopModal() != top) break;
+        }
+        // A press outside every window that tracked the mouse (they have
+        // left it) belongs to the window under it, as it would had they
+        // seen the pointer leave before.
+        if (!received && IsPress(*event) && GetTopModal() == top && mTracked.empty()) {
+            DispatchToWindowAt(event, top);
+            return;
         }
         DeliverPostedMessages();
         return;
     }
 
     if (event->type == kEventMouseMove && mode == kMouseRelative) return;
+    DispatchToWindowAt(event, top);
+}
+
+void TWindowManager::DispatchToWindowAt(const TEvent* event, TModalWindow* top) {
+    const TPoint screenPoint(event->x, event->y);
     TPoint point = screenPoint;
     top->ScreenToClient(&point);
     TWindow* target = top->WindowAtPoint(&point, -1);
@@ -172,8 +227,56 @@ void TWindowManager::DispatchMouse(const TEvent* event) {
     target->ScreenToClient(&point);
     copy.x = point.x;
     copy.y = point.y;
+    if (TInputObserver* observer = GetInputObserver()) observer->OnMouseTarget(*event, target);
     target->HandleEvent(&copy, false);
     DeliverPostedMessages();
+}
+
+// --- clicks and screens --------------------------------------------------------------
+
+bool TWindowManager::IsForAnotherScreen(const TEvent& event, const TModalWindow* top) {
+    bool press = false;
+    const int button = MouseButtonOf(event, &press);
+    if (button < 0 || button >= kMouseButtons) return false;
+    TOpenPress& open = mOpenPresses[button];
+    if (!press) {
+        // A release ends the press of its button: it goes where the press
+        // went, and nowhere when the press was made on another screen.
+        if (!open.open) return false;
+        open.open = false;
+        return open.dropped || open.screen != top->GetId();
+    }
+    bool dropped = false;
+    if (event.time != 0) {
+        const bool shownBefore = mShown && mShownId == top->GetId() &&
+                                 static_cast<int32_t>(event.time - mShownTime) >= 0;
+        TWindowHost* host = GetWindowHost();
+        const TPoint size = host->GetDoubleClickSize();
+        const bool secondOfDouble =
+            mLastPress && mLastPressScreen != top->GetId() &&
+            event.time - mLastPressTime <= host->GetDoubleClickTime() &&
+            std::abs(event.x - mLastPressPoint.x) <= size.x / 2 &&
+            std::abs(event.y - mLastPressPoint.y) <= size.y / 2;
+        dropped = !shownBefore || secondOfDouble;
+        if (!dropped) {
+            mLastPress = true;
+            mLastPressTime = event.time;
+            mLastPressPoint = TPoint(event.x, event.y);
+            mLastPressScreen = top->GetId();
+        }
+    }
+    open.open = true;
+    open.dropped = dropped;
+    open.screen = top->GetId();
+    return dropped;
+}
+
+void TWindowManager::NoteTopShown(uint32_t now) {
+    const TModalWindow* top = GetTopModal();
+    if (top == nullptr || (mShown && mShownId == top->GetId())) return;
+    mShown = true;
+    mShownId = top->GetId();
+    mShownTime = now;
 }
 
 void TWindowManager::SetFocus(TWindow* window) {

@@ -157,6 +157,16 @@ private:
     TWindowManager& operator=(const TWindowManager&) = delete;
 
     void DispatchMouse(const TEvent* event);
+    // Hit-tests the event's point from the top modal window down and gives
+    // the event to the deepest window there.
+    void DispatchToWindowAt(const TEvent* event, TModalWindow* top);
+    // A press made before the top modal window was shown, the second press
+    // of a double click whose first press was made on another screen, and
+    // the release of such a press or of a press made on another screen:
+    // they belong to a screen that is no longer in front.
+    bool IsForAnotherScreen(const TEvent& event, const TModalWindow* top);
+    // A frame has been presented: the top modal window is shown from now on.
+    void NoteTopShown(uint32_t now);
     // OnMouseLeave to every tracked window (from a copy); the list is emptied.
     void LeaveAllTracked();
 
@@ -178,6 +188,26 @@ private:
     TWindowScript* mScript;                // not owned
     std::list<TMessage*> mPosted;          // owned
     std::list<TMessageListener*> mListeners;  // owned
+
+    // The mouse buttons whose clicks are told apart: left, right, middle.
+    static const int kMouseButtons = 3;
+    // The press of one mouse button not yet released.
+    struct TOpenPress {
+        bool open = false;
+        bool dropped = false;   // its release is dropped as well
+        uint32_t screen = 0;    // id of the modal window on top when it was made
+    };
+    TOpenPress mOpenPresses[kMouseButtons];
+    // The modal window on top in the last frame presented (its id) and the
+    // application time when it was first presented on top.
+    bool mShown = false;
+    uint32_t mShownId = 0;
+    uint32_t mShownTime = 0;
+    // The last press taken, for telling the second press of a double click.
+    bool mLastPress = false;
+    uint32_t mLastPressTime = 0;
+    TPoint mLastPressPoint;
+    uint32_t mLastPressScreen = 0;
 };
 
 // Marks the next frame for drawing when a window manager exists.

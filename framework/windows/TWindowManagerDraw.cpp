@@ -48,6 +48,8 @@ void TWindowManager::DrawFrame() {
     DrawModalStack(0);
     for (TWindow* overlay : mOverlayWindows) overlay->DrawTree(0);
     host->EndDraw(true);
+    // A frame whose drawing stopped short shows no new top layer.
+    if (!mDrawAborted && host->IsDeviceReady()) NoteTopShown(host->GetTime());
 }
 
 void TWindowManager::DrawModalStack(int pass) {

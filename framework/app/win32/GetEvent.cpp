@@ -17,6 +17,7 @@
 #include "framework/core/TraceLog.h"
 #include "framework/graphics/TPlatform.h"
 #include "framework/graphics/TRenderer.h"
+#include "framework/windows/TInputObserver.h"
 #include "framework/windows/TWindowManager.h"
 #include "web/HostBridge.h"
 
@@ -187,13 +188,17 @@ bool TWin32App::FilterButtonMessage(UINT message) {
 
 void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
     MakeEvent(event, kEventNone, 0, 0, 0, 0);
+    TPoint cursor;
     const WPARAM wParam = message.wParam;
     const LPARAM lParam = message.lParam;
     const int32_t key = static_cast<int32_t>(wParam);
 
     if (IsButtonMessage(message.message)) {
         if (!FilterButtonMessage(message.message)) return;
-        TPoint cursor = CursorPosition();
+        const TPumpNote note = MouseEventPoint(message, &cursor);
+        // Moves the system took before this message are out of date from now.
+        mLastButtonMessageTime = message.time;
+        mHasButtonMessageTime = message.time != 0;
         const int32_t buttons = GetModifierBits(static_cast<uint16_t>(LOWORD(wParam)));
         switch (message.message) {
         case WM_LBUTTONDOWN:
@@ -246,6 +251,8 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
         default:
             break;
         }
+        StampTime(message, event);
+        ObserveMouseEvent(message, event, note);
         return;
     }
 
@@ -297,8 +304,14 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
         MakeEvent(event, kEventChar, 0, 0, key, KeyboardModifiers());
         break;
     case WM_MOUSEMOVE: {
-        TPoint cursor = CursorPosition();
+        const TPumpNote note = MouseEventPoint(message, &cursor);
         MakeEvent(event, kEventMouseMove, cursor.x, cursor.y, 0, 0);
+        if (IsOutOfOrder(message)) {
+            ObserveMouseEvent(message, event, kPumpOutOfOrder);
+            MakeEvent(event, kEventNone, 0, 0, 0, 0);
+        } else {
+            ObserveMouseEvent(message, event, note);
+        }
         if (!mHoverArmed) mHoverArmed = ArmHoverTracking();
         if (!mLeaveArmed) {
             TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, mWindow, 0};
@@ -308,8 +321,14 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
     }
     case WM_MOUSEHOVER: {
         mHoverArmed = ArmHoverTracking();
-        TPoint cursor = CursorPosition();
+        const TPumpNote note = MouseEventPoint(message, &cursor);
         MakeEvent(event, kEventMouseHover, cursor.x, cursor.y, 0, 0);
+        if (IsOutOfOrder(message)) {
+            ObserveMouseEvent(message, event, kPumpOutOfOrder);
+            MakeEvent(event, kEventNone, 0, 0, 0, 0);
+        } else {
+            ObserveMouseEvent(message, event, note);
+        }
         break;
     }
     case WM_CAPTURECHANGED:
@@ -320,6 +339,73 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
     default:
         break;
     }
+    StampTime(message, event);
+}
+
+bool TWin32App::MessagePoint(const MSG& message, TPoint* point) const {
+    POINT at = {GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+    switch (message.message) {
+    case WM_MOUSEWHEEL:
+        break;  // already in desktop coordinates
+    case WM_MOUSEMOVE:
+    case WM_MOUSEHOVER:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN:
+        if (message.hwnd == nullptr || !ClientToScreen(message.hwnd, &at)) return false;
+        break;
+    default:
+        return false;
+    }
+    // As the display maps the system cursor into the play area.
+    TPlatform* platform = TPlatform::Instance();
+    const TPoint origin = platform ? platform->GetScreenOrigin() : TPoint(0, 0);
+    const float scale = mWindowScale != 0.0f ? mWindowScale : 1.0f;
+    *point = TPoint(static_cast<int32_t>((at.x - origin.x) / scale),
+                    static_cast<int32_t>((at.y - origin.y) / scale));
+    return true;
+}
+
+// The position a mouse event takes: the one its message carries, which is
+// where the pointer was when the system took the input. The system cursor
+// read now may already be elsewhere (the pointer moved on) or, under Wine,
+// still show an earlier place for a moment.
+TPumpNote TWin32App::MouseEventPoint(const MSG& message, TPoint* point) const {
+    if (MessagePoint(message, point)) return kPumpFromMessage;
+    *point = CursorPosition();
+    return kPumpFromDisplay;
+}
+
+// A move or hover the system took before the last button message: its
+// position is older than the click's and must not move the pointer back
+// (posted button messages overtake the system's own input in the queue).
+bool TWin32App::IsOutOfOrder(const MSG& message) const {
+    if (!mHasButtonMessageTime || message.time == 0) return false;
+    return static_cast<int32_t>(message.time - mLastButtonMessageTime) < 0;
+}
+
+// The application time at which the system took the message's input.
+void TWin32App::StampTime(const MSG& message, TEvent& event) {
+    if (event.type == kEventNone || message.time == 0) return;
+    TFramework* framework = TFramework::Instance();
+    if (framework == nullptr) return;
+    const uint32_t age = static_cast<uint32_t>(GetTickCount() - message.time);
+    // The clock the window manager reads.
+    const uint32_t taken = framework->GetTime() - age;
+    event.time = taken != 0 ? taken : 1;  // 0 means not known
+}
+
+void TWin32App::ObserveMouseEvent(const MSG& message, const TEvent& event, TPumpNote note) {
+    TInputObserver* observer = GetInputObserver();
+    if (observer == nullptr) return;
+    TPoint carried(-1, -1);
+    if (!MessagePoint(message, &carried)) carried = TPoint(-1, -1);
+    observer->OnPumpEvent(event, note, carried, CursorPosition(),
+                          static_cast<uint32_t>(GetTickCount() - message.time));
 }
 
 bool TWin32App::ArmHoverTracking() {

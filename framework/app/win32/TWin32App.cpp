@@ -106,6 +106,8 @@ TWin32App::TWin32App(HINSTANCE instance, HINSTANCE /*previousInstance*/, const c
       mClockStart(0),
       mMouseActivated(false),
       mMouseActivationTime(0),
+      mLastButtonMessageTime(0),
+      mHasButtonMessageTime(false),
       mHoverArmed(false),
       mMouseLeft(false),
       mLeaveArmed(false),

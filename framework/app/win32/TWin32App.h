@@ -25,6 +25,7 @@
 #include "framework/core/TTaskList.h"
 #include "framework/core/str.h"
 #include "framework/graphics/TFontCache.h"
+#include "framework/windows/TInputObserver.h"
 
 class TAssetManager;
 class TQvMiniVecDraw;
@@ -105,6 +106,9 @@ public:
 
     // --- event pump (one event per call) ---
     void GetEvent(TEvent& event);
+    // What the pump makes of one message taken from the queue (before it
+    // passes the message on); the time the system took it stamps the event.
+    void TranslateMessageToEvent(const MSG& message, TEvent& event);
     bool ArmHoverTracking();
     void BringToFront();
 
@@ -169,7 +173,15 @@ private:
 
     void ReadVersionBlock();
     void NoteForLog(str line);
-    void TranslateMessageToEvent(const MSG& message, TEvent& event);
+    // The play-area point of the coordinates a mouse message carries; false
+    // when it carries none.
+    bool MessagePoint(const MSG& message, TPoint* point) const;
+    TPumpNote MouseEventPoint(const MSG& message, TPoint* point) const;
+    bool IsOutOfOrder(const MSG& message) const;
+    void StampTime(const MSG& message, TEvent& event);
+    // Tells the input observer, when one is installed, what the pump made of
+    // a mouse message.
+    void ObserveMouseEvent(const MSG& message, const TEvent& event, TPumpNote note);
     bool FilterButtonMessage(UINT message);
     void RunDisplayRecovery();
 
@@ -197,6 +209,9 @@ private:
     uint32_t mClockStart;
     bool mMouseActivated;
     uint32_t mMouseActivationTime;
+    // System time (MSG::time) of the last button message the pump took.
+    DWORD mLastButtonMessageTime;
+    bool mHasButtonMessageTime;
     bool mHoverArmed;
     bool mMouseLeft;
     bool mLeaveArmed;

@@ -110,6 +110,15 @@ LRESULT HandleMessage(TFramework* framework, HWND window, UINT message, WPARAM w
         GreySizeCommand(window);
         return 0;
     case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN:
+        // Every mouse message that carries the pointer's place brings the
+        // software cursor there, a click as well as a move.
         if (TPlatform* platform = TPlatform::Instance()) {
             platform->UpdateScreenRect();
             platform->UpdateMouse(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));

@@ -422,6 +422,53 @@ TEST_F(TButtonTest, AButtonThatOpenedADialogIsNormalWhenTheDialogCloses) {
     }
 }
 
+// A button acts on a release that follows its own press, and only then,
+// however the pointer's events come between two buttons. (A press outside
+// the hovered button that has not yet seen the pointer leave is the other
+// button's: it used to reach no window at all.)
+TEST_F(TButtonTest, AButtonActsOnAReleaseAfterItsOwnPress) {
+    TButton* a = MakeButton("name = 'a'");
+    TButton* b = MakeButton("name = 'b', x = 40");
+    a->SetAction(new NoteAction());
+    b->SetAction(new NoteAction());
+    struct Step {
+        int32_t type;
+        int x, y;  // from a's top left; b's lies 30 to the right
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> actions;
+    } cases[] = {
+        {"a click on a", {{kEventMouseMove, 5, 5}, {kEventLeftDown, 5, 5}, {kEventLeftUp, 5, 5}}, {"action a"}},
+        {"a hovered, then a press and release on b",
+         {{kEventMouseMove, 5, 5}, {kEventLeftDown, 35, 5}, {kEventLeftUp, 35, 5}},
+         {"action b"}},
+        {"a pressed, released on b",
+         {{kEventMouseMove, 5, 5}, {kEventLeftDown, 5, 5}, {kEventMouseMove, 35, 5}, {kEventLeftUp, 35, 5}},
+         {}},
+        {"a pressed, released on b without a move between",
+         {{kEventMouseMove, 5, 5}, {kEventLeftDown, 5, 5}, {kEventLeftUp, 35, 5}},
+         {}},
+        {"b pressed, the pointer back on a, released there",
+         {{kEventMouseMove, 35, 5}, {kEventLeftDown, 35, 5}, {kEventMouseMove, 5, 5}, {kEventLeftUp, 5, 5}},
+         {}},
+        {"a release alone", {{kEventMouseMove, 5, 5}, {kEventLeftUp, 5, 5}}, {}},
+    };
+    for (const auto& c : cases) {
+        ProbeJournal().clear();
+        for (const Step& step : c.steps) Pump(step.type, 110 + step.x, 110 + step.y);
+        std::vector<std::string> actions;
+        for (const std::string& entry : ProbeJournal()) {
+            if (entry.compare(0, 7, "action ") == 0) actions.push_back(entry);
+        }
+        EXPECT_EQ(c.actions, actions) << c.name;
+        // The pointer leaves both before the next walk.
+        Move(150, 80);
+        EXPECT_TRUE(manager->GetTrackedWindows().empty()) << c.name;
+    }
+}
+
 TEST_F(TButtonTest, DeletingATrackedButtonLeavesFirst) {
     TButton* button = MakeButton("name = 'gone'");
     Move(5, 5);

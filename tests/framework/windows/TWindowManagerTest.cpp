@@ -2,6 +2,8 @@
 // deferred deletion and shutdown.
 #include <algorithm>
 
+#include "framework/core/TEvent.h"
+
 #include "framework/script/TMessage.h"
 #include "tests/framework/windows/WindowTestSupport.h"
 
@@ -19,6 +21,28 @@ protected:
     }
     bool Logged(const std::string& entry) const {
         return std::find(Journal().begin(), Journal().end(), entry) != Journal().end();
+    }
+    // What reached the window's handlers (its drawing left out).
+    std::vector<std::string> Handled(const std::string& name) const {
+        std::vector<std::string> out;
+        for (const std::string& e : Entries(name + " ")) {
+            if (e != name + " draw") out.push_back(e);
+        }
+        return out;
+    }
+    // One event of the system's input, taken at time on the application
+    // clock.
+    void PumpAt(int32_t type, int32_t x, int32_t y, uint32_t time, int32_t param = 0) {
+        TEvent event = MakeTestEvent(type, x, y, param);
+        event.time = time;
+        manager->HandleEvent(&event);
+    }
+    // Presents a frame (the frame period has passed): what is on top now is
+    // shown from the clock's time on.
+    void Present() {
+        clock.Advance(100);
+        manager->SetDirty();
+        Pump(kEventIdle);
     }
     std::vector<std::string> Delivered() const {
         std::vector<std::string> out;
@@ -312,3 +336,144 @@ TEST_F(TWindowManagerTest, InstanceIsNullWhileManagerIsDestroyed) {
 }
 
 }  // namespace
+
+// A click belongs to the screen it was made on. Each mouse button's press
+// made before the dialog on top was shown is dropped, and its release with
+// it; once the dialog is shown its clicks count.
+TEST_F(TWindowManagerTest, ClicksMadeBeforeTheTopDialogWasShownAreDropped) {
+    const struct {
+        const char* name;
+        int32_t down, downParam, up, upParam;
+        const char* downNote;
+        const char* upNote;
+    } buttons[] = {
+        {"left", kEventLeftDown, 0, kEventLeftUp, 0, "target down 10,10", "target up 10,10"},
+        {"right", kEventMouseButton, kButtonRightDown, kEventMouseButton, kButtonRightUp, "target button 1 10,10",
+         "target button 0 10,10"},
+        {"middle", kEventMouseButton, kButtonMiddleDown, kEventMouseButton, kButtonMiddleUp, "target button 3 10,10",
+         "target button 2 10,10"},
+    };
+    Present();
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        // The click is made on the screen; the dialog that its handling (or a
+        // timer) opens comes up before the click is handled.
+        const uint32_t made = clock.Get() + 10;
+        ProbeModal* dialog = PushDialog("dialog", 0, 0, 480, 360);
+        ProbeWindow* target = AddProbe(dialog, "target", 10, 10, 50, 50);
+        target->handleMouse = true;
+        ProbeJournal().clear();
+        PumpAt(b.down, 20, 20, made, b.downParam);
+        PumpAt(b.up, 20, 20, made + 50, b.upParam);
+        EXPECT_TRUE(Handled("target").empty());
+        // Shown, the dialog takes the next click (made later than the double
+        // click time would join it to anything).
+        Present();
+        clock.Advance(1000);
+        PumpAt(b.down, 20, 20, clock.Get(), b.downParam);
+        PumpAt(b.up, 20, 20, clock.Get() + 50, b.upParam);
+        EXPECT_EQ((std::vector<std::string>{b.downNote, b.upNote}), Handled("target"));
+        manager->PopModal("dialog");
+        Present();
+    }
+}
+
+// A hasty double click: its second press, made where the first was and
+// within the double click time, belongs to the screen of the first, even
+// when the next screen is shown by then.
+TEST_F(TWindowManagerTest, TheSecondPressOfADoubleClickBelongsToTheScreenOfTheFirst) {
+    const struct {
+        const char* name;
+        int32_t dx, dy;
+        uint32_t after;  // ms between the two presses
+        bool dropped;
+    } cases[] = {
+        {"same place, 100 ms later", 0, 0, 100, true},
+        {"2 pixels away", 2, -2, 100, true},
+        {"3 pixels away", 3, 0, 100, false},
+        {"at the double click time", 0, 0, 500, true},
+        {"after the double click time", 0, 0, 501, false},
+    };
+    ProbeWindow* first = AddProbe(screen, "first", 10, 10, 50, 50);
+    first->handleMouse = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Present();
+        const uint32_t pressed = clock.Get() + 1;
+        PumpAt(kEventLeftDown, 20, 20, pressed);
+        PumpAt(kEventLeftUp, 20, 20, pressed + 20);
+        // The first click's action opens the next screen, which is shown at
+        // once.
+        ProbeModal* next = PushDialog("next", 0, 0, 480, 360);
+        ProbeWindow* second = AddProbe(next, "second", 10, 10, 50, 50);
+        second->handleMouse = true;
+        ProbeJournal().clear();
+        Present();
+        clock.Set(pressed + c.after);
+        PumpAt(kEventLeftDown, 20 + c.dx, 20 + c.dy, pressed + c.after);
+        PumpAt(kEventLeftUp, 20 + c.dx, 20 + c.dy, pressed + c.after + 20);
+        EXPECT_EQ(c.dropped ? 0u : 2u, Handled("second").size());
+        manager->PopModal("next");
+    }
+}
+
+// A release whose press was made on another screen (a dialog came up
+// between the two) goes nowhere; the dialog's next click is its own.
+TEST_F(TWindowManagerTest, AReleaseWhosePressWasMadeOnAnotherScreenIsDropped) {
+    UseScript();
+    ProbeWindow* below = AddProbe(screen, "below", 10, 10, 50, 50);
+    below->handleMouse = true;
+    Present();
+    PumpAt(kEventLeftDown, 20, 20, clock.Get());
+    ProbeModal* dialog = PushDialog("dialog", 0, 0, 480, 360);
+    (void)dialog;  // nothing under the point: a release would reach the dialog itself
+    Present();
+    ProbeJournal().clear();
+    ScriptDoubleLog().Clear();
+    PumpAt(kEventLeftUp, 20, 20, clock.Get());
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(Delivered().empty());  // no "mouse:up" for the dialog
+    clock.Advance(1000);
+    PumpAt(kEventLeftDown, 20, 20, clock.Get());
+    PumpAt(kEventLeftUp, 20, 20, clock.Get());
+    EXPECT_EQ((std::vector<std::string>{"4 mouse:up"}), Delivered());
+}
+
+// Events the program makes itself (no time) are never taken for clicks
+// made on another screen; nor is anything before the first frame told
+// apart from what follows when the time is unknown.
+TEST_F(TWindowManagerTest, EventsOfUnknownTimeAreNeverDropped) {
+    ProbeModal* dialog = PushDialog("dialog", 0, 0, 480, 360);
+    ProbeWindow* target = AddProbe(dialog, "target", 10, 10, 50, 50);
+    target->handleMouse = true;
+    Pump(kEventLeftDown, 20, 20);
+    Pump(kEventLeftUp, 20, 20);
+    EXPECT_EQ((std::vector<std::string>{"target down 10,10", "target up 10,10"}), Handled("target"));
+}
+
+// A press outside every window that tracks the mouse reaches the window
+// under it: the tracked window leaves first. (A move there only ends the
+// tracking, as before.)
+TEST_F(TWindowManagerTest, APressOutsideTheTrackedWindowsReachesTheWindowUnderIt) {
+    ProbeWindow* hovered = AddProbe(screen, "hovered", 10, 10, 50, 50);
+    ProbeWindow* other = AddProbe(screen, "other", 100, 10, 50, 50);
+    hovered->tracks = true;
+    hovered->handleMouse = true;
+    other->handleMouse = true;
+    Pump(kEventMouseMove, 20, 20);
+    ASSERT_EQ(manager->GetTrackedWindows().front(), hovered);
+    ProbeJournal().clear();
+    Pump(kEventLeftDown, 110, 20);
+    std::vector<std::string> seen;
+    for (const std::string& e : Journal()) {
+        if (e.compare(0, 6, "screen") != 0) seen.push_back(e);  // the screen takes the focus
+    }
+    EXPECT_EQ((std::vector<std::string>{"hovered leave", "other down 10,10"}), seen);
+    EXPECT_EQ(manager->GetMouseOver(), other);
+    // A release outside them stays with the tracked windows' rule.
+    other->tracks = true;
+    Pump(kEventMouseMove, 120, 20);
+    ProbeJournal().clear();
+    Pump(kEventLeftUp, 20, 20);
+    EXPECT_EQ((std::vector<std::string>{"other leave"}), Journal());
+}

@@ -72,6 +72,30 @@ TEST(TWindowIdentityTest, SetFlagsKeepsConstructorBitsTakesStateBits) {
 
 class TWindowTreeTest : public WindowTest {};
 
+// A window that opens a dialog over its layer when it gets a key or a
+// release and leaves the input unhandled, as a screen's Escape opens the
+// pause dialog.
+class OpeningProbe : public ProbeWindow {
+public:
+    explicit OpeningProbe(const char* name) : ProbeWindow(name) {}
+    bool OnKeyDown(uint8_t key, uint32_t modifiers) override {
+        ProbeWindow::OnKeyDown(key, modifiers);
+        return Open();
+    }
+    bool OnMouseUp(TPoint* point) override {
+        ProbeWindow::OnMouseUp(point);
+        return Open();
+    }
+
+private:
+    bool Open() {
+        ProbeModal* dialog = new ProbeModal("pause");
+        dialog->SetSize(100, 100);
+        TWindowManager::Instance()->PushModal(dialog);
+        return false;
+    }
+};
+
 TEST_F(TWindowTreeTest, AddChildGoesToFrontOnceAndRefusedAttachIsUndone) {
     ProbeWindow* a = AddProbe(screen, "a", 0, 0, 10, 10);
     ProbeWindow* b = AddProbe(screen, "b", 0, 0, 10, 10);
@@ -142,6 +166,39 @@ TEST_F(TWindowTreeTest, UnhandledReleaseAndKeyAtModalRootPostPressAnyKey) {
     EXPECT_EQ(delivered[0].name, "mouse:up");
     EXPECT_EQ(delivered[1].kind, kPressAnyKey);
     EXPECT_EQ(delivered[1].name, "raw:\x1b");
+}
+
+// Input belongs to the layer it was made on: a key or release whose
+// handler opened a dialog over the layer, unhandled, does not become the
+// dialog's "press any key" (the Escape that opens the pause dialog would
+// close it again).
+TEST_F(TWindowTreeTest, InputWhoseHandlerOpenedADialogPostsNothingForTheDialog) {
+    UseScript();
+    ProbeModal* game = PushDialog("game", 0, 0, 480, 360);
+    OpeningProbe* screenWindow = new OpeningProbe("port");
+    screenWindow->SetSize(480, 360);
+    game->AddChild(screenWindow, true);
+    game->SetFocusWindow(screenWindow);  // it takes the keys, as the port and the map do
+    const struct {
+        const char* name;
+        int32_t type;
+        int32_t param;
+        const char* seen;
+    } inputs[] = {{"Escape", kEventKeyDown, 0x1b, "port key 27"}, {"release", kEventLeftUp, 0, "port up 20,20"}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        ProbeJournal().clear();
+        ScriptDoubleLog().Clear();
+        Pump(input.type, 20, 20, input.param);
+        EXPECT_TRUE(Contains(Journal(), input.seen));
+        ASSERT_NE(nullptr, manager->GetTopModal());
+        EXPECT_EQ(str("pause"), manager->GetTopModal()->GetName());
+        for (const auto& delivered : ScriptDoubleLog().delivered) {
+            EXPECT_NE(kPressAnyKey, delivered.kind) << delivered.name;
+        }
+        manager->PopModal("pause");
+        EXPECT_EQ(screenWindow, manager->GetFocus());
+    }
 }
 
 TEST_F(TWindowTreeTest, UnconsumedMessageReachesScriptQueueOnce) {

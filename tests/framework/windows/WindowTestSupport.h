@@ -122,6 +122,9 @@ public:
     }
     bool OnMouseDown(TPoint* p) override { return NoteMouse("down", p); }
     bool OnMouseUp(TPoint* p) override { return NoteMouse("up", p); }
+    bool OnMouseButton(TPoint* p, int32_t code) override {
+        return NoteMouse(("button " + std::to_string(code)).c_str(), p);
+    }
     bool OnMouseMove(TPoint* p) override {
         if (tracks) {
             if (TWindowManager* m = TWindowManager::Instance()) m->TrackMouse(this);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -90,6 +91,8 @@ const POINT kSea = {120, 310};
 bool IsLightText(uint32_t c) { return Red(c) > 200 && Green(c) > 190 && Blue(c) > 170; }
 // How long a click rests before and between its press and release.
 const DWORD kClickPause = 200;
+// The time between the two presses of a hasty double click.
+const DWORD kDoubleClickGap = 100;
 // The software cursor's picture: 32 x 32 from the pointer.
 const int kCursorSize = 32;
 // The credits show this many pages before they start again.
@@ -113,10 +116,19 @@ struct WindowLine {
     bool IsUnder(const std::string& root) const { return path.compare(0, root.size(), root) == 0; }
 };
 
+// What the game did with the mouse's presses so far (the probe's lines after
+// "pointer"): how many, where the last one was and the window that took it.
+struct InputCount {
+    int count = 0;
+    POINT at = {-1, -1};
+    std::string path = "-";
+};
+
 struct Tree {
     std::string top;
     // Where the game reads the pointer ({-1, -1} before a probe told).
     POINT pointer = {-1, -1};
+    InputCount presses, releases, clicks, dropped;
     std::vector<WindowLine> windows;
 
     // The shown window of that name, in the top layer when one is there.
@@ -163,6 +175,17 @@ bool ParseTree(const std::string& text, Tree* tree) {
         }
         if (f.size() == 3 && f[0] == "pointer") {
             tree->pointer = POINT{std::atoi(f[1].c_str()), std::atoi(f[2].c_str())};
+            continue;
+        }
+        InputCount* count = f[0] == "press" ? &tree->presses
+                            : f[0] == "release" ? &tree->releases
+                            : f[0] == "click" ? &tree->clicks
+                            : f[0] == "dropped" ? &tree->dropped
+                                                : nullptr;
+        if (count && (f.size() == 5 || f.size() == 3)) {
+            count->count = std::atoi(f[1].c_str());
+            if (f.size() == 5) count->at = POINT{std::atoi(f[2].c_str()), std::atoi(f[3].c_str())};
+            count->path = f.back();
             continue;
         }
         if (f.size() != 12) return false;
@@ -252,6 +275,7 @@ protected:
         DeleteUserFile(kRequest);
     }
     void TearDown() override {
+        if (HasFailure()) std::printf("%s\n", InputTrace().c_str());
         // A failed run keeps what the probe answered, for a look at it.
         for (const std::string& shot : mShots) {
             if (HasFailure()) break;
@@ -276,32 +300,40 @@ protected:
         SetCursorPos(screen.x, screen.y);
         PostMessageA(mWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
-    void Click(int x, int y) {
-        // A person's click: the pointer comes to rest where the game sees
-        // it, the button is held for a moment (the game sees each state for
-        // at least a frame).
+    // A person's click: the pointer comes to rest on the point, the button
+    // is held for a moment (the game sees each state for at least a frame).
+    // The game must take it: a press and a release reach its windows, the
+    // press the window at target (a path of the probe's tree) when one is
+    // named. A click it did not take fails here, with the way its input
+    // went (the program's input trace).
+    void Click(int x, int y, const std::string& target = std::string()) {
+        Tree before;
+        ASSERT_NO_FATAL_FAILURE(Probe(&before));
         MoveTo(x, y);
         Sleep(kClickPause);
-        ASSERT_NO_FATAL_FAILURE(PointerRests(x, y));
         PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         Sleep(kClickPause);
         PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    // The game reads the pointer at (x, y): a click now lands there. The
-    // game takes the pointer's position from the system, not from the moves
-    // posted to it, and under Wine a moved pointer is now and then read
-    // where it was a moment before; the move is made again until the game
-    // sees it.
-    void PointerRests(int x, int y) {
-        Tree tree;
-        for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeout;) {
-            ASSERT_NO_FATAL_FAILURE(Probe(&tree));
-            if (tree.pointer.x == x && tree.pointer.y == y) return;
-            MoveTo(x, y);
-            Sleep(kClickPause);
+        // The probe answers once the game has handled the input posted
+        // before it; a click that ended the program (Quit) is for the step
+        // to judge.
+        Tree after;
+        if (!RequestProbe(&after)) {
+            ASSERT_FALSE(mGame.IsRunning()) << "no answer from the probe" << mLog;
+            return;
         }
-        FAIL() << "the game reads the pointer at " << tree.pointer.x << "," << tree.pointer.y << ", not at " << x
-               << "," << y << mLog;
+        const std::string where = " (the click at " + std::to_string(x) + "," + std::to_string(y) + ")";
+        ASSERT_EQ(before.dropped.count, after.dropped.count)
+            << "the game dropped the click as made before " << after.dropped.path << " was shown" << where
+            << InputTrace();
+        ASSERT_EQ(before.presses.count + 1, after.presses.count)
+            << "the game's windows took no press" << where << InputTrace();
+        ASSERT_EQ(before.releases.count + 1, after.releases.count)
+            << "the game's windows took no release" << where << InputTrace();
+        if (!target.empty()) {
+            ASSERT_TRUE(IsSelfOrInside(after.presses.path, target))
+                << "the press went to " << after.presses.path << ", not to " << target << where << InputTrace();
+        }
     }
     void Press(WPARAM key) {
         PostMessageA(mWindow, WM_KEYDOWN, key, 1);
@@ -313,37 +345,70 @@ protected:
             Sleep(30);
         }
     }
-    // Clicks the centre of the named window that the last probe showed.
+    // A hasty double click on the centre of the named window: two clicks,
+    // their presses kDoubleClickGap apart. The first must press the window;
+    // the second, made on the screen the first one leaves, must be dropped
+    // (its press and its release), whenever the next screen shows.
+    void DoubleClick(const Tree& tree, const std::string& name) {
+        const WindowLine* w = tree.Find(name);
+        ASSERT_NE(nullptr, w) << "no window " << name << " on the screen";
+        const POINT at = w->Centre();
+        const std::string target = w->path;
+        Tree before;
+        ASSERT_NO_FATAL_FAILURE(Probe(&before));
+        MoveTo(at.x, at.y);
+        Sleep(kClickPause);
+        for (int click = 0; click < 2; ++click) {
+            if (click > 0) Sleep(kDoubleClickGap / 2);
+            PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+            Sleep(kDoubleClickGap / 2);
+            PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        }
+        Tree after;
+        ASSERT_NO_FATAL_FAILURE(Probe(&after));
+        ASSERT_EQ(before.presses.count + 1, after.presses.count) << "presses taken by " << name << " clicked twice"
+                                                                 << InputTrace();
+        ASSERT_TRUE(IsSelfOrInside(after.presses.path, target))
+            << "the first press went to " << after.presses.path << ", not to " << target << InputTrace();
+        ASSERT_EQ(before.clicks.count + 1, after.clicks.count) << "buttons pressed by " << name << " clicked twice"
+                                                               << InputTrace();
+        ASSERT_EQ(before.dropped.count + 2, after.dropped.count)
+            << "the second click on " << name << " was not dropped" << InputTrace();
+    }
+
+    // Clicks the centre of the named window that the last probe showed; the
+    // press must reach that window.
     void ClickWindow(const Tree& tree, const std::string& name) {
         const WindowLine* w = tree.Find(name);
         ASSERT_NE(nullptr, w) << "no window " << name << " on the screen";
         const POINT centre = w->Centre();
-        Click(centre.x, centre.y);
+        ASSERT_NO_FATAL_FAILURE(Click(centre.x, centre.y, w->path));
     }
 
-    // Picks a radio button of the list: the pointer rests on it until it
-    // shows its hover picture, then clicks; true once it is switched on.
+    // Picks a radio button of the list with a click; true once it is
+    // switched on.
     bool Pick(const std::string& name, Tree* tree) {
         const WindowLine* w = tree->Find(name);
         if (w == nullptr) return false;
-        const POINT centre = w->Centre();
-        // The pointer keeps moving a little over the button, as a hand's
-        // does, until the button shows it is under the pointer.
-        int step = 0;
-        const auto hovered = [&](const Tree& t) {
-            const WindowLine* b = t.Find(name);
-            if (b && b->state == kHoverState) return true;
-            MoveTo(centre.x + (++step % 2) * 2, centre.y);
-            return false;
-        };
-        if (!WaitFor(hovered, tree)) return false;
-        Click(centre.x, centre.y);
+        Click(w->Centre().x, w->Centre().y, w->path);
+        if (::testing::Test::HasFatalFailure()) return false;
         return WaitFor(
             [&](const Tree& t) {
                 const WindowLine* b = t.Find(name);
                 return b && b->toggled == "1";
             },
             tree);
+    }
+
+    // The end of the program's input trace: the mouse events it made, the
+    // windows that took them, the buttons' states and presses.
+    std::string InputTrace() const {
+        const std::string text = ReadText(UserFile(kInputTrace));
+        size_t start = text.size();
+        for (int lines = 0; start > 0 && lines <= kTraceLines; --start) {
+            if (text[start - 1] == '\n') ++lines;
+        }
+        return "\n--- the game's input trace (" + UserFile(kInputTrace) + "), its end:\n" + text.substr(start);
     }
 
     // --- what the program shows ------------------------------------------
@@ -381,18 +446,25 @@ protected:
         ASSERT_TRUE(copied) << "the window's picture could not be read";
     }
 
-    // The screen and window tree after the next frame.
+    // The screen and window tree after the next frame, once the game has
+    // handled the input posted before the request.
     void Probe(Tree* tree, Picture* picture = nullptr) {
+        ASSERT_TRUE(RequestProbe(tree)) << "no answer from the probe" << mLog;
+        if (picture) {
+            ASSERT_NO_FATAL_FAILURE(Shot("player_probe" + std::to_string(mShots.size() - 1) + ".bmp", picture));
+        }
+    }
+    // Asks the probe for the tree; false when no answer came (the program
+    // ended, or the time is up).
+    bool RequestProbe(Tree* tree) {
         const std::string name = "player_probe" + std::to_string(mShots.size());
         mShots.push_back(name);
         const std::string answer = UserFile(name + ".txt");
         DeleteFileA(answer.c_str());
-        ASSERT_TRUE(WriteText(UserFile(kRequest), name));
-        ASSERT_TRUE(WaitForFile(answer, mGame, kStepTimeout)) << "no answer from the probe" << mLog;
-        ASSERT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
-        if (picture) {
-            ASSERT_NO_FATAL_FAILURE(Shot(name + ".bmp", picture));
-        }
+        if (!WriteText(UserFile(kRequest), name)) return false;
+        if (!WaitForFile(answer, mGame, kStepTimeout)) return false;
+        EXPECT_TRUE(ParseTree(ReadText(answer), tree)) << answer;
+        return true;
     }
 
     // Probes until done(tree) holds; false when the time is up or the game
@@ -419,8 +491,33 @@ protected:
         }
         return false;
     }
+    // The window is in the top layer, shown and laid out (it has an extent).
+    static bool IsReady(const Tree& tree, const std::string& name) {
+        const WindowLine* w = tree.Find(name);
+        return w && w->IsUnder(tree.top) && w->rect.right > w->rect.left && w->rect.bottom > w->rect.top;
+    }
     bool WaitForWindow(const std::string& name, Tree* tree, DWORD timeout = kStepTimeout) {
-        return WaitFor([&](const Tree& t) { return t.InTop(name); }, tree, timeout);
+        return WaitFor([&](const Tree& t) { return IsReady(t, name); }, tree, timeout);
+    }
+    // The top layer is the one the layout file made (a layer's name is its
+    // file's).
+    static bool IsScreen(const Tree& tree, const std::string& layout) {
+        return tree.top.size() >= layout.size() &&
+               tree.top.compare(tree.top.size() - layout.size(), layout.size(), layout) == 0;
+    }
+    // The screen laid out by the layout file is the top layer and whole:
+    // every window the step reads or clicks is there and laid out.
+    bool WaitForScreen(const std::string& layout, const std::vector<std::string>& windows, Tree* tree,
+                       DWORD timeout = kStepTimeout) {
+        return WaitFor(
+            [&](const Tree& t) {
+                if (!IsScreen(t, layout)) return false;
+                for (const std::string& name : windows) {
+                    if (!IsReady(t, name)) return false;
+                }
+                return true;
+            },
+            tree, timeout);
     }
     bool WaitForLabel(const std::string& name, const std::string& label, Tree* tree) {
         return WaitFor([&](const Tree& t) { return t.Label(name) == label; }, tree);
@@ -527,9 +624,10 @@ protected:
     }
 
     static constexpr const char* kRequest = "probe-request.txt";
+    static constexpr const char* kInputTrace = "inputtrace.txt";
+    static constexpr int kTraceLines = 40;
     // A button's visual state while pressed, as the probe writes it.
     static constexpr const char* kPressedState = "1";
-    static constexpr const char* kHoverState = "2";
     static constexpr const char* kKeptFiles[] = {"prefs.dat", "hiscore.dat"};
 
     std::unique_ptr<ScratchGame> mScratch;
@@ -568,7 +666,8 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
 
     // Play without a player opens the profiles, as the menu asks.
     ClickWindow(tree, "play");
-    ASSERT_TRUE(WaitForWindow("profiles", &tree)) << "Play without a player" << mLog;
+    ASSERT_TRUE(WaitForScreen("ui/profiles.lua", {"status", "close", "nameedit", "create"}, &tree))
+        << "Play without a player" << mLog;
     CheckScreen(tree, "profiles");
     EXPECT_EQ(kNoPlayers, tree.Label("status"));
 
@@ -994,7 +1093,6 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         ASSERT_TRUE(roll && stop);
         const POINT on = roll->Centre(), halt = stop->Centre();
         MoveTo(on.x, on.y);
-        ASSERT_NO_FATAL_FAILURE(PointerRests(on.x, on.y));
         PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(on.x, on.y));
         Sleep(kClickPause);
         // Not before the game could start the roll: the press's release.
@@ -1002,7 +1100,6 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(on.x, on.y));
         ASSERT_NO_FATAL_FAILURE(rowRolls(4));
         MoveTo(halt.x, halt.y);
-        ASSERT_NO_FATAL_FAILURE(PointerRests(halt.x, halt.y));
         for (int press = 0; press < 8; ++press) {
             PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(halt.x, halt.y));
             Sleep(40);
@@ -1174,6 +1271,48 @@ TEST_F(PlayerProcessTest, ThePlayerPlaysTheDemoByMouseAndKeys) {
         EXPECT_FALSE(tree.InTop("name2")) << "a second entry: " << tree.Label("name2");
     }
     CloseDialog("highscores", "back", 0, &tree);
+
+    // A new game's voyage to the harbour, for a hasty player and one who
+    // plays by keys. Each double click does one thing: its second click was
+    // made on the screen the first one left, not on the button that lies in
+    // its place on the next screen. Play twice opens one map (not the map's
+    // Back).
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(tree, "play"));
+    ASSERT_TRUE(WaitForScreen("ui/map.lua", {"harbour", "back", "to_port"}, &tree)) << "Play clicked twice" << mLog;
+    ClickWindow(tree, "harbour");
+    ASSERT_TRUE(WaitForScreen("ui/port.lua", {"port", "back", "to_map"}, &tree, kVoyageTimeout))
+        << "the voyage of the new game" << mLog;
+    // Escape in the harbour pauses the game: the pause dialog is on the
+    // screen; Escape there resumes.
+    {
+        Picture harbour, paused;
+        ASSERT_NO_FATAL_FAILURE(Probe(&tree, &harbour));
+        Press(VK_ESCAPE);
+        ASSERT_TRUE(WaitForShot([](const Tree& t, const Picture&) { return IsScreen(t, "ui/pausedialog.lua") && IsReady(t, "resume"); },
+                                &tree, &paused))
+            << "Escape in the harbour: top layer " << tree.top << mLog;
+        CheckScreen(tree, "pause in the harbour");
+        const WindowLine* panel = tree.Find("panel");
+        ASSERT_NE(nullptr, panel);
+        const RECT box = panel->rect;
+        EXPECT_GT(Changed(paused, harbour, box), (box.right - box.left) * (box.bottom - box.top) / 2)
+            << "the pause dialog's panel is not on the screen";
+        Press(VK_ESCAPE);
+        ASSERT_TRUE(WaitForScreen("ui/port.lua", {"port", "back", "to_map"}, &tree)) << "Escape in the pause dialog" << mLog;
+    }
+    // To map twice leaves the ship in the harbour's waters: the map's To
+    // port, in the place of To map, sets no sail.
+    const std::string date = tree.Label("date");
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(tree, "to_map"));
+    ASSERT_TRUE(WaitForScreen("ui/map.lua", {"harbour", "back"}, &tree)) << "To map clicked twice" << mLog;
+    EXPECT_EQ(date, tree.Label("date")) << "To map clicked twice";
+    // Back twice in the harbour leaves the player on the map, in the game.
+    ClickWindow(tree, "harbour");
+    ASSERT_TRUE(WaitForScreen("ui/port.lua", {"port", "back"}, &tree, kVoyageTimeout)) << "the second voyage" << mLog;
+    ASSERT_NO_FATAL_FAILURE(DoubleClick(tree, "back"));
+    ASSERT_TRUE(WaitForScreen("ui/map.lua", {"harbour", "back"}, &tree)) << "Back clicked twice in the harbour" << mLog;
+    ClickWindow(tree, "back");
+    ASSERT_TRUE(WaitForScreen("ui/mainmenu.lua", {"quit"}, &tree)) << "Back on the map" << mLog;
 
     // Quit ends the program.
     ClickWindow(tree, "quit");

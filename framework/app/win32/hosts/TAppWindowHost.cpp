@@ -54,6 +54,12 @@ int32_t TAppWindowHost::GetMouseMode() {
     return framework ? framework->GetMouseMode() : 0;
 }
 
+uint32_t TAppWindowHost::GetDoubleClickTime() { return ::GetDoubleClickTime(); }
+
+TPoint TAppWindowHost::GetDoubleClickSize() {
+    return TPoint(GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK));
+}
+
 void TAppWindowHost::PostQuit(int32_t code) {
     if (TFramework* framework = TFramework::Instance()) framework->PostQuit(code);
 }

@@ -20,6 +20,8 @@ public:
     bool IsFlipDone() override;
     bool IsHostedOrEmbedded() override;
     int32_t GetMouseMode() override;
+    uint32_t GetDoubleClickTime() override;
+    TPoint GetDoubleClickSize() override;
     void PostQuit(int32_t code) override;
     TTaskList* GetAppTaskList() override;
     TStringTable* GetStringTable() override;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "framework/core/TTask.h"
+#include "framework/windows/TInputObserver.h"
 #include "tests/framework/core/FakeAppClock.h"
 
 using apptest::AppFixture;
@@ -30,6 +31,15 @@ protected:
         keys[VK_CONTROL] = control ? 0x80 : 0;
         keys[VK_MENU] = 0;
         SetKeyboardState(keys);
+    }
+
+    // The display's play area starts at the window's client area (as in a
+    // window at scale 1); its top left on the desktop.
+    POINT PlaceDisplayOnTheClientArea() {
+        POINT origin = {0, 0};
+        ClientToScreen(window, &origin);
+        FakeDisplay().screenOrigin = TPoint(origin.x, origin.y);
+        return origin;
     }
 
     // Posts one message to the main window and returns the next event; what
@@ -107,30 +117,130 @@ TEST_F(EventPumpTest, KeyMessages) {
     }
 }
 
-TEST_F(EventPumpTest, MouseMessagesUseTheDisplaysCursor) {
+// Mouse events take the place the message carries - where the pointer was
+// when the system took the input - not the system cursor read later (the
+// display's position stands elsewhere here), mapped into the play area as
+// the display maps the cursor.
+TEST_F(EventPumpTest, MouseMessagesCarryTheirOwnPosition) {
     StartApp("game.exe");
     FakeDisplay().mouse = TPoint(123, -45);
+    const POINT origin = PlaceDisplayOnTheClientArea();
+    const LPARAM at = MAKELPARAM(31, 42);
+    const LPARAM onDesktop = MAKELPARAM(origin.x + 31, origin.y + 42);
     const WPARAM shiftCtrl = MK_SHIFT | MK_CONTROL;
     const TEventCase cases[] = {
-        {"left down", false, false, WM_LBUTTONDOWN, shiftCtrl | MK_LBUTTON, MAKELPARAM(1, 2), kEventLeftDown, 0, 123, -45, 3},
-        {"left up", false, false, WM_LBUTTONUP, shiftCtrl, 0, kEventLeftUp, 0, 123, -45, 0},
-        {"right down", false, false, WM_RBUTTONDOWN, MK_CONTROL, 0, kEventMouseButton, kButtonRightDown, 123, -45, kModControl},
-        {"right up", false, false, WM_RBUTTONUP, MK_CONTROL, 0, kEventMouseButton, kButtonRightUp, 123, -45, 0},
-        {"middle down", false, false, WM_MBUTTONDOWN, MK_SHIFT, 0, kEventMouseButton, kButtonMiddleDown, 123, -45, kModShift},
-        {"middle up", false, false, WM_MBUTTONUP, MK_SHIFT, 0, kEventMouseButton, kButtonMiddleUp, 123, -45, 0},
-        {"wheel forward with ctrl", false, false, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0, kEventMouseButton, kWheelForward, 123, -45, kModControl},
-        {"wheel backward", false, false, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0, kEventMouseButton, kWheelBackward, 123, -45, 0},
-        {"first x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON1 | MK_SHIFT, 0, kEventMouseButton, kButtonX1Down, 123, -45, 0},
-        {"second x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON2, 0, kEventMouseButton, kButtonX2Down, 123, -45, 0},
-        {"x button without a button", false, false, WM_XBUTTONDOWN, 0, 0, kEventNone, 0, 0, 0, 0},
-        {"move", false, false, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(5, 5), kEventMouseMove, 0, 123, -45, 0},
-        {"hover", false, false, WM_MOUSEHOVER, 0, 0, kEventMouseHover, 0, 123, -45, 0},
+        {"left down", false, false, WM_LBUTTONDOWN, shiftCtrl | MK_LBUTTON, at, kEventLeftDown, 0, 31, 42, 3},
+        {"left up", false, false, WM_LBUTTONUP, shiftCtrl, at, kEventLeftUp, 0, 31, 42, 0},
+        {"right down", false, false, WM_RBUTTONDOWN, MK_CONTROL, at, kEventMouseButton, kButtonRightDown, 31, 42, kModControl},
+        {"right up", false, false, WM_RBUTTONUP, MK_CONTROL, at, kEventMouseButton, kButtonRightUp, 31, 42, 0},
+        {"middle down", false, false, WM_MBUTTONDOWN, MK_SHIFT, at, kEventMouseButton, kButtonMiddleDown, 31, 42, kModShift},
+        {"middle up", false, false, WM_MBUTTONUP, MK_SHIFT, at, kEventMouseButton, kButtonMiddleUp, 31, 42, 0},
+        {"wheel forward with ctrl (desktop place)", false, false, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), onDesktop, kEventMouseButton, kWheelForward, 31, 42, kModControl},
+        {"wheel backward", false, false, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), onDesktop, kEventMouseButton, kWheelBackward, 31, 42, 0},
+        {"first x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON1 | MK_SHIFT, at, kEventMouseButton, kButtonX1Down, 31, 42, 0},
+        {"second x button", false, false, WM_XBUTTONDOWN, MK_XBUTTON2, at, kEventMouseButton, kButtonX2Down, 31, 42, 0},
+        {"x button without a button", false, false, WM_XBUTTONDOWN, 0, at, kEventNone, 0, 0, 0, 0},
+        {"move", false, false, WM_MOUSEMOVE, MK_SHIFT, at, kEventMouseMove, 0, 31, 42, 0},
+        {"left of and above the play area", false, false, WM_MOUSEMOVE, 0, MAKELPARAM(-5, -7), kEventMouseMove, 0, -5, -7, 0},
+        {"hover", false, false, WM_MOUSEHOVER, 0, at, kEventMouseHover, 0, 31, 42, 0},
         {"capture to another window", false, false, WM_CAPTURECHANGED, 0, 0, kEventMouseLeave, 0, 0, 0, 0},
     };
     for (const TEventCase& c : cases) ExpectEvent(c, PostAndPump(c.message, c.wParam, c.lParam));
     // The capture taken by the own window is no loss.
     TEvent own = PostAndPump(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
     EXPECT_EQ(kEventNone, own.type);
+    // The play area as the display places it on the desktop.
+    FakeDisplay().screenOrigin = TPoint(origin.x - 10, origin.y + 2);
+    const TEvent moved = PostAndPump(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(41, moved.x);
+    EXPECT_EQ(40, moved.y);
+}
+
+// What the pump made of each mouse message, as an input observer hears it.
+class PumpNotes : public TInputObserver {
+public:
+    PumpNotes() : mPrevious(SetInputObserver(this)) {}
+    ~PumpNotes() override { SetInputObserver(mPrevious); }
+    void OnPumpEvent(const TEvent& event, TPumpNote note, TPoint message, TPoint, uint32_t) override {
+        notes.push_back(std::to_string(event.type) + " " + std::to_string(message.x) + "," +
+                        std::to_string(message.y) + " note " + std::to_string(note));
+    }
+    std::vector<std::string> notes;
+
+private:
+    TInputObserver* mPrevious;
+};
+
+// A move or hover the system took before the last button message does not
+// move the pointer back: its place is older than the click's (a posted
+// click overtakes the system's own moves in the queue). Moves taken with
+// the click or after it, and moves of unknown time, count.
+TEST_F(EventPumpTest, MovesTakenBeforeTheLastButtonMessageAreDropped) {
+    StartApp("game.exe");
+    PlaceDisplayOnTheClientArea();
+    PumpNotes heard;
+    const DWORD pressed = GetTickCount() - 1000;
+    const auto message = [&](UINT kind, WPARAM wParam, DWORD time) {
+        MSG m = {};
+        m.hwnd = window;
+        m.message = kind;
+        m.wParam = wParam;
+        m.lParam = MAKELPARAM(30, 40);
+        m.time = time;
+        return m;
+    };
+    const auto translate = [&](const MSG& m) {
+        TEvent event;
+        app->TranslateMessageToEvent(m, event);
+        return event;
+    };
+    EXPECT_EQ(kEventLeftDown, translate(message(WM_LBUTTONDOWN, MK_LBUTTON, pressed)).type);
+    ReleaseCapture();
+    const struct {
+        const char* name;
+        UINT kind;
+        DWORD time;
+        int32_t type;
+    } cases[] = {
+        {"a move taken before the press", WM_MOUSEMOVE, pressed - 1, kEventNone},
+        {"a hover taken before the press", WM_MOUSEHOVER, pressed - 300, kEventNone},
+        {"a move taken with the press", WM_MOUSEMOVE, pressed, kEventMouseMove},
+        {"a move taken after it", WM_MOUSEMOVE, pressed + 1, kEventMouseMove},
+        {"a move of unknown time", WM_MOUSEMOVE, 0, kEventMouseMove},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.type, translate(message(c.kind, 0, c.time)).type) << c.name;
+    EXPECT_EQ((std::vector<std::string>{"5 30,40 note 0", "8 30,40 note 2", "10 30,40 note 2", "8 30,40 note 0",
+                                        "8 30,40 note 0", "8 30,40 note 0"}),
+              heard.notes);
+    // A later button message makes the moves before it out of date in turn.
+    EXPECT_EQ(kEventLeftUp, translate(message(WM_LBUTTONUP, 0, pressed + 500)).type);
+    EXPECT_EQ(kEventNone, translate(message(WM_MOUSEMOVE, 0, pressed + 499)).type);
+}
+
+// An event made from the system's input says when the system took it, on
+// the application clock; one of unknown time says 0 (as the program's own).
+TEST_F(EventPumpTest, EventsTellWhenTheSystemTookTheirInput) {
+    StartApp("game.exe");
+    FakeAppClock fake(10000);
+    for (UINT kind : {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_KEYDOWN}) {
+        MSG m = {};
+        m.hwnd = window;
+        m.message = kind;
+        m.wParam = kind == WM_KEYDOWN ? 'A' : 0;
+        m.time = GetTickCount() - 250;
+        TEvent event;
+        app->TranslateMessageToEvent(m, event);
+        // The tick count may move on between the message and the pump.
+        const DWORD age = GetTickCount() - m.time;
+        ReleaseCapture();
+        EXPECT_NE(kEventNone, event.type) << kind;
+        EXPECT_LE(event.time, 10000u - 250u) << kind;
+        EXPECT_GE(event.time, 10000u - age) << kind;
+        m.time = 0;
+        app->TranslateMessageToEvent(m, event);
+        ReleaseCapture();
+        EXPECT_EQ(0u, event.time) << kind;
+    }
 }
 
 TEST_F(EventPumpTest, ButtonPressesCaptureTheMouse) {

@@ -216,9 +216,19 @@ TEST_F(WindowProcTest, CursorMessagesReachTheDisplay) {
     SendMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
     EXPECT_FALSE(JournalHas("Platform.ApplyCursor"));
 
-    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(12, 34));
-    EXPECT_EQ((std::vector<std::string>{"Platform.UpdateScreenRect", "Platform.UpdateMouse(12,34)"}),
-              JournalLines());
+    // Every message that carries the pointer's place in the window brings
+    // the cursor there; the wheel's (a place on the desktop) does not.
+    for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                         WM_MBUTTONDOWN, WM_MBUTTONUP, WM_XBUTTONDOWN}) {
+        JournalClear();
+        SendMessageA(window, message, 0, MAKELPARAM(12, 34));
+        EXPECT_EQ((std::vector<std::string>{"Platform.UpdateScreenRect", "Platform.UpdateMouse(12,34)"}),
+                  JournalLines())
+            << "message " << message;
+    }
+    JournalClear();
+    SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(12, 34));
+    EXPECT_FALSE(JournalHas("Platform.UpdateMouse"));
     JournalClear();
     FakeDisplay().mouse = TPoint(7, 8);
     EXPECT_EQ(0, SendMessageA(window, WM_MOUSELEAVE, 0, 0));

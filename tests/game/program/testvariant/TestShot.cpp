@@ -9,8 +9,9 @@
 //
 // The probe serves tests that play the program from outside without calling
 // its scripts: a test writes a name into "probe-request.txt" in the user
-// folder; after the next frame drawn the program writes "<name>.bmp" (the
-// screen, as TestShot) and then "<name>.txt", the window tree as the player
+// folder; once the game has handled every input and message queued when it
+// took the request, and a frame has been drawn after that, the program
+// writes "<name>.bmp" (the screen, as TestShot) and then "<name>.txt", the window tree as the player
 // meets it, and removes the request. The tree's first line is "top", a tab
 // and the path of the top modal layer; then "pointer", a tab, and where the
 // program reads the pointer now (screen pixels, x and y separated by a tab;
@@ -27,6 +28,20 @@
 // other windows); label: the text window's or button's label, tabs and line
 // breaks as spaces.
 //
+// The probe also says what became of the mouse's presses, from the input
+// observer the test variant installs: after "pointer", the lines
+//   press    count  x  y  path   left-button presses given to a window
+//   release  count  x  y  path   left-button releases given to a window
+//   click    count  path         buttons pressed (their action ran)
+//   dropped  count  path         presses and releases dropped because they
+//                                were made before the top screen was shown
+// each with the last one's position (play-area pixels) and the path of the
+// window that took it (its screen for "dropped"; "-" before the first).
+// Every step of the mouse's way is written to "inputtrace.txt" in the user
+// folder, one line each: the events the pump made (and where their
+// positions came from), the windows that took them, the buttons' state
+// changes and presses.
+//
 // For the page tests of the browser control, the test variant also reports
 // what the host bridge made of each page command: every WM_USER its window
 // receives appends "command <code> paused <0|1>" (the host pause after the
@@ -34,6 +49,7 @@
 #include "framework/core/win32/NoClassNameMacro.h"
 #include <ddraw.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,7 +63,9 @@
 #include "framework/graphics/win32/TPlatformData.h"
 #include "framework/script/LuaBinding.h"
 #include "framework/graphics/TTextBlock.h"
+#include "framework/core/TEvent.h"
 #include "framework/windows/TButton.h"
+#include "framework/windows/TInputObserver.h"
 #include "framework/windows/TModalWindow.h"
 #include "framework/windows/TText.h"
 #include "framework/windows/TWindowManager.h"
@@ -180,6 +198,110 @@ std::string PathOf(TWindow* window) {
     return path.empty() ? std::string("/") : path;
 }
 
+// One kind of mouse step as the probe reports it: how many, and the last.
+struct TInputCount {
+    int count = 0;
+    TPoint at = TPoint(-1, -1);
+    std::string path = "-";
+
+    void Note(const TPoint& point, const std::string& where) {
+        ++count;
+        at = point;
+        path = where;
+    }
+    std::string Line(const char* what, bool withPoint) const {
+        std::string line = std::string(what) + "\t" + std::to_string(count);
+        if (withPoint) line += "\t" + std::to_string(at.x) + "\t" + std::to_string(at.y);
+        return line + "\t" + path + "\r\n";
+    }
+};
+
+const char* EventName(const TEvent& event) {
+    switch (event.type) {
+        case kEventLeftDown: return "LeftDown";
+        case kEventLeftUp: return "LeftUp";
+        case kEventMouseMove: return "Move";
+        case kEventMouseHover: return "Hover";
+        case kEventMouseButton: return "Button";
+        default: return "Other";
+    }
+}
+
+const char* const kButtonStateNames[] = {"normal", "pressed", "hover", "clicked"};
+
+std::string ButtonStateName(int32_t state) {
+    return state >= 0 && state < 4 ? kButtonStateNames[state] : std::to_string(state);
+}
+
+// Counts the presses, releases and clicks for the probe and writes each
+// step into the trace file.
+class TInputTrace : public TInputObserver {
+public:
+    void Start(const std::string& folder) {
+        mPath = folder + kTraceFile;
+        DeleteFileA(mPath.c_str());
+    }
+
+    void OnPumpEvent(const TEvent& event, TPumpNote note, TPoint message, TPoint system,
+                     uint32_t age) override {
+        static const char* const kNotes[] = {"from the message", "from the display's cursor",
+                                             "dropped: taken before the last button message"};
+        Write("pump %s %d,%d param %d %s (message %d,%d; system cursor %d,%d; %u ms old)", EventName(event),
+              event.x, event.y, event.param, kNotes[note], message.x, message.y, system.x, system.y,
+              static_cast<unsigned>(age));
+    }
+    void OnMouseTarget(const TEvent& event, TWindow* window) override {
+        const std::string path = PathOf(window);
+        const TPoint at(event.x, event.y);
+        if (event.type == kEventLeftDown) mPresses.Note(at, path);
+        if (event.type == kEventLeftUp) mReleases.Note(at, path);
+        Write("to %s %d,%d -> %s", EventName(event), event.x, event.y, path.c_str());
+    }
+    void OnMouseDropped(const TEvent& event, TWindow* screen) override {
+        const std::string path = PathOf(screen);
+        mDropped.Note(TPoint(event.x, event.y), path);
+        Write("dropped %s %d,%d: made before %s was shown", EventName(event), event.x, event.y,
+              path.c_str());
+    }
+    void OnButtonState(TButton* button, int32_t from, int32_t to) override {
+        Write("button %s %s -> %s", PathOf(button).c_str(), ButtonStateName(from).c_str(),
+              ButtonStateName(to).c_str());
+    }
+    void OnButtonPress(TButton* button) override {
+        const std::string path = PathOf(button);
+        mClicks.Note(TPoint(-1, -1), path);
+        Write("click %s", path.c_str());
+    }
+
+    std::string ProbeLines() const {
+        return mPresses.Line("press", true) + mReleases.Line("release", true) + mClicks.Line("click", false) +
+               mDropped.Line("dropped", true);
+    }
+
+    static constexpr const char* kTraceFile = "inputtrace.txt";
+
+private:
+    void Write(const char* format, ...) VELM_PRINTF_FORMAT(2, 3) {
+        if (mPath.empty()) return;
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        vsnprintf(text, sizeof(text), format, arguments);
+        va_end(arguments);
+        TFramework* framework = TFramework::Instance();
+        const unsigned now = framework ? static_cast<unsigned>(framework->GetTime()) : 0;
+        FILE* out = std::fopen(mPath.c_str(), "ab");
+        if (out == nullptr) return;
+        std::fprintf(out, "%8u %s\r\n", now, text);
+        std::fclose(out);
+    }
+
+    std::string mPath;
+    TInputCount mPresses, mReleases, mClicks, mDropped;
+};
+
+TInputTrace gInputTrace;
+
 bool IsShownOnScreen(TWindow* window) {
     for (TWindow* w = window; w; w = w->GetParent()) {
         if (!w->HasFlags(kWindowVisible)) return false;
@@ -253,6 +375,7 @@ bool WriteWindowTree(const std::string& path) {
         const TPoint pointer = platform->GetMousePosition();
         text += "pointer\t" + std::to_string(pointer.x) + "\t" + std::to_string(pointer.y) + "\r\n";
     }
+    text += gInputTrace.ProbeLines();
     WriteWindow(screen, top, text);
     const std::string temporary = path + ".part";
     FILE* out = std::fopen(temporary.c_str(), "wb");
@@ -263,7 +386,10 @@ bool WriteWindowTree(const std::string& path) {
 }
 
 // Runs in every pass of the application's task list for the program's life:
-// takes a probe request, waits for a frame drawn after it, then answers it.
+// takes a probe request, waits until the game has handled every input and
+// posted message that was queued when it took the request (the main loop
+// runs this list between two events too, so a message posted before the
+// request may still wait), then for a frame drawn after that, then answers.
 class TTestProbeTask : public TTask {
 public:
     bool Ready(int32_t mode) override { return mode == 0; }
@@ -271,23 +397,32 @@ public:
         TWindowManager* manager = TWindowManager::Instance();
         const std::string folder = UserFolderPath();
         if (manager == nullptr || folder.empty()) return true;
-        if (mPending.empty()) {
-            const std::string request = folder + kRequestFile;
-            FILE* in = std::fopen(request.c_str(), "rb");
-            if (in == nullptr) return true;
-            char name[80] = "";
-            const size_t n = std::fread(name, 1, sizeof(name) - 1, in);
-            std::fclose(in);
-            std::string text(name, n);
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-                text.pop_back();
+        switch (mStage) {
+            case kIdle: {
+                const std::string request = folder + kRequestFile;
+                FILE* in = std::fopen(request.c_str(), "rb");
+                if (in == nullptr) return true;
+                char name[80] = "";
+                const size_t n = std::fread(name, 1, sizeof(name) - 1, in);
+                std::fclose(in);
+                std::string text(name, n);
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+                    text.pop_back();
+                }
+                if (!IsSafeName(text)) return true;  // written only partly yet, or not for us
+                DeleteFileA(request.c_str());
+                mPending = text;
+                mStage = kWaitInput;
+                return true;
             }
-            if (!IsSafeName(text)) return true;  // written only partly yet, or not for us
-            DeleteFileA(request.c_str());
-            mPending = text;
-            mFrameAtRequest = manager->GetLastFrameTime();
-            manager->SetDirty();
-            return true;
+            case kWaitInput:
+                if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) return true;
+                mFrameAtRequest = manager->GetLastFrameTime();
+                manager->SetDirty();
+                mStage = kWaitFrame;
+                return true;
+            case kWaitFrame:
+                break;
         }
         if (manager->GetLastFrameTime() == mFrameAtRequest) {
             manager->SetDirty();
@@ -297,12 +432,15 @@ public:
         const bool tree = WriteWindowTree(folder + mPending + ".txt");
         TraceLog("Probe %s: %s", mPending.c_str(), shot && tree ? "written" : "failed");
         mPending.clear();
+        mStage = kIdle;
         return true;
     }
 
     static constexpr const char* kRequestFile = "probe-request.txt";
 
 private:
+    enum TStage { kIdle, kWaitInput, kWaitFrame };
+    TStage mStage = kIdle;
     std::string mPending;
     uint32_t mFrameAtRequest = 0;
 };
@@ -365,6 +503,11 @@ void ReportHostCommands() {
 
 void RegisterTestFunctions() {
     SetGameGlobals(kFunctions, nullptr);
+    const std::string folder = UserFolderPath();
+    if (!folder.empty()) {
+        gInputTrace.Start(folder);
+        SetInputObserver(&gInputTrace);
+    }
     if (TFramework* framework = TFramework::Instance()) framework->AddTask(new TTestProbeTask());
     ReportHostCommands();
 }

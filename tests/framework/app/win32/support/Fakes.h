@@ -19,6 +19,7 @@ struct TFakeDisplay {
     bool setFullscreenResult = true;
     bool applyCursor = false;         // TPlatform::ApplyCursor's answer
     TPoint mouse;                     // TPlatform::GetMousePosition
+    TPoint screenOrigin;              // TPlatform::GetScreenOrigin: the play area's top left on the desktop
     TRect viewport = TRect(0, 0, 480, 360);
     std::atomic<int> cursorThreadCalls{0};   // UpdateMouse(-1, -1)
 };

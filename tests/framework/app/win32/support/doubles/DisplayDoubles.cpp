@@ -72,6 +72,8 @@ TPoint TPlatform::UpdateMouse(int x, int y) {
 
 TPoint TPlatform::GetMousePosition() { return FakeDisplay().mouse; }
 
+TPoint TPlatform::GetScreenOrigin() { return FakeDisplay().screenOrigin; }
+
 void TPlatform::HideMouse() { JournalAdd("Platform.HideMouse"); }
 
 void TPlatform::UpdateScreenRect() { JournalAdd("Platform.UpdateScreenRect"); }

@@ -30,6 +30,7 @@ void ResetFakes() {
     display.setFullscreenResult = true;
     display.applyCursor = false;
     display.mouse = TPoint();
+    display.screenOrigin = TPoint();
     display.viewport = TRect(0, 0, 480, 360);
     display.cursorThreadCalls = 0;
     TFakeWindowSystem& windows = FakeWindowSystem();
