@@ -294,16 +294,18 @@ int recordedsize(lua_State *L, int t) {
   return takesize(L, 2);
 }
 
-// The number of non-nil elements from 1 up to the first nil.
+// The number of non-nil elements from 1 up to the first nil, or up to the
+// last int position.
 int leadingelements(lua_State *L, int t) {
   int count = 0;
-  for (;;) {
+  while (count < INT_MAX) {
     lua_rawgeti(L, t, count + 1);
     const bool end = lua_isnil(L, -1) != 0;
     lua_pop(L, 1);
-    if (end) return count;
+    if (end) break;
     ++count;
   }
+  return count;
 }
 
 }  // namespace
