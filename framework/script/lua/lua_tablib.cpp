@@ -228,6 +228,12 @@ int tab_concat(lua_State *L) {
   int last = luaL_optint(L, 4, 0);
   luaL_checktype(L, kTableArg, LUA_TTABLE);
   if (last == 0) last = luaL_getn(L, kTableArg);
+  // The separators alone may make the result too long: refused before the
+  // elements are read.
+  if (last > first) {
+    const lua_Number separators = static_cast<lua_Number>(last) - first;
+    luaL_checkresultsize(L, separators * static_cast<lua_Number>(seplen));
+  }
   luaL_Buffer out;
   luaL_buffinit(L, &out);
   for (long long i = first; i <= last; ++i) {

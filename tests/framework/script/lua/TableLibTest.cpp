@@ -154,6 +154,19 @@ TEST_F(TableLibTest, Concat) {
             "45449");
 }
 
+// Separators that alone would pass the engine's result limit (256 MiB) are
+// refused before any element is read (this table has none). Elements go
+// through the library's buffer, which refuses them as they come.
+TEST_F(TableLibTest, ConcatSeparatorsPastTheResultLimitAreRefused) {
+  const EvalCase cases[] = {
+      {"pcall(table.concat, {}, 'ab', 1, 2147483647)", "false, resulting string too large"},
+      {"pcall(table.concat, {}, 'ab', 1, 134217730)", "false, resulting string too large"},
+      // 134217728 separators make 256 MiB, which is allowed.
+      {"pcall(table.concat, {}, 'ab', 1, 134217729)", "false, bad argument #1 to `?' (table contains non-strings)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(TableLibTest, ForeachAndForeachi) {
   const EvalCase cases[] = {
       {"(function() local s = 0 table.foreachi({10, 20}, function(i, v) s = s + i * v end) return s end)()",
