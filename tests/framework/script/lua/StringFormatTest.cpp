@@ -152,7 +152,8 @@ TEST_F(StringFormatTest, FlagsWriteTheReferenceText) {
 // A "%c" item is laid out with its byte even when that is zero, and like
 // every item it ends at its first zero byte: right-aligned, the padding
 // before the zero stays; left-aligned, nothing does. (Zero bytes show as
-// '@'; the cases come from the reference's output.)
+// '@'; the cases are the peer interpreter's output, and the differential
+// script format_char_zero.lua compares more with it.)
 TEST_F(StringFormatTest, ACharItemEndsAtItsFirstZeroByte) {
   ASSERT_EQ(Run("function shown(...) return (string.gsub(string.format(unpack(arg)), '%z', '@')) end"), "");
   const EvalCase cases[] = {
