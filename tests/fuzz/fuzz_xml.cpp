@@ -46,13 +46,15 @@ uint64_t WrittenSizeBound(const TXmlNode& root) {
     return total;
 }
 
-// The reader takes about a second per MiB of text under the sanitizers on
-// a busy machine, and a "ZXML" block of this target's 1 MiB may hold up to
-// 64 MiB. A block whose header gives more text than this is inflated (the
-// inflater's bounds stay under test) but not read, so that every input runs
-// well within the target's time limit; the reader's own bounds (elements,
-// tree bytes, depth) are all reached by less text.
-const uint32_t kReadMaxTextBytes = 8u << 20;
+// Under the sanitizers the reader takes up to 1.3 s of processor time per
+// MiB of text (a token in every byte), and a "ZXML" block of this target's
+// 1 MiB may hold up to 64 MiB. A block whose header gives more text than
+// this is inflated (the inflater's bounds stay under test) but not read, so
+// that every input ends well within the target's time limit also on a
+// machine busy enough to give it a third of a processor. The reader's own
+// bounds (elements, tree bytes, depth) are all reached by less text, and
+// the generated full-size inputs hold less.
+const uint32_t kReadMaxTextBytes = 4u << 20;
 
 // The text size a "ZXML" header gives, or 0 for other input.
 uint32_t ZxmlTextSize(const uint8_t* data, size_t size) {
