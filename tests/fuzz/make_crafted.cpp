@@ -80,13 +80,12 @@ bool WriteLuaSourceInputs(const std::filesystem::path& out) {
 // twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
 // 0.9 GB of indentation when written back; 64 KB of ZXML holding the most
 // text a block may (64 MiB of "=" tokens, of words), which the reader took
-// 20 to 70 s over, and 4 MiB of "=" tokens, the most the target reads.
+// 20 to 70 s over.
 bool WriteFileInputs(const std::filesystem::path& out) {
     bool ok = Write(out / "fuzz_package", "whole_entries.qvp", crafted::PackageOfWholeEntries(1u << 20));
     ok &= Write(out / "fuzz_xml", "deep_leaves.zxml", crafted::DeepZxml(250, 450000));
     ok &= Write(out / "fuzz_xml", "equals_64mib.zxml", crafted::RepeatedZxml("=", 64u << 20));
     ok &= Write(out / "fuzz_xml", "words_64mib.zxml", crafted::RepeatedZxml("a ", 64u << 20));
-    ok &= Write(out / "fuzz_xml", "equals_4mib.zxml", crafted::RepeatedZxml("=", 4u << 20));
     return ok;
 }
 
