@@ -208,13 +208,13 @@ int g_taken = 0;
 
 // Adds argument 1 to a narrow buffer again and again.
 int AddArgumentUntilRefused(lua_State *L) {
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
   for (g_taken = 0; g_taken < 100; ++g_taken) {
     lua_pushvalue(L, 1);
-    luaL_addvalue(&b);
+    luaL_addvalue(&out);
   }
-  luaL_pushresult(&b);
+  luaL_pushresult(&out);
   return 1;
 }
 
@@ -225,20 +225,20 @@ int AddArgumentUntilRefused(lua_State *L) {
 int AddLongerThanTheLimit(lua_State *L) {
   static char text[2000];  // three pieces and part of the array
   memset(text, 't', sizeof(text));
-  luaL_Buffer b;
-  luaL_buffinit(L, &b);
-  luaL_addlstring(&b, text, sizeof(text));
-  luaL_addlstring(&b, text, LUAL_MAXRESULT - sizeof(text) + 1);
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
+  luaL_addlstring(&out, text, sizeof(text));
+  luaL_addlstring(&out, text, LUAL_MAXRESULT - sizeof(text) + 1);
   return 0;
 }
 
 int AddWideLongerThanTheLimit(lua_State *L) {
   static lua_WChar units[1000];
   const size_t count = sizeof(units) / sizeof(units[0]);
-  luaL_Buffer b;
-  luaL_wbuffinit(L, &b);
-  luaL_addlwstring(&b, units, count);
-  luaL_addlwstring(&b, units, LUAL_MAXRESULT / 2 - count + 1);
+  luaL_Buffer out;
+  luaL_wbuffinit(L, &out);
+  luaL_addlwstring(&out, units, count);
+  luaL_addlwstring(&out, units, LUAL_MAXRESULT / 2 - count + 1);
   return 0;
 }
 
