@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/files/TXmlNode.h"
+#include "framework/core/files/ZxmlBlock.h"
 
 namespace {
 
@@ -45,10 +46,31 @@ uint64_t WrittenSizeBound(const TXmlNode& root) {
     return total;
 }
 
+// Under the sanitizers the reader takes up to 1.3 s of processor time per
+// MiB of text (a token in every byte), and a "ZXML" block of this target's
+// 1 MiB may hold up to 64 MiB. A block whose header gives more text than
+// this is inflated (the inflater's bounds stay under test) but not read, so
+// that every input ends well within the target's time limit also on a
+// machine busy enough to give it a third of a processor. The reader's own
+// bounds (elements, tree bytes, depth) are all reached by less text, and
+// the generated full-size inputs hold less.
+const uint32_t kReadMaxTextBytes = 4u << 20;
+
+// The text size a "ZXML" header gives, or 0 for other input.
+uint32_t ZxmlTextSize(const uint8_t* data, size_t size) {
+    if (!IsZxmlBlock(data, size) || size < kZxmlHeaderSize) return 0;
+    return uint32_t(data[8]) | uint32_t(data[9]) << 8 | uint32_t(data[10]) << 16 | uint32_t(data[11]) << 24;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    if (ZxmlTextSize(data, size) > kReadMaxTextBytes) {
+        std::vector<char> text;
+        InflateZxmlBlock(data, size, text);
+        return 0;
+    }
     TXmlNode root;
     root.LoadFromBuffer(data, static_cast<int32_t>(size));
     if (WrittenSizeBound(root) <= kRoundTripMaxBytes) {

@@ -15,6 +15,7 @@
 #include "tests/fuzz/crafted/CraftedFiles.h"
 #include "tests/fuzz/crafted/CraftedImages.h"
 #include "tests/fuzz/crafted/CraftedLuaChunks.h"
+#include "tests/fuzz/crafted/CraftedLuaSources.h"
 #include "tests/fuzz/crafted/CraftedOgg.h"
 #include "tests/fuzz/crafted/CraftedText.h"
 
@@ -58,13 +59,33 @@ bool WriteLuaChunkInputs(const std::filesystem::path& out) {
     return ok;
 }
 
+// Valid sources of the target's largest size that the compiler once took a
+// minute or more over: a string, long string, long comment and name of
+// nearly 1 MiB (the token buffer grew 32 bytes at a time), and 1 MiB chains
+// of and and of or (each jump list was walked again at every step).
+bool WriteLuaSourceInputs(const std::filesystem::path& out) {
+    const std::filesystem::path folder = out / "fuzz_lua_source";
+    const size_t size = 1u << 20;
+    bool ok = Write(folder, "string_1mib.lua", crafted::LongTokenSource(crafted::LuaToken::kString, size));
+    ok &= Write(folder, "long_string_1mib.lua", crafted::LongTokenSource(crafted::LuaToken::kLongString, size));
+    ok &= Write(folder, "long_comment_1mib.lua", crafted::LongTokenSource(crafted::LuaToken::kLongComment, size));
+    ok &= Write(folder, "name_1mib.lua", crafted::LongTokenSource(crafted::LuaToken::kName, size));
+    ok &= Write(folder, "and_chain_1mib.lua", crafted::LogicChainSource("and", size));
+    ok &= Write(folder, "or_chain_1mib.lua", crafted::LogicChainSource("or", size));
+    return ok;
+}
+
 // Inputs whose harness work (not the reader's) once ran for minutes or
 // gigabytes: a 1 MiB package of whole-package entries (read whole, each
 // twice: 140 GB); 2 KB of ZXML, a tree 250 deep whose 450,000 leaves take
-// 0.9 GB of indentation when written back.
+// 0.9 GB of indentation when written back; 64 KB of ZXML holding the most
+// text a block may (64 MiB of "=" tokens, of words), which the reader took
+// 20 to 70 s over.
 bool WriteFileInputs(const std::filesystem::path& out) {
     bool ok = Write(out / "fuzz_package", "whole_entries.qvp", crafted::PackageOfWholeEntries(1u << 20));
     ok &= Write(out / "fuzz_xml", "deep_leaves.zxml", crafted::DeepZxml(250, 450000));
+    ok &= Write(out / "fuzz_xml", "equals_64mib.zxml", crafted::RepeatedZxml("=", 64u << 20));
+    ok &= Write(out / "fuzz_xml", "words_64mib.zxml", crafted::RepeatedZxml("a ", 64u << 20));
     return ok;
 }
 
@@ -89,6 +110,7 @@ int main(int argc, char** argv) {
     bool ok = WriteSoundInputs(out);
     ok &= WriteImageInputs(out);
     ok &= WriteLuaChunkInputs(out);
+    ok &= WriteLuaSourceInputs(out);
     ok &= WriteFileInputs(out);
     ok &= WriteTextInputs(out);
     if (!ok) std::fprintf(stderr, "make_crafted: could not write every file below %s\n", argv[1]);

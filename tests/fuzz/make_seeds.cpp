@@ -295,7 +295,8 @@ bool WriteSizedSeeds(const std::filesystem::path& out, size_t scale) {
     ok &= Write(xml, "flat.zxml", Zxml(Repeat("<a/>", (400u << 10) / scale)));
     ok &= Write(xml, "attributes.zxml", Zxml("<a " + Repeat("b=c ", (800u << 10) / scale) + "/>"));
     ok &= Write(xml, "entities.xml", "<a>" + Repeat("&#", 300000 / scale) + ";" + Repeat("&amp;&#6", 20000 / scale) + "</a>");
-    ok &= Write(xml, "text.zxml", Zxml("<a>" + Repeat("word ", (1u << 20) / scale) + "</a>"));
+    // 800K words: a text the XML target reads whole (at most 4 MiB).
+    ok &= Write(xml, "text.zxml", Zxml("<a>" + Repeat("word ", (800u << 10) / scale) + "</a>"));
 
     const std::filesystem::path table = out / "fuzz_stringtable";
     ok &= Write(table, "big.xml", Workbook((kMaxSeed - 1024) / scale));

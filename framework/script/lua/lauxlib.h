@@ -139,6 +139,21 @@ typedef struct luaL_Buffer {
   char buffer[LUAL_BUFFERSIZE];
 } luaL_Buffer;
 
+// The longest string a buffer builds, and so the longest string any library
+// function makes: a 32-bit program must find room for the result together
+// with the pieces it is joined from, the engine's joining copy and the
+// garbage of earlier joins, about four times its size. A buffer refuses to
+// grow past it with the error "resulting string too large", raised before
+// the bytes that would pass it are copied.
+#define LUAL_MAXRESULT ((size_t)1 << 28)
+
+// Raises "resulting string too large" when a result of the given number of
+// bytes would be longer than LUAL_MAXRESULT: for functions that know the
+// size of their result before they build it, so that the refusal comes
+// before any work. The count is a number, so that a product of counts
+// cannot wrap.
+LUALIB_API void luaL_checkresultsize(lua_State *L, lua_Number bytes);
+
 #define luaL_putchar(B, c) \
   ((void)((B)->p < ((B)->buffer + LUAL_BUFFERSIZE) || luaL_prepbuffer(B)), \
    (*(B)->p++ = (char)(c)))

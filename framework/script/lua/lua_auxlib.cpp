@@ -294,16 +294,18 @@ int recordedsize(lua_State *L, int t) {
   return takesize(L, 2);
 }
 
-// The number of non-nil elements from 1 up to the first nil.
+// The number of non-nil elements from 1 up to the first nil, or up to the
+// last int position.
 int leadingelements(lua_State *L, int t) {
   int count = 0;
-  for (;;) {
+  while (count < INT_MAX) {
     lua_rawgeti(L, t, count + 1);
     const bool end = lua_isnil(L, -1) != 0;
     lua_pop(L, 1);
-    if (end) return count;
+    if (end) break;
     ++count;
   }
+  return count;
 }
 
 }  // namespace
@@ -370,12 +372,33 @@ LUALIB_API void luaL_unref(lua_State *L, int t, int ref) {
 // Bytes collect in the buffer's own array; when it fills, its contents go to
 // the stack as a piece (a string, or for a wide buffer a wide string of half
 // as many units). Pieces are joined as they come, so that few stay on the
-// stack and long results are not copied over and over.
+// stack and long results are not copied over and over. The result's length
+// is checked against LUAL_MAXRESULT whenever the array is flushed and before
+// a long string or value is copied in, so a buffer never holds more.
+
+LUALIB_API void luaL_checkresultsize(lua_State *L, lua_Number bytes) {
+  if (bytes > static_cast<lua_Number>(LUAL_MAXRESULT)) luaL_error(L, "resulting string too large");
+}
 
 namespace {
 
 size_t usedbytes(const luaL_Buffer *B) { return static_cast<size_t>(B->p - B->buffer); }
 size_t freebytes(const luaL_Buffer *B) { return LUAL_BUFFERSIZE - usedbytes(B); }
+
+// The bytes collected so far, in the array and in the pieces (a wide piece
+// holds two bytes a unit), with `above` values lying on the pieces.
+lua_Number collectedbytes(const luaL_Buffer *B, int above) {
+  lua_Number total = static_cast<lua_Number>(usedbytes(B));
+  const lua_Number unitbytes = B->wide ? 2 : 1;
+  for (int i = 1; i <= B->lvl; ++i)
+    total += unitbytes * static_cast<lua_Number>(lua_strlen(B->L, -(above + i)));
+  return total;
+}
+
+// Refuses to let the result grow by `more` bytes past LUAL_MAXRESULT.
+void checkgrowth(const luaL_Buffer *B, int above, lua_Number more) {
+  luaL_checkresultsize(B->L, collectedbytes(B, above) + more);
+}
 
 // Pushes the count units stored low byte first at bytes.
 void pushstoredunits(lua_State *L, const char *bytes, size_t count) {
@@ -419,6 +442,7 @@ void joinpieces(luaL_Buffer *B) {
 }  // namespace
 
 LUALIB_API char *luaL_prepbuffer(luaL_Buffer *B) {
+  checkgrowth(B, 0, 0);
   if (emitpiece(B) && B->lvl > 1) joinpieces(B);
   return B->buffer;
 }
@@ -429,6 +453,7 @@ LUALIB_API void luaL_addlstring(luaL_Buffer *B, const char *s, size_t l) {
     B->p += l;
     return;
   }
+  checkgrowth(B, 0, static_cast<lua_Number>(l));
   while (l > 0) {
     if (freebytes(B) == 0) luaL_prepbuffer(B);
     const size_t chunk = l < freebytes(B) ? l : freebytes(B);
@@ -444,6 +469,8 @@ LUALIB_API void luaL_addstring(luaL_Buffer *B, const char *s) {
 }
 
 LUALIB_API void luaL_addlwstring(luaL_Buffer *B, const lua_WChar *s, size_t count) {
+  if (2 * static_cast<lua_Number>(count) > static_cast<lua_Number>(freebytes(B)))
+    checkgrowth(B, 0, 2 * static_cast<lua_Number>(count));
   for (const lua_WChar *end = s + count; s != end; ++s) {
     if (freebytes(B) < 2) luaL_prepbuffer(B);
     B->p[0] = static_cast<char>(*s & 0xFF);
@@ -453,6 +480,7 @@ LUALIB_API void luaL_addlwstring(luaL_Buffer *B, const lua_WChar *s, size_t coun
 }
 
 LUALIB_API void luaL_pushresult(luaL_Buffer *B) {
+  checkgrowth(B, 0, 0);
   emitpiece(B);
   if (B->lvl > 0) {
     lua_concat(B->L, B->lvl);
@@ -492,6 +520,7 @@ LUALIB_API void luaL_addvalue(luaL_Buffer *B) {
   }
   // Too long for the array: the value becomes a piece of its own, after
   // what the array held.
+  checkgrowth(B, 1, static_cast<lua_Number>(bytes));
   if (emitpiece(B)) lua_insert(L, -2);
   ++B->lvl;
   joinpieces(B);

@@ -368,11 +368,13 @@ void luaK_concat(FuncState *fn, int *l1, int l2) {
     *l1 = l2;
     return;
   }
-  int tail = *l1;
+  int tail = *l1 == fn->hintlist ? fn->hintjump : *l1;
   for (int after = nextInList(fn, tail); after != NO_JUMP; after = nextInList(fn, tail)) {
     tail = after;
   }
   aimJump(fn, tail, l2);
+  fn->hintlist = *l1;
+  fn->hintjump = l2;
 }
 
 // ---- registers and constants ---------------------------------------------------

@@ -74,6 +74,15 @@ struct FuncState {
   int pc;              // next instruction position
   int lasttarget;      // pc of the last jump target
   int jpc;             // jumps still to be patched to pc
+  // The list luaK_concat last appended to (its head) and the first jump it
+  // appended, which stays on that list: lists grow only at their end and
+  // are patched whole. The next search for that list's end starts at that
+  // jump, so a list that grows a jump at a time (a chain of `and', `or',
+  // `elseif' or `break') is walked once in all, not once per jump. NO_JUMP
+  // when none is known; the parser clears it when it takes back code that
+  // holds jumps (a `while' condition, moved behind the body).
+  int hintlist;
+  int hintjump;
   int freereg;         // first free register
   int nk;              // constants in f->k
   int np;              // nested prototypes in f->p

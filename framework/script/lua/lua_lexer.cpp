@@ -22,7 +22,7 @@ const char *const kTokenText[NUM_TOKENS] = {
     "while",   "*name",   "..",       "...",     "==",       ">=",     "<=",
     "~=",      "*number", "*string",  "*wstring", "<<",      ">>",     "<eof>"};
 
-// Spare room the token buffer gets whenever it has to grow.
+// Spare room the token buffer gets beyond what a token needs when it grows.
 const size_t kBufferSlack = 32;
 
 // Largest line number before "too many lines in a chunk".
@@ -53,10 +53,17 @@ inline void nextchar(LexState *ls) {
 
 inline void resetbuffer(LexState *ls) { ls->nbuff = 0; }
 
-// Makes room for n more bytes of token text.
+// Makes room for n more bytes of token text. The buffer at least doubles
+// when it grows, so a long token (a string, comment or name of a megabyte)
+// costs a few reallocations, each a copy of the text so far, instead of one
+// every few bytes.
 inline void reservebuffer(LexState *ls, size_t n) {
-  if (ls->nbuff + n > luaZ_sizebuffer(ls->buff)) {
-    luaZ_openspace(ls->L, ls->buff, ls->nbuff + n + kBufferSlack);
+  const size_t needed = ls->nbuff + n;
+  const size_t size = luaZ_sizebuffer(ls->buff);
+  if (needed > size) {
+    size_t grown = needed + kBufferSlack;
+    if (size < MAX_SIZET / 2 && 2 * size > grown) grown = 2 * size;
+    luaZ_openspace(ls->L, ls->buff, grown);
   }
 }
 

@@ -448,6 +448,7 @@ void Parser::openFunction(FuncState *f) {
   f->ls = ls;
   f->L = L;
   f->jpc = NO_JUMP;
+  f->hintlist = NO_JUMP;
   f->f = luaF_newproto(L);
   f->f->source = ls->source;
   f->f->maxstacksize = 2;  // registers 0 and 1 always exist
@@ -987,6 +988,7 @@ void Parser::whilestat(int line) {
   if (conditionSize > kMaxWhileCondition) luaX_syntaxerror(ls, "`while' condition too complex");
   memcpy(moved, f->f->code + conditionStart, sizeof(Instruction) * conditionSize);
   f->pc = conditionStart;
+  f->hintlist = NO_JUMP;  // the jumps it may name are taken out
   BlockScope loop(f, true);
   expect(TK_DO);
   const int bodyStart = luaK_getlabel(f);

@@ -80,12 +80,12 @@ const char *readdirective(lua_State *L, const char *p, Directive *d) {
 // prefix, '0' does not pad the infinities and NaN, a NaN with its sign bit
 // set prints as "-nan", exponents have at least two digits.
 
-// item = lead (sign or prefix) and body, padded to d's width: spaces in
-// front, spaces behind with '-', zeros between lead and body with '0' when
-// zeros may pad this item.
-void layout(const Directive &d, const char *lead, const char *body, bool zeroable, char *item) {
+// item = lead (sign or prefix) and the bodylength bytes of body, padded to
+// d's width: spaces in front, spaces behind with '-', zeros between lead and
+// body with '0' when zeros may pad this item.
+void layoutbytes(const Directive &d, const char *lead, const char *body, size_t bodylength,
+                 bool zeroable, char *item) {
   const size_t leadlength = strlen(lead);
-  const size_t bodylength = strlen(body);
   const size_t length = leadlength + bodylength;
   const size_t fill = static_cast<size_t>(d.width) > length ? d.width - length : 0;
   char *out = item;
@@ -106,6 +106,10 @@ void layout(const Directive &d, const char *lead, const char *body, bool zeroabl
     out += fill;
   }
   *out = '\0';
+}
+
+void layout(const Directive &d, const char *lead, const char *body, bool zeroable, char *item) {
+  layoutbytes(d, lead, body, strlen(body), zeroable, item);
 }
 
 // The sign of a signed conversion: '-', or what '+' or ' ' ask for.
@@ -241,17 +245,24 @@ void formatfloat(const Directive &d, double v, char *item) {
   layout(d, sign, body, true, item);
 }
 
-// %c and %s: the text padded with spaces ('0' does not pad them); the
-// precision cuts a "%s" string, which also ends at its first zero byte.
-void formattext(const Directive &d, const char *s, char *item) {
+// %s: the string padded with spaces ('0' does not pad it); it ends at its
+// first zero byte, and the precision cuts it.
+void formatstring(const Directive &d, const char *s, char *item) {
   size_t length = strlen(s);
-  if (d.conversion == 's' && d.precision >= 0 && static_cast<size_t>(d.precision) < length)
+  if (d.precision >= 0 && static_cast<size_t>(d.precision) < length)
     length = static_cast<size_t>(d.precision);
   char body[kMaxItem];
   if (length >= sizeof(body)) length = sizeof(body) - 1;
   memcpy(body, s, length);
   body[length] = '\0';
   layout(d, "", body, false, item);
+}
+
+// %c: the one byte padded with spaces, as for %s. The byte is laid out
+// even when it is zero, and the item ends at its first zero byte like any
+// other (additem): "%5c" of 0 gives four blanks, "%-5c" of 0 nothing.
+void formatchar(const Directive &d, char c, char *item) {
+  layoutbytes(d, "", &c, 1, false, item);
 }
 
 // "%q": the string as a literal that the lexer reads back.
@@ -353,11 +364,9 @@ void addbinary(lua_State *L, luaL_Buffer *b, int arg, char letter) {
 // %o %u %x %X to the low 32 bits.
 bool formatnumber(lua_State *L, const Directive &d, int arg, char *item) {
   switch (d.conversion) {
-    case 'c': {
-      const char text[2] = {static_cast<char>(luaL_checkint(L, arg)), '\0'};
-      formattext(d, text, item);
+    case 'c':
+      formatchar(d, static_cast<char>(luaL_checkint(L, arg)), item);
       return true;
-    }
     case 'd':
     case 'i': {
       const int v = luaL_checkint(L, arg);
@@ -411,14 +420,14 @@ void additem(lua_State *L, luaL_Buffer *b, const Directive &d, int arg, const ch
         luaL_addvalue(b);
         return;
       }
-      formattext(d, s, item);
+      formatstring(d, s, item);
       break;
     }
     default:
       if (!formatnumber(L, d, arg, item)) luaL_error(L, "invalid option to `format'");
       break;
   }
-  luaL_addstring(b, item);
+  luaL_addstring(b, item);  // up to the item's first zero byte
 }
 
 }  // namespace

@@ -83,14 +83,12 @@ int str_lower(lua_State *L) { return mapletters(L, 'A', 'a'); }
 int str_upper(lua_State *L) { return mapletters(L, 'a', 'A'); }
 
 // rep(s, n): n copies; a count that converts to zero or less (NaN and
-// counts beyond the int range among them) gives "" at once.
+// counts beyond the int range among them) gives "" at once, and a result
+// longer than LUAL_MAXRESULT is refused before any copying.
 int str_rep(lua_State *L) {
   const StringArg s = checkstringarg(L, 1);
   const int copies = luaL_checkint(L, 2);
-  // A result the engine cannot make is refused before any copying.
-  if (s.length > 0 && copies > 0 &&
-      static_cast<unsigned long long>(s.length) * static_cast<unsigned long long>(copies) > kStrlibMaxResult)
-    return luaL_error(L, "resulting string too large");
+  if (copies > 0) luaL_checkresultsize(L, static_cast<lua_Number>(s.length) * copies);
   luaL_Buffer out;
   luaL_buffinit(L, &out);
   if (s.length > 0) {

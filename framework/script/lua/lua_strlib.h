@@ -9,12 +9,6 @@
 
 #include "framework/script/lua/lua.h"
 
-// The longest string the library builds from counts a script gives
-// (string.rep): the shipped program is a 32-bit process, which cannot hold a
-// longer string beside the buffer it is built in, so a longer one is refused
-// before any copying instead of failing for memory after minutes.
-constexpr unsigned long long kStrlibMaxResult = 1ull << 30;
-
 int strlib_format(lua_State *L);  // string.format
 int strlib_lualex(lua_State *L);  // string.lualex
 int strlib_pack(lua_State *L);    // string.pack

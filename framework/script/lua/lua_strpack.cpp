@@ -68,8 +68,10 @@ void putunits(Packer *pk, const lua_WChar *w, size_t n) {
   for (size_t i = 0; i < n; i++) putinteger(pk, w[i], 2);
 }
 
-// One '@': opens the padding block, or pads up to its end once.
-void padblock(Packer *pk, unsigned size, unsigned fill) {
+// One '@': opens the padding block, or pads up to its end once. The
+// padding's length is known before it is written: a result it would make
+// too long is refused first.
+void padblock(lua_State *L, Packer *pk, unsigned size, unsigned fill) {
   if (pk->block == Packer::kNoBlock) {
     if (size == 0) return;
     pk->block = Packer::kOpen;
@@ -77,8 +79,18 @@ void padblock(Packer *pk, unsigned size, unsigned fill) {
     pk->blocksize = size;
     pk->blockfill = static_cast<char>(fill & 0xFF);
   } else if (pk->block == Packer::kOpen) {
-    while (pk->written - pk->blockstart < pk->blocksize) putbyte(pk, static_cast<unsigned char>(pk->blockfill));
     pk->block = Packer::kUsed;
+    const uint64_t done = pk->written - pk->blockstart;
+    if (done >= pk->blocksize) return;
+    uint64_t missing = pk->blocksize - done;
+    luaL_checkresultsize(L, static_cast<lua_Number>(pk->written + missing));
+    char run[LUAL_BUFFERSIZE];
+    memset(run, pk->blockfill, sizeof(run));
+    while (missing > 0) {
+      const size_t n = missing < sizeof(run) ? static_cast<size_t>(missing) : sizeof(run);
+      putbytes(pk, run, n);
+      missing -= n;
+    }
   }
 }
 
@@ -176,7 +188,7 @@ int strlib_pack(lua_State *L) {
         p++;
         fill = readcount(&p, end);
       }
-      padblock(&pk, size, fill);
+      padblock(L, &pk, size, fill);
       continue;
     }
     unsigned count = readcount(&p, end);

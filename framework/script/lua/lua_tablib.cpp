@@ -20,9 +20,30 @@ int tablesize(lua_State *L) {
   return luaL_getn(L, kTableArg);
 }
 
-void pushelement(lua_State *L, int i) { lua_rawgeti(L, kTableArg, i); }
+// Positions are counted in 64 bits: a walk that ends at the last int
+// position steps one past it, and a broken order function can carry sort
+// one element past the table's size, which may be the key 2^31.
+bool isintposition(long long i) { return i >= INT_MIN && i <= INT_MAX; }
+
+void pushelement(lua_State *L, long long i) {
+  if (isintposition(i)) {
+    lua_rawgeti(L, kTableArg, static_cast<int>(i));
+    return;
+  }
+  lua_pushnumber(L, static_cast<lua_Number>(i));
+  lua_rawget(L, kTableArg);
+}
+
 // Pops the value at the top into element i.
-void popelement(lua_State *L, int i) { lua_rawseti(L, kTableArg, i); }
+void popelement(lua_State *L, long long i) {
+  if (isintposition(i)) {
+    lua_rawseti(L, kTableArg, static_cast<int>(i));
+    return;
+  }
+  lua_pushnumber(L, static_cast<lua_Number>(i));
+  lua_insert(L, -2);
+  lua_rawset(L, kTableArg);
+}
 
 // Calls the function argument with the two values at the top, which it
 // consumes, and leaves its one result there. True when the result is not
@@ -37,7 +58,7 @@ bool visitstops(lua_State *L) {
 int tab_foreachi(lua_State *L) {
   const int size = tablesize(L);
   luaL_checktype(L, kFunctionArg, LUA_TFUNCTION);
-  for (int i = 1; i <= size; ++i) {
+  for (long long i = 1; i <= size; ++i) {
     lua_pushnumber(L, static_cast<lua_Number>(i));
     pushelement(L, i);
     if (visitstops(L)) return 1;
@@ -167,12 +188,12 @@ int tab_insert(lua_State *L) {
     movekeys(L, pos, newsize - 1, 1);
   } else {
     for (long long to = newsize; to > pos; --to) {  // from the top down
-      pushelement(L, static_cast<int>(to - 1));
-      popelement(L, static_cast<int>(to));
+      pushelement(L, to - 1);
+      popelement(L, to);
     }
   }
   lua_pushvalue(L, valuearg);
-  popelement(L, static_cast<int>(pos));
+  popelement(L, pos);
   return 0;
 }
 
@@ -188,8 +209,8 @@ int tab_remove(lua_State *L) {
     movekeys(L, static_cast<long long>(pos) + 1, size, -1);
   } else {
     for (long long to = pos; to < size; ++to) {
-      pushelement(L, static_cast<int>(to + 1));
-      popelement(L, static_cast<int>(to));
+      pushelement(L, to + 1);
+      popelement(L, to);
     }
   }
   lua_pushnil(L);
@@ -207,9 +228,15 @@ int tab_concat(lua_State *L) {
   int last = luaL_optint(L, 4, 0);
   luaL_checktype(L, kTableArg, LUA_TTABLE);
   if (last == 0) last = luaL_getn(L, kTableArg);
+  // The separators alone may make the result too long: refused before the
+  // elements are read.
+  if (last > first) {
+    const lua_Number separators = static_cast<lua_Number>(last) - first;
+    luaL_checkresultsize(L, separators * static_cast<lua_Number>(seplen));
+  }
   luaL_Buffer out;
   luaL_buffinit(L, &out);
-  for (int i = first; i <= last; ++i) {
+  for (long long i = first; i <= last; ++i) {
     pushelement(L, i);
     const int type = lua_type(L, -1);
     luaL_argcheck(L, type == LUA_TSTRING || type == LUA_TNUMBER, kTableArg,
@@ -232,10 +259,10 @@ class Sorter {
  public:
   explicit Sorter(lua_State *L) : L_(L), byfunction_(!lua_isnil(L, kFunctionArg)) {}
 
-  void sort(int lo, int hi) {
+  void sort(long long lo, long long hi) {
     while (lo < hi) {
       if (!orderends(lo, hi)) return;
-      const int pivot = partition(lo, hi);
+      const long long pivot = partition(lo, hi);
       // The smaller side by recursion keeps the depth logarithmic.
       if (pivot - lo < hi - pivot) {
         sort(lo, pivot - 1);
@@ -263,14 +290,14 @@ class Sorter {
   }
 
   // Pops the top value into element i and the one below it into element j.
-  void store(int i, int j) {
+  void store(long long i, long long j) {
     popelement(L_, i);
     popelement(L_, j);
   }
 
   // Element a and element b are pushed; when the later one sorts before the
   // earlier, they are written back exchanged, else dropped.
-  void exchangeif(int a, int b, bool later_first) {
+  void exchangeif(long long a, long long b, bool later_first) {
     if (later_first)
       store(a, b);
     else
@@ -279,12 +306,12 @@ class Sorter {
 
   // Puts lo, the middle and hi in order. False when the range has no more
   // than three elements, which are then sorted.
-  bool orderends(int lo, int hi) {
+  bool orderends(long long lo, long long hi) {
     pushelement(L_, lo);
     pushelement(L_, hi);
     exchangeif(lo, hi, before(-1, -2));
     if (hi - lo == 1) return false;
-    const int mid = (lo + hi) / 2;
+    const long long mid = (lo + hi) / 2;
     pushelement(L_, mid);
     pushelement(L_, lo);
     if (before(-2, -1)) {
@@ -300,14 +327,14 @@ class Sorter {
   // With element lo <= middle <= element hi, parks the middle (the pivot)
   // at hi - 1, splits the elements between around it and moves it to its
   // final place, which it returns.
-  int partition(int lo, int hi) {
-    const int mid = (lo + hi) / 2;
+  long long partition(long long lo, long long hi) {
+    const long long mid = (lo + hi) / 2;
     pushelement(L_, mid);
     lua_pushvalue(L_, -1);  // the pivot stays at the top of the stack below
     pushelement(L_, hi - 1);
     store(mid, hi - 1);
-    int up = lo;
-    int down = hi - 1;
+    long long up = lo;
+    long long down = hi - 1;
     for (;;) {
       // Elements lo..up are not above the pivot, down..hi not below it.
       for (;;) {

@@ -45,6 +45,17 @@ std::string DeepZxml(int depth, int leaves) {
     for (int i = 0; i < depth; ++i) text += "<a>";
     for (int i = 0; i < leaves; ++i) text += "<b/>";
     for (int i = 0; i < depth; ++i) text += "</a>";
+    return Zxml(text);
+}
+
+std::string RepeatedZxml(const std::string& unit, size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + unit.size() <= bytes) text += unit;
+    return Zxml(text);
+}
+
+std::string Zxml(const std::string& text) {
     uLongf packedSize = compressBound(uLong(text.size()));
     std::vector<Bytef> packed(packedSize);
     compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 9);

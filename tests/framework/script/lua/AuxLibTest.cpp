@@ -196,6 +196,75 @@ TEST_F(AuxLibTest, AddvalueTakesTextOfTheBuffersKind) {
   EXPECT_EQ(CallProtected(NarrowValueToWideBuffer), "cannot add a string value to a wide string buffer");
 }
 
+// --- the result limit ------------------------------------------------------------
+
+// A string of this length takes eight pieces to reach LUAL_MAXRESULT; pieces
+// of one length are not joined before there are ten, so nine of them make
+// no copy before the ninth is refused.
+const size_t kBigPiece = LUAL_MAXRESULT / 8;
+
+// Values the last AddArgumentUntilRefused added before the buffer refused.
+int g_taken = 0;
+
+// Adds argument 1 to a narrow buffer again and again.
+int AddArgumentUntilRefused(lua_State *L) {
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
+  for (g_taken = 0; g_taken < 100; ++g_taken) {
+    lua_pushvalue(L, 1);
+    luaL_addvalue(&out);
+  }
+  luaL_pushresult(&out);
+  return 1;
+}
+
+// The lengths passed last below are refused before a byte is read: had the
+// buffer read them, the sanitizer would stop the test at the first byte
+// past the real text. (Static texts: an error leaves these functions by a
+// long jump, which runs no destructors.)
+int AddLongerThanTheLimit(lua_State *L) {
+  static char text[2000];  // three pieces and part of the array
+  memset(text, 't', sizeof(text));
+  luaL_Buffer out;
+  luaL_buffinit(L, &out);
+  luaL_addlstring(&out, text, sizeof(text));
+  luaL_addlstring(&out, text, LUAL_MAXRESULT - sizeof(text) + 1);
+  return 0;
+}
+
+int AddWideLongerThanTheLimit(lua_State *L) {
+  static lua_WChar units[1000];
+  const size_t count = sizeof(units) / sizeof(units[0]);
+  luaL_Buffer out;
+  luaL_wbuffinit(L, &out);
+  luaL_addlwstring(&out, units, count);
+  luaL_addlwstring(&out, units, LUAL_MAXRESULT / 2 - count + 1);
+  return 0;
+}
+
+int CheckResultSize(lua_State *L) {
+  luaL_checkresultsize(L, luaL_checknumber(L, 1));
+  return 0;
+}
+
+TEST_F(AuxLibTest, BuffersRefuseToGrowPastTheResultLimit) {
+  lua_pushcfunction(L, AddArgumentUntilRefused);
+  lua_pushlstring(L, std::string(kBigPiece, 'x').data(), kBigPiece);
+  ASSERT_NE(lua_pcall(L, 1, 1, 0), 0);
+  EXPECT_EQ(Describe(L, -1), "resulting string too large");
+  EXPECT_EQ(g_taken, 8);
+  lua_settop(L, 0);
+  EXPECT_EQ(CallProtected(AddLongerThanTheLimit), "resulting string too large");
+  EXPECT_EQ(CallProtected(AddWideLongerThanTheLimit), "resulting string too large");
+  Register("checkresultsize", CheckResultSize);
+  const libtest::EvalCase cases[] = {
+      {"pcall(checkresultsize, 268435456)", "true"},  // LUAL_MAXRESULT itself
+      {"pcall(checkresultsize, 268435457)", "false, resulting string too large"},
+      {"pcall(checkresultsize, 1/0)", "false, resulting string too large"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 // --- argument checks --------------------------------------------------------------
 
 int CheckWide(lua_State *L) {

@@ -131,6 +131,12 @@ TEST_F(CodegenTest, Loops) {
       {"repeat if a then continue end until b",
        {"GETGLOBAL 0 0", "TEST 0 0 0", "JMP 1", "JMP 0", "GETGLOBAL 0 1", "TEST 0 0 0",
         "JMP -7", "RETURN 0 1 0"}},
+      // the condition's jumps are taken out and put back behind the body,
+      // whose own lists take their places
+      {"while a and b and c do v = d and e and f end",
+       {"JMP 8", "GETGLOBAL 0 4", "TEST 0 0 0", "JMP 4", "GETGLOBAL 0 5", "TEST 0 0 0", "JMP 1",
+        "GETGLOBAL 0 6", "SETGLOBAL 0 3", "GETGLOBAL 0 0", "TEST 0 0 0", "JMP 6", "GETGLOBAL 0 1",
+        "TEST 0 0 0", "JMP 3", "GETGLOBAL 0 2", "TEST 0 0 1", "JMP -17", "RETURN 0 1 0"}},
       // break 2 leaves both loops
       {"while a do while b do break 2 end end",
        {"JMP 5", "JMP 1", "JMP 6", "GETGLOBAL 0 1", "TEST 0 0 1", "JMP -4", "GETGLOBAL 0 0",

@@ -336,6 +336,25 @@ TEST_F(ParserTest, SourceForms) {
   EXPECT_EQ("compile error: file.lua:2: unexpected symbol near `='", run("\nx = = 1", "@file.lua"));
 }
 
+// Jump lists that grow a jump at a time to thousands of jumps (chains of
+// and, or, elseif and break) are patched as written.
+TEST_F(ParserTest, LongJumpListsRunAsWritten) {
+  const int n = 20000;
+  EXPECT_EQ("7", run("local t, f = true, false return t" + repeat(" and t", n) + " and 7"));
+  EXPECT_EQ("false", run("local t, f = true, false return t" + repeat(" and t", n / 2) + " and f" +
+                         repeat(" and t", n / 2)));
+  EXPECT_EQ("7", run("local t, f = true, false return f" + repeat(" or f", n) + " or 7"));
+  EXPECT_EQ("true", run("local t, f = true, false return f" + repeat(" or f", n / 2) + " or t" +
+                        repeat(" or f", n / 2)));
+  EXPECT_EQ("8", run("local t, f = true, false return t" + repeat(" and f or t", n / 2) + " and 8"));
+  std::string elseifs = "local x = 4321 if x == 0 then return 0";
+  for (int i = 1; i < 5000; ++i) elseifs += " elseif x == " + std::to_string(i) + " then return " + std::to_string(i);
+  EXPECT_EQ("4321", run(elseifs + " end"));
+  std::string breaks = "local r for i = 1, 10000 do r = i";
+  for (int i = 5000; i > 0; --i) breaks += " if i == " + std::to_string(3 * i) + " then break end";
+  EXPECT_EQ("3", run(breaks + " end return r"));
+}
+
 TEST_F(ParserTest, BlocksReadAcrossTinyStreamBlocks) {
   const char *src = "local t = {} for i = 1, 3 do t[i] = L\"\\x41\" .. i end return t[3]";
   compiler_test::TextReader reader = {src, strlen(src), false};

@@ -149,6 +149,29 @@ TEST_F(StringFormatTest, FlagsWriteTheReferenceText) {
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
+// A "%c" item is laid out with its byte even when that is zero, and like
+// every item it ends at its first zero byte: right-aligned, the padding
+// before the zero stays; left-aligned, nothing does. (Zero bytes show as
+// '@'; the cases are the peer interpreter's output, and the differential
+// script format_char_zero.lua compares more with it.)
+TEST_F(StringFormatTest, ACharItemEndsAtItsFirstZeroByte) {
+  ASSERT_EQ(Run("function shown(...) return (string.gsub(string.format(unpack(arg)), '%z', '@')) end"), "");
+  const EvalCase cases[] = {
+      {"shown('[%c]', 0)", "[]"},
+      {"shown('[%1c]', 0)", "[]"},
+      {"shown('[%2c]', 0)", "[ ]"},
+      {"shown('[%5c]', 0)", "[    ]"},
+      {"shown('[%05c]', 0)", "[    ]"},
+      {"shown('[%+3c]', 0)", "[  ]"},
+      {"shown('[%-5c]', 0)", "[]"},
+      {"shown('[%-5c|%c]', 0, 65)", "[|A]"},
+      {"shown('[%5c]', 256)", "[    ]"},  // the byte of 256 is zero
+      {"shown('[%3c]', 321)", "[  A]"},
+      {"string.len(string.format('%99c', 0))", "98"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(StringFormatTest, FormatErrors) {
   const EvalCase cases[] = {
       {"string.format('%d', 'x')",

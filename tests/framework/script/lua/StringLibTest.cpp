@@ -37,9 +37,10 @@ TEST_F(StringLibTest, BasicFunctions) {
       {"string.rep('ab', 1e10)", ""},
       {"string.rep('ab', 0/0)", ""},
       {"string.rep('ab', 2.9)", "abab"},
-      // A result over a gigabyte is refused before any copying.
+      // A result longer than 256 MiB is refused before any copying.
       {"pcall(string.rep, 'x', 2147483647)", "false, resulting string too large"},
-      {"pcall(string.rep, 'abcd', 268435457)", "false, resulting string too large"},
+      {"pcall(string.rep, 'x', 1073741824)", "false, resulting string too large"},
+      {"pcall(string.rep, 'ab', 134217729)", "false, resulting string too large"},
       {"string.sub('hello', 2, 4294967298)", ""},
       {"string.byte('A')", "65"},
       {"string.byte('ABC', 2)", "66"},
@@ -234,6 +235,23 @@ TEST_F(StringLibTest, GsubRejectsWideReplacementsCleanly) {
             "[string \"test\"]:1: bad argument #3 to `gsub' (string or function expected)");
   EXPECT_EQ(Error("string.gsub('abc', 'b', function() return L\"x\" end)"),
             "[string \"test\"]:1: invalid replacement value (a wstring)");
+}
+
+// Functions that build their result from values a script gives stop at the
+// engine's result limit (256 MiB) with a clean error. Nine copies of a
+// 32 MiB string pass it; each copy joins the result as a piece of its own,
+// so the refusal comes before anything is copied. (table.concat adds its
+// elements the same way.)
+TEST_F(StringLibTest, ResultsStopAtTheLimit) {
+  ASSERT_EQ(Run("big = 'x' for i = 1, 25 do big = big .. big end"), "");
+  const EvalCase cases[] = {
+      {"pcall(string.gsub, '123456789', '%d', function() return big end)", "false, resulting string too large"},
+      {"pcall(string.format, string.rep('%s', 9), big, big, big, big, big, big, big, big, big)",
+       "false, resulting string too large"},
+      {"pcall(string.rep, big, 9)", "false, resulting string too large"},
+      {"pcall(table.concat, {big, big, big, big, big, big, big, big, big})", "false, resulting string too large"},
+  };
+  CHECK_CASES(cases);
 }
 
 TEST_F(StringLibTest, DumpRoundTrips) {

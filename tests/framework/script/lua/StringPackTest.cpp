@@ -81,6 +81,17 @@ TEST_F(StringPackTest, PaddingBlockAcrossBufferPieces) {
   EXPECT_EQ(Eval("string.sub(s, 503) == string.rep('\\9', 518)"), "true");
 }
 
+// The padding's length is known when the block closes: a result that it
+// would make longer than 256 MiB is refused before a byte of it is written.
+TEST_F(StringPackTest, PaddingPastTheResultLimitIsRefused) {
+  const EvalCase cases[] = {
+      {"pcall(string.pack, '@2147483647@')", "false, resulting string too large"},
+      {"pcall(string.pack, 'b@268435456@', 1)", "false, resulting string too large"},
+      {"pcall(string.pack, 'b@268435456 A @', 1, 'xyz')", "false, resulting string too large"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+}
+
 TEST_F(StringPackTest, PackErrors) {
   const EvalCase cases[] = {
       {"string.pack('q')", "error: [string \"test\"]:1: bad argument #1 to `pack' (bad code `q')"},

@@ -71,6 +71,41 @@ TEST_F(TableLibTest, PositionsFarOutsideTheRange) {
   for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
+// The last int position is an ordinary position: walks that end there stop
+// there, and sort picks its middle element from the whole range.
+TEST_F(TableLibTest, PositionsAtTheEndOfTheIntRange) {
+  ASSERT_EQ(Run("function top() local t = {[2147483646] = 'a', [2147483647] = 'b'} "
+                "table.setn(t, 2147483647) return t end "
+                "function show(t, ...) local out = {} for i = 1, table.getn(arg) do "
+                "out[i] = tostring(t[arg[i]]) end return table.concat(out, ' ') end"),
+            "");
+  const EvalCase cases[] = {
+      {"table.concat(top(), '', 2147483647, 2147483647)", "b"},
+      {"table.concat(top(), '-', 2147483646, 2147483647)", "a-b"},
+      {"table.concat(top(), '-', 2147483647, 2147483646)", ""},
+      {"table.getn(top())", "2147483647"},
+      {"(function() local t = top() return table.remove(t), table.getn(t), show(t, 2147483646, 2147483647) end)()",
+       "b, 2147483646, a nil"},
+      {"(function() local t = top() return table.remove(t, 2147483646), show(t, 2147483646, 2147483647) end)()",
+       "a, b nil"},
+      {"(function() local t = top() table.setn(t, 2147483646) table.insert(t, 2147483646, 'v') "
+       "return table.getn(t), show(t, 2147483645, 2147483646, 2147483647) end)()",
+       "2147483647, nil v a"},
+      {"(function() local t = {} table.insert(t, 2147483647, 'v') return table.getn(t), t[2147483647] end)()",
+       "2147483647, v"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
+  // Sorting 1 .. 2147483647: the ends are put in order, then the middle,
+  // element 1073741824, is taken as the pivot and parked at 2147483646; the
+  // order function sees it against element 2 and stops the sort there.
+  EXPECT_EQ(Eval("(function() local t = {3, [1073741824] = 2, [2147483647] = 1} table.setn(t, 2147483647) "
+                 "local log = {} local ok, err = pcall(table.sort, t, function(a, b) "
+                 "table.insert(log, tostring(a) .. '<' .. tostring(b)) "
+                 "if table.getn(log) == 4 then error('stop', 0) end return a < b end) "
+                 "return err, table.concat(log, ' '), show(t, 1, 1073741824, 2147483646, 2147483647) end)()"),
+            "stop, 1<3 2<1 3<2 nil<2, 1 nil 2 3");
+}
+
 // A run of 100,001 slots over a table that holds a few keys in and around
 // it: moving the held keys leaves exactly what the slot-by-slot walk
 // (written out in the script) leaves.
@@ -117,6 +152,19 @@ TEST_F(TableLibTest, Concat) {
   EXPECT_EQ(Eval("(function() local t = {} for i = 1, 300 do t[i] = string.rep('z', i) end "
                  "return string.len(table.concat(t, '.')) end)()"),
             "45449");
+}
+
+// Separators that alone would pass the engine's result limit (256 MiB) are
+// refused before any element is read (this table has none). Elements go
+// through the library's buffer, which refuses them as they come.
+TEST_F(TableLibTest, ConcatSeparatorsPastTheResultLimitAreRefused) {
+  const EvalCase cases[] = {
+      {"pcall(table.concat, {}, 'ab', 1, 2147483647)", "false, resulting string too large"},
+      {"pcall(table.concat, {}, 'ab', 1, 134217730)", "false, resulting string too large"},
+      // 134217728 separators make 256 MiB, which is allowed.
+      {"pcall(table.concat, {}, 'ab', 1, 134217729)", "false, bad argument #1 to `?' (table contains non-strings)"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Eval(c.expr), c.expected) << c.expr;
 }
 
 TEST_F(TableLibTest, ForeachAndForeachi) {
