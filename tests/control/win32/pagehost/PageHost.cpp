@@ -568,8 +568,13 @@ bool OpenControl(TGetClassObject getClassObject, HWND host, const RECT& place,
     bag->Release();
     persist->Release();
     RECT position = place;
-    Say("DoVerb " + std::to_string(page->object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr,
-                                                        page->container, 0, host, &position)));
+    const HRESULT activated =
+        page->object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, page->container, 0, host, &position);
+    Say("DoVerb " + std::to_string(activated));
+    if (FAILED(activated)) {
+        Fail(std::string("the control was not activated; the page's window ") +
+             (IsWindow(host) ? "exists" : "is gone"));
+    }
     page->control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&page->inPlace));
     if (page->inPlace != nullptr) {
         Say("SetObjectRects " + std::to_string(page->inPlace->SetObjectRects(&position, &position)));
@@ -666,6 +671,16 @@ bool ProcessEnded(void* context) {
     return WaitForSingleObject(*static_cast<HANDLE*>(context), 0) == WAIT_OBJECT_0;
 }
 
+// Waits (bounded) without a message queue: the driver has no window and
+// never joins the desktop its pages use.
+bool WaitUntil(bool (*done)(void*), void* context, DWORD limitMs) {
+    const DWORD kDriverPollMs = 20;
+    for (const DWORD start = GetTickCount();; Sleep(kDriverPollMs)) {
+        if (done(context)) return true;
+        if (GetTickCount() - start >= limitMs) return false;
+    }
+}
+
 // Starts "pagehost <dll> <script> <parameters>" as a page of its own; its
 // lines go to our output under its name.
 TChildPage SpawnPage(const std::string& name, const std::string& dll, const std::string& script,
@@ -722,7 +737,7 @@ int RunDriver(const std::string& dll, const std::string& scriptPath,
             pages[first] = child;
         } else if (command == "read-page-info") {
             TFreshFile file = {argument, started};
-            if (!PumpUntil(FreshFileThere, &file, kGameWaitLimitMs)) {
+            if (!WaitUntil(FreshFileThere, &file, kGameWaitLimitMs)) {
                 Fail("no page info in " + argument);
                 continue;
             }
@@ -747,7 +762,7 @@ int RunDriver(const std::string& dll, const std::string& scriptPath,
             GetSystemTimeAsFileTime(&info.killed);
             if (child.process == nullptr || !TerminateProcess(child.process, 9)) {
                 Fail("cannot kill the page " + argument);
-            } else if (!PumpUntil(ProcessEnded, &child.process, kWaitLimitMs)) {
+            } else if (!WaitUntil(ProcessEnded, &child.process, kWaitLimitMs)) {
                 Fail("the page " + argument + " outlived its kill");
             } else {
                 Say("page " + argument + " killed");
@@ -757,7 +772,7 @@ int RunDriver(const std::string& dll, const std::string& scriptPath,
             // named file of its folder is written after the kill).
             if (info.game == nullptr) {
                 Fail("no game to watch");
-            } else if (!PumpUntil(ProcessEnded, &info.game, kGameWaitLimitMs)) {
+            } else if (!WaitUntil(ProcessEnded, &info.game, kGameWaitLimitMs)) {
                 Fail("the killed page's game still runs");
             } else {
                 DWORD code = STILL_ACTIVE;
@@ -783,7 +798,7 @@ int RunDriver(const std::string& dll, const std::string& scriptPath,
         } else if (command == "wait-page-end") {
             TChildPage& child = pages[argument];
             DWORD code = STILL_ACTIVE;
-            if (child.process == nullptr || !PumpUntil(ProcessEnded, &child.process, kGameWaitLimitMs + kWaitLimitMs)) {
+            if (child.process == nullptr || !WaitUntil(ProcessEnded, &child.process, kGameWaitLimitMs + kWaitLimitMs)) {
                 Fail("the page " + argument + " did not end");
             } else if (!GetExitCodeProcess(child.process, &code) || code != 0) {
                 Fail("the page " + argument + " failed (" + std::to_string(code) + ")");
@@ -854,6 +869,10 @@ int main(int argc, char** argv) {
     RegisterClassW(&windowClass);
     HWND host = CreateWindowExW(0, L"VelmPageHost", L"Velmora page", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                 20, 20, 700, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (host == nullptr) {
+        Say("FAIL no page window (error " + std::to_string(GetLastError()) + ")");
+        return 1;
+    }
 
     TBagValues parameters;
     for (const std::string& pair : rawParameters) {
