@@ -176,8 +176,9 @@ std::wstring WideWithEscapes(const std::string& text) {
 }
 
 std::string ReadText(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::string();
     std::string text;
     char buffer[4096];
@@ -655,16 +656,31 @@ struct TPageInfo {
 };
 
 // A file written after a given system time.
-struct TFreshFile {
+// A page's info file as the driver waits for it: written by this run, read
+// whole (the page renames it into place, and may still hold it a moment).
+struct TPageInfoFile {
     std::string path;
     FILETIME since;
+    DWORD processId = 0;
+    std::string folder;
+    std::string text;
 };
 
-bool FreshFileThere(void* context) {
-    const TFreshFile* file = static_cast<TFreshFile*>(context);
+bool PageInfoRead(void* context) {
+    TPageInfoFile* file = static_cast<TPageInfoFile*>(context);
     WIN32_FILE_ATTRIBUTE_DATA data;
-    return GetFileAttributesExA(file->path.c_str(), GetFileExInfoStandard, &data) &&
-           CompareFileTime(&data.ftLastWriteTime, &file->since) >= 0;
+    if (!GetFileAttributesExA(file->path.c_str(), GetFileExInfoStandard, &data) ||
+        CompareFileTime(&data.ftLastWriteTime, &file->since) < 0) {
+        return false;
+    }
+    file->text = ReadText(file->path);
+    std::istringstream lines(file->text);
+    std::string entry;
+    while (std::getline(lines, entry)) {
+        if (entry.compare(0, 5, "game ") == 0) file->processId = std::stoul(entry.substr(5));
+        if (entry.compare(0, 7, "folder ") == 0) file->folder = entry.substr(7);
+    }
+    return file->processId != 0 && !file->folder.empty();
 }
 
 bool ProcessEnded(void* context) {
@@ -736,25 +752,19 @@ int RunDriver(const std::string& dll, const std::string& scriptPath,
             else Say("page " + first + " started");
             pages[first] = child;
         } else if (command == "read-page-info") {
-            TFreshFile file = {argument, started};
-            if (!WaitUntil(FreshFileThere, &file, kGameWaitLimitMs)) {
-                Fail("no page info in " + argument);
+            TPageInfoFile file;
+            file.path = argument;
+            file.since = started;
+            if (!WaitUntil(PageInfoRead, &file, kGameWaitLimitMs)) {
+                Fail("no page info in " + argument + ": '" + file.text + "'");
                 continue;
             }
-            const std::string text = ReadText(argument);
             DeleteFileA(argument.c_str());
-            std::istringstream lines(text);
-            std::string entry;
-            DWORD processId = 0;
-            while (std::getline(lines, entry)) {
-                if (entry.compare(0, 5, "game ") == 0) processId = std::stoul(entry.substr(5));
-                if (entry.compare(0, 7, "folder ") == 0) info.folder = entry.substr(7);
-            }
-            info.game = processId != 0
-                            ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE,
-                                          FALSE, processId)
-                            : nullptr;
-            if (info.game == nullptr || info.folder.empty()) Fail("page info incomplete: " + text);
+            const DWORD processId = file.processId;
+            info.folder = file.folder;
+            info.game = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                    processId);
+            if (info.game == nullptr) Fail("cannot open the page's game " + std::to_string(processId));
             else Say("page's game process " + std::to_string(processId) + " in " + info.folder);
         } else if (command == "kill-page") {
             TChildPage& child = pages[argument];
