@@ -2,10 +2,10 @@
 
 #include <mshtml.h>
 
-#include "control/win32/TPageReleaseWait.h"
-
 #include <cstring>
 #include <vector>
+
+#include "control/win32/TPageReleaseWait.h"
 
 using velmcom::InterfaceOffset;
 using velmcom::TInterfaceEntry;

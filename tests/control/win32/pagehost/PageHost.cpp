@@ -47,13 +47,17 @@
 //                                 its game's window, and opens each game
 //   stop-games                    suspends every thread of every game, as a
 //                                 stop signal does
-//   release-all <limit ms>        lets every control go in one go, each as
+//   release-all <limit ms> <later limit ms>
+//                                 lets every control go in one go, each as
 //                                 "release" does; the page's window gets a
 //                                 key and a paint request just before and
 //                                 must handle both before the first game
 //                                 ends (it answers while the page waits);
-//                                 all must take less than the limit, every
-//                                 game must have ended and every folder gone
+//                                 all must take less than the limit, each
+//                                 game after the first must end within the
+//                                 later limit of its control's release,
+//                                 every game must have ended and every
+//                                 folder gone
 //   write-page-info <file>        writes the game's process id and folder
 //                                 for the driver (after expect-game-window)
 //   hold                          pumps until the page is killed (bounded)
@@ -1054,14 +1058,22 @@ int main(int argc, char** argv) {
             // The page lets all its controls go in one go, each in the
             // browser's order; its window got a key and a paint request just
             // before and must have handled both before the first game ended:
-            // the page answers while it waits.
-            const DWORD limit = static_cast<DWORD>(std::stoul(argument));
+            // the page answers while it waits. A game let go after the first
+            // must have ended within the later limit of its own control's
+            // release: the page's controls share one bound, so it waits only
+            // its least time.
+            std::istringstream limits(argument);
+            DWORD limit = 0;
+            DWORD laterLimit = 0;
+            limits >> limit >> laterLimit;
             ArmPageWatch();
             PostMessageW(host, WM_KEYDOWN, 'K', 0);
             InvalidateRect(host, nullptr, TRUE);
+            std::vector<FILETIME> releaseStarts(controls.size());
             const DWORD start = GetTickCount();
-            for (TPageControl& each : controls) {
-                const ULONG left = LetGo(&each, true);
+            for (size_t i = 0; i < controls.size(); ++i) {
+                GetSystemTimeAsFileTime(&releaseStarts[i]);
+                const ULONG left = LetGo(&controls[i], true);
                 if (left != 0) Fail("control still referenced");
             }
             const DWORD took = GetTickCount() - start;
@@ -1072,14 +1084,23 @@ int main(int argc, char** argv) {
                      std::to_string(limit));
             }
             uint64_t firstEnd = ~0ull;
-            for (TPageControl& each : controls) {
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const TGameView& each = controls[i].view;
                 FILETIME created, exited, kernel, user;
-                if (each.view.process == nullptr || WaitForSingleObject(each.view.process, 0) != WAIT_OBJECT_0 ||
-                    !GetProcessTimes(each.view.process, &created, &exited, &kernel, &user)) {
+                if (each.process == nullptr || WaitForSingleObject(each.process, 0) != WAIT_OBJECT_0 ||
+                    !GetProcessTimes(each.process, &created, &exited, &kernel, &user)) {
                     Fail("a game outlived the release");
                     continue;
                 }
                 if (FileTimeMs(exited) < firstEnd) firstEnd = FileTimeMs(exited);
+                const long long after = static_cast<long long>(FileTimeMs(exited)) -
+                                        static_cast<long long>(FileTimeMs(releaseStarts[i]));
+                Say("game " + std::to_string(i + 1) + " ended " + std::to_string(after) +
+                    " ms after its control's release began");
+                if (i > 0 && after >= static_cast<long long>(laterLimit)) {
+                    Fail("game " + std::to_string(i + 1) + " got a bound of its own (the limit is " +
+                         std::to_string(laterLimit) + " ms)");
+                }
             }
             if (!gPageWatch.keySeen || !gPageWatch.paintSeen) {
                 Fail("the page's window did not handle its key and paint during the release");
