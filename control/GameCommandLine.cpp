@@ -8,28 +8,20 @@
 const char kGameProgramName[] = "velmtwoweb.exe";
 
 namespace {
-// Switches and settings that select the program's window, host program,
-// working folder or hidden modes: never taken from a page, not even inside
-// the download address.
-const char* const kControlOnlySwitches[] = {
-    kSwitchHostProgram, kSwitchHostWindow, kSwitchWorkingFolder, kSwitchParentHost,
-    kSwitchAxTest,      kSwitchCheat,      "activex=",           "firstpeek=",
-    "publisher=",       "cheatmode=",      "cheatcode=",
-};
-const size_t kControlOnlyCount = sizeof kControlOnlySwitches / sizeof *kControlOnlySwitches;
+// Switches that choose the program opening web addresses or the window the
+// game answers to: never taken from a page, wherever they stand.
+const char* const kWindowOrProgramSwitches[] = {kSwitchHostProgram, kSwitchHostWindow,
+                                                kSwitchAxTest};
+// The download address's own switch as game data could name it, besides
+// "url=" at the start of a word.
+const char kDownloadUrlSwitch[] = "-downloadurl=";
+// "url=" as a switch of its own may carry this dash before it.
+const char kUrlSwitchDash = '-';
 
 std::string LowerCase(const std::string& text) {
     std::string lower(text);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower;
-}
-
-// The first of the texts that lower holds, or null.
-const char* FirstHeld(const std::string& lower, const char* const* texts, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (lower.find(texts[i]) != std::string::npos) return texts[i];
-    }
-    return nullptr;
 }
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -58,6 +50,30 @@ std::string OneArgument(const std::string& text) {
     return "\"" + text + std::string(trailing, '\\') + "\"";
 }
 
+// The game's switch that the word starting at value[at] begins with, or
+// null: every switch it finds anywhere in its line, and "url=" bare or as
+// "-url=".
+const char* SwitchStartingAt(const std::string& value, size_t at) {
+    for (const char* name : kSwitchesFoundAnywhere) {
+        if (value.compare(at, std::char_traits<char>::length(name), name) == 0) return name;
+    }
+    if (at < value.size() && value[at] == kUrlSwitchDash) ++at;
+    if (value.compare(at, sizeof kSwitchUrl - 1, kSwitchUrl) == 0) return kSwitchUrl;
+    return nullptr;
+}
+
+// True when a word of the value (its start, or after a blank or tab) is the
+// game's "url=" switch, bare or as "-url=".
+bool HoldsUrlSwitchAsWord(const std::string& value) {
+    for (size_t at = value.find(kSwitchUrl); at != std::string::npos;
+         at = value.find(kSwitchUrl, at + 1)) {
+        size_t start = at;
+        if (start > 0 && value[start - 1] == kUrlSwitchDash) --start;
+        if (start == 0 || IsBlank(value[start - 1])) return true;
+    }
+    return false;
+}
+
 // One optional piece on its way to the line.
 struct TPiece {
     const char* property;  // the page property's name, for the trace
@@ -65,45 +81,34 @@ struct TPiece {
 };
 }  // namespace
 
-bool HoldsControlOnlySwitch(const std::string& value) {
-    return FirstHeld(LowerCase(value), kControlOnlySwitches, kControlOnlyCount) != nullptr;
+const char* WindowOrProgramSwitchIn(const std::string& value) {
+    for (const char* name : kWindowOrProgramSwitches) {
+        if (value.find(name) != std::string::npos) return name;
+    }
+    return nullptr;
 }
 
-std::string RefusalOfPageValue(const std::string& prefix, const std::string& value) {
-    const std::string lower = LowerCase(value);
-    if (const char* held = FirstHeld(lower, kSwitchesFoundAnywhere, kSwitchesFoundAnywhereCount)) {
-        return std::string("holds the game's switch \"") + held + "\"";
+std::string RefusalOfPageValue(TPageValueKind kind, const std::string& value) {
+    if (const char* held = WindowOrProgramSwitchIn(value)) {
+        return std::string("holds the switch \"") + held + "\", which only the control sets";
     }
-    if (const char* held = FirstHeld(lower, kControlOnlySwitches, kControlOnlyCount)) {
-        return std::string("holds the reserved text \"") + held + "\"";
-    }
-    if (lower.find(kSettingDownloadUrl) != std::string::npos) {
-        return std::string("holds the setting \"") + kSettingDownloadUrl + "\"";
-    }
-    // "url=" as the game reads it: where it starts a word of the line (the
-    // game pays no heed to quotes), it is the game's download switch; inside
-    // a word ("return_url=", "?url=") it is part of a value, and passes when
-    // the address it names is one the download address could be.
-    const std::string piece = LowerCase(prefix) + lower;
-    const size_t urlLength = sizeof kSwitchUrl - 1;
-    for (size_t at = piece.find(kSwitchUrl, prefix.size()); at != std::string::npos;
-         at = piece.find(kSwitchUrl, at + 1)) {
-        size_t start = at;
-        if (start > 0 && piece[start - 1] == '-') --start;
-        if (start == 0 || IsBlank(piece[start - 1])) {
-            return std::string("holds the game's switch \"") + kSwitchUrl + "\"";
+    if (kind == TPageValueKind::kGameData) {
+        if (value.find(kDownloadUrlSwitch) != std::string::npos) {
+            return std::string("names the download address (\"") + kDownloadUrlSwitch + "\")";
         }
-        const size_t address = at - prefix.size() + urlLength;
-        size_t end = value.find_first_of("& \t", address);
-        if (end == std::string::npos) end = value.size();
-        if (!IsAcceptedDownloadUrl(value.substr(address, end - address))) {
-            return std::string("holds \"") + kSwitchUrl + "\" with an address that is not http(s)";
+        if (HoldsUrlSwitchAsWord(value)) {
+            return std::string("names the download address (the switch \"") + kSwitchUrl + "\")";
+        }
+        return std::string();
+    }
+    for (size_t at = 0; at < value.size(); ++at) {
+        if (at > 0 && !IsBlank(value[at - 1])) continue;
+        if (const char* held = SwitchStartingAt(value, at)) {
+            return std::string("a word of it is the game's switch \"") + held + "\"";
         }
     }
     return std::string();
 }
-
-bool HoldsReservedSwitch(const std::string& value) { return !RefusalOfPageValue(" ", value).empty(); }
 
 bool IsAcceptedDownloadUrl(const std::string& value) {
     const std::string lower = LowerCase(value);
@@ -144,16 +149,12 @@ TGameCommandLineText MakeGameCommandLine(const TLaunchProperties& properties, ui
                         {"HideLogos", ""}, {"GameData", ""}};
 
     // The address is one word after the game's own switch (no blank, no
-    // quote), so the game reads it whole; it may name another address
-    // ("?url=") but no other switch.
+    // quote), so the game reads it whole.
     const std::string& url = properties.downloadUrl.Get();
     if (!url.empty()) {
-        const char* held =
-            FirstHeld(LowerCase(url), kSwitchesFoundAnywhere, kSwitchesFoundAnywhereCount);
-        if (held == nullptr) held = FirstHeld(LowerCase(url), kControlOnlySwitches, kControlOnlyCount);
-        if (held != nullptr) {
-            trace.push_back(std::string("page value DownloadUrl left off: holds the game's switch \"") +
-                            held + "\"");
+        const std::string refusal = RefusalOfPageValue(TPageValueKind::kSwitchValue, url);
+        if (!refusal.empty()) {
+            trace.push_back("page value DownloadUrl left off: " + refusal);
         } else if (!IsAcceptedDownloadUrl(url)) {
             trace.push_back("page value DownloadUrl left off: not an http(s) address without blanks "
                             "or quotes");
@@ -167,14 +168,15 @@ TGameCommandLineText MakeGameCommandLine(const TLaunchProperties& properties, ui
     struct TValue {
         TPiece* piece;
         const NarrowString* value;
-        const char* pieceStart;   // before the argument
-        const char* argPrefix;    // inside the argument, before the value
+        TPageValueKind kind;
+        const char* pieceStart;  // before the argument
+        const char* argPrefix;   // inside the argument, before the value
     };
     const TValue values[] = {
-        {&pieces[1], &properties.options, " ", "-options="},
-        {&pieces[2], &properties.anonymousScores, " -anon ", ""},
-        {&pieces[3], &properties.hideLogos, " -hidelogo ", ""},
-        {&pieces[4], &properties.gameData, " ", ""},
+        {&pieces[1], &properties.options, TPageValueKind::kSwitchValue, " ", "-options="},
+        {&pieces[2], &properties.anonymousScores, TPageValueKind::kSwitchValue, " -anon ", ""},
+        {&pieces[3], &properties.hideLogos, TPageValueKind::kSwitchValue, " -hidelogo ", ""},
+        {&pieces[4], &properties.gameData, TPageValueKind::kGameData, " ", ""},
     };
     for (const TValue& v : values) {
         if (v.value->IsEmpty()) continue;
@@ -184,8 +186,7 @@ TGameCommandLineText MakeGameCommandLine(const TLaunchProperties& properties, ui
                             ": double quotes dropped");
         }
         if (value.empty()) continue;
-        const std::string refusal =
-            RefusalOfPageValue(std::string(v.pieceStart) + v.argPrefix, value);
+        const std::string refusal = RefusalOfPageValue(v.kind, value);
         if (!refusal.empty()) {
             trace.push_back(std::string("page value ") + v.piece->property + " left off: " + refusal);
             continue;

@@ -1,6 +1,6 @@
 // The game program's command line as the launcher writes it from the page's
 // properties, and the checks that keep page values from choosing the
-// program's window, host program, switches or hidden modes.
+// program's window or host program, and each value to its own argument.
 #ifndef VELM_CONTROL_GAMECOMMANDLINE_H
 #define VELM_CONTROL_GAMECOMMANDLINE_H
 
@@ -28,24 +28,29 @@ struct TLaunchProperties {
     NarrowString tpz;
 };
 
-// True when a page value holds one of the switches that only the control or
-// the developer may set ("-host=", "-wnd=", "-wd=", "-pq=", "--axtest",
-// "--cheat", "activex=", "firstpeek=", "publisher=", "cheatmode=",
-// "cheatcode="), in any letter case.
-bool HoldsControlOnlySwitch(const std::string& value);
+// The switches no page value may hold anywhere: they choose the program that
+// opens web addresses ("-host=") or the window the game lives in and answers
+// to ("-wnd=", and "--axtest", which puts the game's own window in its
+// place). The game finds them anywhere in its line, so they are refused as
+// it reads them: anywhere, in its letter case. Answers the first held, or
+// null.
+const char* WindowOrProgramSwitchIn(const std::string& value);
 
-// Why a page value (already narrowed) may not go on the line inside the
-// piece prefix + value, or empty when it may: it holds, in any letter case,
-// a switch the game finds anywhere in its line ("-tpz", "-vantro", "-okr",
-// "--multiple", "-anon", "options=", ... and the control-only ones above) or
-// "downloadurl"; or it holds "url=" where the game would read it as its
-// download switch (at the start of a word of the line: after a blank, bare
-// or as "-url="); or it holds "url=" inside a word and the address after it
-// (up to "&", a blank or the end) is not one IsAcceptedDownloadUrl takes.
-std::string RefusalOfPageValue(const std::string& prefix, const std::string& value);
+// How a page value reaches the game: a value of its own switch (DownloadUrl,
+// Options, AnonymousScores, HideLogos), or the game data, free text that may
+// carry the game's own switches.
+enum class TPageValueKind { kSwitchValue, kGameData };
 
-// True when RefusalOfPageValue(" ", value) refuses the value.
-bool HoldsReservedSwitch(const std::string& value);
+// Why a page value (already narrowed, its double quotes dropped) may not go
+// on the line, or empty when it may. Any kind: it holds a switch of
+// WindowOrProgramSwitchIn. Game data besides: it names the download address
+// ("-downloadurl=" anywhere, or "url=" where the game reads it as its
+// download switch: at the start of a word, bare or as "-url="). A switch
+// value besides: a word of it (its start, or after a blank or tab) begins
+// with one of the game's switches ("-tpz", "-anon", "options=", "url=",
+// "-url=", ...); inside a word ("title=my-anonymous", "a&-okr") a switch's
+// text is part of the value.
+std::string RefusalOfPageValue(TPageValueKind kind, const std::string& value);
 
 // True for an address the game may be handed as its download address:
 // "http://" or "https://" (any letter case) followed by at least one byte,
@@ -60,7 +65,9 @@ struct TGameCommandLineText {
 
 // The command line: "velmtwoweb.exe -wnd=<window in hex>", then " -url=",
 // " -options=", " -anon ", " -hidelogo " with their values, " " and the game
-// data, each when its value is not empty and passes the checks, then " -tpz"
+// data, each when its value is not empty and passes the checks
+// (RefusalOfPageValue; the download address must also be one
+// IsAcceptedDownloadUrl takes), then " -tpz"
 // when TPZ is not empty, else " -host=" and the browser's short path. A path
 // that holds a blank (no short form could be had) goes in double quotes, as
 // the game reads a quoted value whole.
@@ -68,7 +75,8 @@ struct TGameCommandLineText {
 // Each page value stays one argument by the platform's quoting rules: double
 // quotes in it are dropped, and an argument whose value holds a blank or tab
 // goes whole in double quotes (backslashes before the closing quote
-// doubled). A value whose piece would take the line past
+// doubled). A value that is refused is left off whole, with a trace line
+// saying why; a value whose piece would take the line past
 // kMaxGameCommandLine (with its NUL) is left off whole: a cut value could end
 // inside a setting and hand the game a different one.
 TGameCommandLineText MakeGameCommandLine(const TLaunchProperties& properties, uint64_t window,

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "control/win32/TPageReleaseWait.h"
+
 using velmcom::InterfaceOffset;
 using velmcom::TInterfaceEntry;
 
@@ -15,8 +17,6 @@ namespace {
 const wchar_t kWindowClassName[] = L"Velmora2WebControlWindow";
 // Extent of a control the container has not sized yet (HIMETRIC).
 const LONG kDefaultExtent = 2540;
-// How often a released control looks at its launcher at most.
-const DWORD kReleaseWaitSliceMs = 10;
 
 velmcom::TClassFactory gFactory(&CQuorvaneVelmorControl::Create);
 
@@ -46,7 +46,10 @@ CQuorvaneVelmorControl::CQuorvaneVelmorControl(IUnknown* outer)
       mViewFlags(0),
       mWindow(nullptr),
       mInPlaceActive(false),
-      mUIActive(false) {
+      mUIActive(false),
+      mWindowGoing(false),
+      mQuitDeadlineSet(false),
+      mQuitDeadline(0) {
     SetRectEmpty(&mPosition);
     mExtent.cx = kDefaultExtent;
     mExtent.cy = kDefaultExtent;
@@ -183,7 +186,7 @@ LRESULT CQuorvaneVelmorControl::HandleMessage(UINT message, WPARAM wParam, LPARA
     case WM_ERASEBKGND:
         return 1;  // OnDraw covers the whole window
     case WM_MOUSEACTIVATE:
-        if (!mUIActive) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr);
+        if (!mUIActive && !mWindowGoing) InPlaceActivate(OLEIVERB_UIACTIVATE, nullptr);
         break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -215,26 +218,6 @@ void CQuorvaneVelmorControl::PostQuitToGame() {
 }
 
 namespace {
-// Waits up to timeoutMs for the process to end; messages sent to this thread
-// meanwhile (the game's window notifying its parent while it quits) are
-// answered, posted ones stay queued. True when it ended.
-bool WaitForProcessEnd(HANDLE process, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const DWORD elapsed = GetTickCount() - start;
-        if (elapsed >= timeoutMs) return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-        const DWORD woken =
-            MsgWaitForMultipleObjects(1, &process, FALSE, timeoutMs - elapsed, QS_SENDMESSAGE);
-        if (woken == WAIT_OBJECT_0) return true;
-        if (woken == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else if (woken != WAIT_TIMEOUT) {
-            return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-        }
-    }
-}
-
 // Ends the game's process when the destruction of the control's window has
 // not returned within the limit: destroying a window whose child belongs to
 // a process that no longer answers waits for that process.
@@ -268,34 +251,54 @@ void DestroyGuarded(HWND window, const std::shared_ptr<TLauncherState>& state, D
 }
 }  // namespace
 
+DWORD CQuorvaneVelmorControl::QuitDeadline() {
+    if (!mQuitDeadlineSet) {
+        const TLauncherSystem& system = GetLauncherSystem();
+        mQuitDeadline = TPageReleaseWait::GameDeadline(GetTickCount(), system.quitTimeoutMs,
+                                                       system.minimumQuitMs);
+        mQuitDeadlineSet = true;
+    }
+    return mQuitDeadline;
+}
+
 void CQuorvaneVelmorControl::DestroyControlWindow() {
     // Without our window no game can be shown: a launcher that has not
     // started it yet starts none.
     mLauncher->stopRequested = true;
+    // Asked again from a message dispatched while the first call waits: the
+    // first call finishes the work.
+    if (mWindowGoing) return;
     if (mWindow == nullptr || !IsWindow(mWindow)) {
         mWindow = nullptr;
         return;
     }
-    const DWORD quitTimeoutMs = GetLauncherSystem().quitTimeoutMs;
-    // A game with a window is told to quit and given the quit timeout to end;
-    // then it is ended by force. Only an ended game lets our window go
-    // without waiting on it. A game still without a window is not waited
-    // for: it finds our window gone and ends by itself.
+    mWindowGoing = true;
+    const TLauncherSystem& system = GetLauncherSystem();
+    // A game with a window is told to quit and given until the page's
+    // deadline to end; then it is ended by force. Only an ended game lets
+    // our window go without waiting on it. A game still without a window is
+    // not waited for: it finds our window gone and ends by itself. The page
+    // keeps answering while it waits.
+    const DWORD deadline = QuitDeadline();
     if (GetGameWindow() != nullptr) {
         PostQuitToGame();
         HANDLE process = mLauncher->DuplicateGameProcess();
         if (process != nullptr) {
-            if (!WaitForProcessEnd(process, quitTimeoutMs)) {
+            if (!TPageReleaseWait::Wait(process, deadline)) {
                 mLauncher->TerminateGame();
-                WaitForProcessEnd(process, GetLauncherSystem().cleanupTimeoutMs);
+                TPageReleaseWait::Wait(process, GetTickCount() + system.cleanupTimeoutMs);
             }
             CloseHandle(process);
         }
     }
     // A game that makes its window only now, and stops answering, cannot
-    // hold the destruction longer than the quit timeout.
-    DestroyGuarded(mWindow, mLauncher, quitTimeoutMs);
+    // hold the destruction past the deadline (or, when it has passed, the
+    // least time a game gets).
+    DWORD guardMs = TPageReleaseWait::RemainingMs(deadline, GetTickCount());
+    if (guardMs < system.minimumQuitMs) guardMs = system.minimumQuitMs;
+    if (mWindow != nullptr && IsWindow(mWindow)) DestroyGuarded(mWindow, mLauncher, guardMs);
     mWindow = nullptr;
+    mWindowGoing = false;
 }
 
 // --- drawing -----------------------------------------------------------------------
@@ -324,6 +327,9 @@ HRESULT CQuorvaneVelmorControl::OnDraw(HDC dc, const RECT& bounds) {
 // --- page channel -----------------------------------------------------------------
 
 LRESULT CQuorvaneVelmorControl::OnScriptPiece(WPARAM wParam, LPARAM lParam) {
+    // A page letting the control go runs none of the game's texts (pieces
+    // may be dispatched while the release waits for the game).
+    if (mLauncher->stopRequested) return 1;
     if (mReceiver.AppendScriptMessage(static_cast<uint32_t>(wParam),
                                       static_cast<uint32_t>(lParam))) {
         RunPageScript(mReceiver.GetText());
@@ -364,45 +370,26 @@ void CQuorvaneVelmorControl::RunPageScript(const char* text) {
 // --- release ---------------------------------------------------------------------
 
 void CQuorvaneVelmorControl::WaitForLauncher() {
-    if (!mLauncher->launcherStarted) return;
-    const TLauncherSystem& system = GetLauncherSystem();
+    if (!mLauncher->launcherStarted || mLauncher->launcherFinished) return;
+    // Without its event the launcher is not waited for: it holds the state
+    // and the module itself and cleans up on its own.
     const HANDLE finished = mLauncher->GetFinishedEvent();
-    bool terminated = false;
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (mLauncher->launcherFinished) return;
-        const DWORD elapsed = GetTickCount() - start;
-        const DWORD limit = terminated ? system.cleanupTimeoutMs : system.quitTimeoutMs;
-        if (elapsed >= limit) {
-            if (terminated) return;  // give up; the launcher keeps its own state
-            // The game ignored the quit: end it, then wait for the clean-up.
-            mLauncher->TerminateGame();
-            terminated = true;
-            start = GetTickCount();
-            continue;
-        }
-        DWORD slice = limit - elapsed;
-        if (slice > kReleaseWaitSliceMs) slice = kReleaseWaitSliceMs;
-        // Messages sent to this thread (the game's window notifying its parent
-        // while it quits) are answered; posted ones stay queued.
-        const DWORD woken = finished != nullptr
-                                ? MsgWaitForMultipleObjects(1, &finished, FALSE, slice, QS_SENDMESSAGE)
-                                : WAIT_TIMEOUT;
-        if (finished == nullptr) Sleep(slice);
-        if (woken == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
+    if (finished == nullptr) return;
+    if (TPageReleaseWait::Wait(finished, QuitDeadline())) return;
+    // The game ignored the quit: end it, then wait for the clean-up; after
+    // that give up (the launcher keeps its own state).
+    mLauncher->TerminateGame();
+    TPageReleaseWait::Wait(finished, GetTickCount() + GetLauncherSystem().cleanupTimeoutMs);
 }
 
 void CQuorvaneVelmorControl::FinalRelease() {
     // As a deactivation does, whatever the page did before: the launcher is
-    // told to stop, the game to quit (ended by force after the quit timeout),
-    // and only then our window goes; a game not yet shown finds it gone and
-    // ends by itself instead of after the forced-end timeout.
+    // told to stop, the game to quit (ended by force after the page's
+    // deadline), and only then our window goes; a game not yet shown finds it
+    // gone and ends by itself instead of after the forced end.
     mLauncher->stopRequested = true;
-    if (mInPlaceActive) InPlaceDeactivate();
+    // No reference is taken here (an outer object is already going).
+    LeaveInPlace();
     DestroyControlWindow();
     WaitForLauncher();
     if (mViewSink != nullptr) mViewSink->Release();

@@ -233,14 +233,22 @@ private:
 
     HRESULT PostCommand(WPARAM code);
     HRESULT InPlaceActivate(LONG verb, LPCRECT position);
+    // InPlaceDeactivate's work, without the reference it holds meanwhile.
+    void LeaveInPlace();
     HWND GetGameWindow() const;
     void PostQuitToGame();
     // Tells the launcher to stop and, when the game has a window, the game to
-    // quit, waits for its process to end (bounded by the quit timeout, then
-    // ends it by force) and only then destroys our window: in bounded time
-    // whatever the game does.
+    // quit, waits for its process to end (until QuitDeadline, then ends it by
+    // force; the page's messages are dispatched meanwhile) and only then
+    // destroys our window: in bounded time whatever the game does. A call
+    // made while another waits returns at once.
     void DestroyControlWindow();
+    // Waits (dispatching) for the launcher's end, until QuitDeadline, then
+    // ends the game and waits for the clean-up.
     void WaitForLauncher();
+    // The tick by which the game must have quit, fixed at the first call (the
+    // game is told to quit then): the page's deadline for all its controls.
+    DWORD QuitDeadline();
 
 
     // Page properties (null: not given).
@@ -267,6 +275,10 @@ private:
     SIZEL mExtent;  // HIMETRIC
     bool mInPlaceActive;
     bool mUIActive;
+    // DestroyControlWindow is under way (it may be waiting).
+    bool mWindowGoing;
+    bool mQuitDeadlineSet;
+    DWORD mQuitDeadline;
 };
 
 // The class factory of CQuorvaneVelmorControl.

@@ -39,9 +39,13 @@ STDMETHODIMP CQuorvaneVelmorControl::SetHostNames(LPCOLESTR /*app*/, LPCOLESTR /
 }
 
 STDMETHODIMP CQuorvaneVelmorControl::Close(DWORD /*saveOption*/) {
-    if (mInPlaceActive) InPlaceDeactivate();
+    // The wait for the game dispatches the page's messages, which may drop
+    // the page's last reference: the control lives until this call returns.
+    OuterAddRef();
+    LeaveInPlace();
     DestroyControlWindow();
     if (mAdviseHolder != nullptr) mAdviseHolder->SendOnClose();
+    OuterRelease();  // may delete the control: nothing of it is used after
     return S_OK;
 }
 
@@ -81,7 +85,8 @@ STDMETHODIMP CQuorvaneVelmorControl::DoVerb(LONG verb, LPMSG /*message*/,
 }
 
 HRESULT CQuorvaneVelmorControl::InPlaceActivate(LONG verb, LPCRECT /*position*/) {
-    if (mClientSite == nullptr) return E_UNEXPECTED;
+    // Not while our window goes (a page message dispatched during the wait).
+    if (mClientSite == nullptr || mWindowGoing) return E_UNEXPECTED;
     if (mInPlaceSite == nullptr &&
         FAILED(mClientSite->QueryInterface(IID_IOleInPlaceSite,
                                            reinterpret_cast<void**>(&mInPlaceSite)))) {
@@ -209,13 +214,21 @@ STDMETHODIMP CQuorvaneVelmorControl::EnableModeless(BOOL /*enable*/) { return S_
 
 STDMETHODIMP CQuorvaneVelmorControl::InPlaceDeactivate() {
     if (!mInPlaceActive) return S_OK;
+    // As in Close: the control outlives a last release made while it waits.
+    OuterAddRef();
+    LeaveInPlace();
+    OuterRelease();  // may delete the control: nothing of it is used after
+    return S_OK;
+}
+
+void CQuorvaneVelmorControl::LeaveInPlace() {
+    if (!mInPlaceActive) return;
     UIDeactivate();
     mInPlaceActive = false;
     // The game's window goes with ours: the game quits (or is ended) first.
     DestroyControlWindow();
     if (mInPlaceSite != nullptr) mInPlaceSite->OnInPlaceDeactivate();
     ReleaseAndClear(&mInPlaceSite);
-    return S_OK;
 }
 
 STDMETHODIMP CQuorvaneVelmorControl::UIDeactivate() {

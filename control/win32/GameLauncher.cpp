@@ -16,7 +16,12 @@ const UINT kNotifyFileInCabinet = SPFILENOTIFY_FILEINCABINET;  // 0x11
 const DWORD kGamePollMs = 100;
 const DWORD kRemoveRetryMs = 20;
 const DWORD kRemoveGiveUpMs = 2000;
-const DWORD kDefaultQuitTimeoutMs = 10000;
+// A browser calls a page hung that does not answer for about 5 s: the
+// page's thread answers while it waits (TPageReleaseWait), and all its
+// games together get 4 s, each at least 1 s (a normal quit takes 0.1 to
+// 0.7 s), so letting two stopped games go takes about 5 s.
+const DWORD kDefaultQuitTimeoutMs = 4000;
+const DWORD kDefaultMinimumQuitMs = 1000;
 const DWORD kDefaultCleanupTimeoutMs = 5000;
 
 TLauncherSystem gSystem = RealLauncherSystem();
@@ -258,6 +263,7 @@ TLauncherSystem RealLauncherSystem() {
     system.getModuleFileName = &GetModuleFileNameA;
     system.getShortPathName = &GetShortPathNameA;
     system.quitTimeoutMs = kDefaultQuitTimeoutMs;
+    system.minimumQuitMs = kDefaultMinimumQuitMs;
     system.cleanupTimeoutMs = kDefaultCleanupTimeoutMs;
     system.beforeGameStart = nullptr;
     system.afterGameCreated = nullptr;

@@ -68,11 +68,15 @@ struct TLauncherSystem {
     DWORD (WINAPI* getVersion)();
     // GetTempPathA.
     DWORD (WINAPI* getTempPath)(DWORD size, LPSTR buffer);
-    // How long a released control waits for the game to quit before ending
-    // its process, then how long for the launcher's clean-up after that. The
-    // quit timeout also bounds the destruction of the control's window: a
-    // game that holds it (its window no longer answers) is ended then.
+    // How long a page's thread waits for the games of the controls it lets
+    // go in one go (one bound for all of them, TPageReleaseWait) before it
+    // ends those that have not quit; the least time each game gets from its
+    // own quit; then how long for the launcher's clean-up after a game was
+    // ended. The quit timeout also bounds the destruction of the control's
+    // window: a game that holds it (its window no longer answers) is ended
+    // then.
     DWORD quitTimeoutMs;
+    DWORD minimumQuitMs;
     DWORD cleanupTimeoutMs;
     // GetModuleFileNameA and GetShortPathNameA: the browser's path for
     // "-host=".

@@ -128,11 +128,13 @@ HRESULT CreateComObject(IUnknown* outer, REFIID iid, void** object) {
     return hr;
 }
 
-// A class factory for one class; a static object (no reference count of its
-// own: LockServer keeps the module).
+// A class factory for one class, a static object. Every reference a client
+// holds on it and every LockServer(TRUE) counts as one lock of the module,
+// so a container that keeps the factory keeps the server's code loaded
+// (DllCanUnloadNow answers S_FALSE until it lets go).
 class TClassFactory : public IClassFactory {
 public:
-    explicit TClassFactory(TCreateObjectFunction create) : mCreate(create) {}
+    explicit TClassFactory(TCreateObjectFunction create) : mCreate(create), mReferences(0) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
@@ -141,6 +143,8 @@ public:
 
 private:
     TCreateObjectFunction mCreate;
+    // References clients hold (the module lock counts them too).
+    std::atomic<long> mReferences;
 };
 
 // --- type library ----------------------------------------------------------

@@ -88,37 +88,144 @@ TEST(GameCommandLineTest, CharactersNarrowingToZeroEndTheirValueOnly) {
     }
 }
 
-TEST(GameCommandLineTest, ReservedSwitchesLeaveTheirPieceOff) {
-    const char* const reserved[] = {
-        "-host=x",  "-wnd=1",     "-wd=C:\\",   "-pq=1",      "--axtest",  "--cheat x",
-        "activex=1", "firstpeek=1", "publisher=1", "cheatmode=1", "cheatcode=1",
-        "a -HOST=b", "--Cheat",    "CheatCode=7",
-        // The download address has its own checked piece only.
-        "url=javascript:x", "a -url=file:///C:/x", "downloadurl=ftp://x", "x&DownloadURL=y",
-        "DOWNLOADURL",
-        // Every other switch the game finds in its line.
-        "-tpz", "-vantro", "-okr", "--multiple", "-anon 1", "options=a=1", "x-TPZ", "a&-okr",
-    };
-    for (const char* value : reserved) {
-        SCOPED_TRACE(value);
-        EXPECT_TRUE(HoldsReservedSwitch(value));
-        std::u16string wide(value, value + std::char_traits<char>::length(value));
-        const TLaunchProperties p =
-            Properties(nullptr, wide.c_str(), wide.c_str(), wide.c_str(), wide.c_str(), nullptr);
-        EXPECT_EQ(Line(p), std::string("velmtwoweb.exe -wnd=1a2b -host=") + kBrowser);
-    }
-    // The others keep their pieces.
-    const TLaunchProperties p = Properties(nullptr, u"-host=evil", u"1", nullptr, nullptr, nullptr);
-    EXPECT_EQ(Line(p), std::string("velmtwoweb.exe -wnd=1a2b -anon 1 -host=") + kBrowser);
-    EXPECT_FALSE(HoldsReservedSwitch("music=0&hosting=1"));
-    EXPECT_FALSE(HoldsReservedSwitch(""));
+namespace {
+// The narrowed text of a UTF-16 literal as the launcher gets it.
+std::u16string U16(const char* text) {
+    return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 
-TEST(GameCommandLineTest, ReservedSwitchFoundOnlyAfterNarrowing) {
-    // U+012D narrows to '-': the filter sees what the game would see.
-    const TLaunchProperties p =
-        Properties(nullptr, nullptr, nullptr, nullptr, u"\u012Dwnd=5", nullptr);
-    EXPECT_EQ(Line(p), std::string("velmtwoweb.exe -wnd=1a2b -host=") + kBrowser);
+// The line and trace made with one page value in one property (0 Options,
+// 1 AnonymousScores, 2 HideLogos, 3 GameData), the others absent.
+TGameCommandLineText MadeWithOne(int property, const char16_t* value) {
+    const char16_t* v[4] = {nullptr, nullptr, nullptr, nullptr};
+    v[property] = value;
+    return MakeGameCommandLine(Properties(nullptr, v[0], v[1], v[2], v[3], nullptr), kWindow,
+                               kBrowser);
+}
+
+const char* const kFreeProperties[] = {"Options", "AnonymousScores", "HideLogos", "GameData"};
+const int kGameDataProperty = 3;
+
+bool TracedLeftOff(const TGameCommandLineText& made, int property) {
+    for (const std::string& line : made.trace) {
+        if (line.find(std::string("page value ") + kFreeProperties[property] + " left off: ") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+TEST(GameCommandLineTest, WindowAndProgramSwitchesAreRefusedAnywhereInEveryValue) {
+    // The game finds these anywhere in its line: in any value, inside a word
+    // too, they would choose its host program or its window. Each case in
+    // each free property: its piece is left off with a trace line, the line
+    // is as without it.
+    const char16_t* const values[] = {
+        u"-host=x",  u"a -HOST=b-host=c", u"x-host=C:\\evil.exe", u"-wnd=1",
+        u"a&b-wnd=5", u"--axtest",        u"music=0&--axtest",    u"\u012Dwnd=5",  // '-' by narrowing
+        u"-ho\"st=x",                                                              // a dropped quote
+    };
+    const std::string plain = std::string("velmtwoweb.exe -wnd=1a2b -host=") + kBrowser;
+    for (const char16_t* value : values) {
+        for (int property = 0; property < 4; ++property) {
+            SCOPED_TRACE(kFreeProperties[property]);
+            const TGameCommandLineText made = MadeWithOne(property, value);
+            EXPECT_EQ(made.line, plain);
+            EXPECT_TRUE(TracedLeftOff(made, property))
+                << (made.trace.empty() ? "no trace" : made.trace.back());
+        }
+    }
+    EXPECT_STREQ(WindowOrProgramSwitchIn("a=1&x-wnd=2"), "-wnd=");
+    // The game reads its switches in their letter case only.
+    EXPECT_EQ(WindowOrProgramSwitchIn("-HOST=x -Wnd=1 --AxTest"), nullptr);
+}
+
+TEST(GameCommandLineTest, SwitchValuesRefuseTheGamesSwitchesOnlyAsWords) {
+    // Options, AnonymousScores and HideLogos are values of the control's own
+    // switches: a word of them (the value's start, or after a blank or tab,
+    // once narrowed and without quotes) must not begin with one of the
+    // game's switches; inside a word the text is the page's.
+    struct Case {
+        const char16_t* value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {u"-tpz", true},
+        {u"music=0 -tpz", true},
+        {u"music=0\" -tpz \"x y", true},         // a quote ending its argument
+        {u"-t\"pz", true},                        // a dropped quote must not make one
+        {u"music=0\u0122\u0120\u012Dtpz", true},  // '"', ' ', '-' by narrowing
+        {u"\u0120-vantro\u0120\u012Dokr", true},
+        {u"a=1\u0109\u012D\u012Dmultiple", true},  // a tab, "--multiple"
+        {u"x --cheat 7", true},
+        {u"x -pq=1", true},
+        {u"x -wd=C:\\", true},
+        {u"-anonymous", true},
+        {u"x options=a=1", true},
+        {u"x url=http://evil.test/", true},      // the game's download switch
+        {u"x\u0120\u012Durl=http://evil.test/", true},
+        {u"url=http://a.test/", true},
+        // Inside a word, or not in the game's letter case: the page's text.
+        {u"title=my-anonymous", false},
+        {u"a&-okr", false},
+        {u"name=x-tpz&music=0", false},
+        {u"music=0&options=1", false},
+        {u"return_url=javascript:alert(1)", false},
+        {u"next?url=file:///C:/x", false},
+        {u"-TPZ -Vantro", false},
+        {u"publisher=p&cheatcode=7&activex=0", false},
+    };
+    for (const Case& c : cases) {
+        for (int property = 0; property < kGameDataProperty; ++property) {
+            SCOPED_TRACE(kFreeProperties[property]);
+            const TGameCommandLineText made = MadeWithOne(property, c.value);
+            SCOPED_TRACE(made.line);
+            EXPECT_EQ(TracedLeftOff(made, property), c.refused);
+            const bool onLine = made.line != std::string("velmtwoweb.exe -wnd=1a2b -host=") + kBrowser;
+            EXPECT_EQ(onLine, !c.refused);
+        }
+    }
+    // A value with a switch's text inside a word reaches the game whole.
+    EXPECT_EQ(Line(Properties(nullptr, u"title=my-anonymous", nullptr, nullptr, nullptr, u"1")),
+              "velmtwoweb.exe -wnd=1a2b -options=title=my-anonymous -tpz");
+}
+
+TEST(GameCommandLineTest, GameDataCarriesTheGamesSwitchesButNoAddressOrWindow) {
+    // The game data is extra text for the game's line: it may hold the
+    // game's own switches, but not the program, the window or the address
+    // the game opens.
+    struct Case {
+        const char16_t* value;
+        const char* onLine;  // null: left off
+    };
+    const Case cases[] = {
+        {u"-vantro", " -vantro"},
+        {u"-okr -tpz", " \"-okr -tpz\""},
+        {u"--cheat 7", " \"--cheat 7\""},
+        {u"-anon 1", " \"-anon 1\""},
+        {u"options=music=0&sound=1", " options=music=0&sound=1"},
+        {u"--multiple", " --multiple"},
+        {u"-pq=1", " -pq=1"},
+        {u"next?url=HTTPS://a.test/", " next?url=HTTPS://a.test/"},
+        {u"return_url=javascript:x", " return_url=javascript:x"},
+        {u"url=http://a.test/", nullptr},
+        {u"-url=http://a.test/", nullptr},
+        {u"x url=http://a.test/", nullptr},
+        {u"x\u0109\u012Durl=y", nullptr},
+        {u"-downloadurl=http://a.test/", nullptr},
+        {u"x-downloadurl=y", nullptr},
+        {u"-host=b", nullptr},
+        {u"--axtest", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TGameCommandLineText made = MadeWithOne(kGameDataProperty, c.value);
+        SCOPED_TRACE(made.line);
+        const std::string expected = std::string("velmtwoweb.exe -wnd=1a2b") +
+                                     (c.onLine != nullptr ? c.onLine : "") + " -host=" + kBrowser;
+        EXPECT_EQ(made.line, expected);
+        EXPECT_EQ(TracedLeftOff(made, kGameDataProperty), c.onLine == nullptr);
+    }
 }
 
 TEST(GameCommandLineTest, DownloadAddressMustBeHttpWithoutBlanksOrQuotes) {
@@ -149,61 +256,16 @@ TEST(GameCommandLineTest, DownloadAddressMustBeHttpWithoutBlanksOrQuotes) {
     }
 }
 
-TEST(GameCommandLineTest, DownloadAddressHoldingAControlSwitchIsLeftOff) {
+TEST(GameCommandLineTest, DownloadAddressHoldingAWindowOrProgramSwitchIsLeftOff) {
     for (const char16_t* url : {u"http://a.test/-wnd=5", u"https://a.test/x-host=y",
-                                u"http://a.test/--cheat"}) {
+                                u"http://a.test/?--axtest"}) {
         EXPECT_EQ(Line(Properties(url, nullptr, nullptr, nullptr, nullptr, u"1")),
                   "velmtwoweb.exe -wnd=1a2b -tpz");
     }
-}
-
-namespace {
-// The narrowed text of a UTF-16 literal as the launcher gets it.
-std::u16string U16(const char* text) {
-    return std::u16string(text, text + std::char_traits<char>::length(text));
-}
-}  // namespace
-
-TEST(GameCommandLineTest, PageValuesAddNoSwitchAfterNarrowingOrQuoting) {
-    // Each hostile value in each of the four free properties: its piece is
-    // left off with a trace line, the rest of the line is as without it. The
-    // game reads its switches anywhere in its line, so a switch is refused
-    // wherever it sits; U+0120 narrows to a blank, U+012D to '-', U+0122 to
-    // '"', U+0109 to a tab.
-    const char16_t* const hostile[] = {
-        u"music=0\" -tpz \"x y",               // a quote ending its argument
-        u"\u0120-vantro\u0120\u012Dokr",        // " -vantro -okr" once narrowed
-        u"music=0 -tpz",                        // TPZ without the page's TPZ
-        u"music=0\u0122\u0120\u012Dtpz",        // '"', ' ', '-' by narrowing
-        u"a=1\u0109\u012D\u012Dmultiple",       // tab, "--multiple"
-        u"-t\"pz",                              // a dropped quote must not make one
-        u"x\u0120url=http://evil.test/",        // the game's url= switch after a blank
-        u"x\u0120\u012Durl=http://evil.test/",  // ... as "-url="
-        u"music=0&options=cheatmode=1",
-        u"\u012D\u012DaxTest",
-        u"x -pq=1",
-        u"return_url=javascript:alert(1)",      // url= inside a word: not http(s)
-        u"return_url=file:///C:/x&a=1",
-    };
-    const std::string plain = std::string("velmtwoweb.exe -wnd=1a2b -host=") + kBrowser;
-    for (const char16_t* value : hostile) {
-        for (int property = 0; property < 4; ++property) {
-            SCOPED_TRACE(property);
-            const char16_t* v[4] = {nullptr, nullptr, nullptr, nullptr};
-            v[property] = value;
-            const TGameCommandLineText made = MakeGameCommandLine(
-                Properties(nullptr, v[0], v[1], v[2], v[3], nullptr), kWindow, kBrowser);
-            EXPECT_EQ(made.line, plain);
-            const char* names[] = {"Options", "AnonymousScores", "HideLogos", "GameData"};
-            bool traced = false;
-            for (const std::string& line : made.trace) {
-                if (line.find(std::string("page value ") + names[property] + " left off: ") == 0) {
-                    traced = true;
-                }
-            }
-            EXPECT_TRUE(traced) << (made.trace.empty() ? "no trace" : made.trace.back());
-        }
-    }
+    // Other switch texts inside the one word are the address's.
+    EXPECT_EQ(Line(Properties(u"http://a.test/?q=-tpz&x=--cheat", nullptr, nullptr, nullptr, nullptr,
+                              u"1")),
+              "velmtwoweb.exe -wnd=1a2b -url=http://a.test/?q=-tpz&x=--cheat -tpz");
 }
 
 TEST(GameCommandLineTest, EachPageValueStaysOneArgument) {
@@ -225,10 +287,9 @@ TEST(GameCommandLineTest, EachPageValueStaysOneArgument) {
         {nullptr, u"C:\\dir\\", " C:\\dir\\", 0},
         {nullptr, u"a\u0109b", " \"a\tb\"", 0},
         {nullptr, u"\"\"", "", 1},
-        // url= inside a word, naming an http(s) address: a value of the page.
+        // url= inside a word is a value of the page.
         {u"return_url=https://shop.test/back?x=1&music=0", nullptr,
          " -options=return_url=https://shop.test/back?x=1&music=0", 0},
-        {u"url=http://a.test/", nullptr, " -options=url=http://a.test/", 0},
         {nullptr, u"next?url=HTTPS://a.test/", " next?url=HTTPS://a.test/", 0},
     };
     for (const Case& c : cases) {

@@ -259,6 +259,7 @@ bool WriteLaunchSeeds(const std::filesystem::path& folder) {
     ok &= Write(folder, "tpz.txt", LaunchTexts({"https://a.test/", "o=1", "2", "h", "extra", "1"}));
     ok &= Write(folder, "archive_name.txt", LaunchTexts({"", "data\\levels\\one.qvp", "", "", "", ""}));
     ok &= Write(folder, "reserved.txt", LaunchTexts({"x -host=y", "-wnd=1 --cheat x", "activex=1", "--axtest", "CheatCode=7", ""}));
+    ok &= Write(folder, "words.txt", LaunchTexts({"http://a.test/?q=-tpz", "title=my-anonymous&x=a-okr", "1 -tpz", "a\t-url=x", "-vantro url=http://b.test/", ""}));
     ok &= Write(folder, "long.txt", LaunchTexts({Repeat("http://a.test/", 60000), Repeat("a=b&", 60000), "", "", Repeat("-x ", 60000), ""}));
     ok &= Write(folder, "dots.txt", LaunchTexts({"", Repeat("..\\", 40000) + "x", "", "", "", ""}));
     return ok;

@@ -62,11 +62,10 @@ bool IsReleaseMessage(UINT message) {
     return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
 }
 
-// In a host mode the game ends once its host window has gone: a page that was
-// closed can neither resume nor quit it.
-bool IsHostWindowGone(HWND host) {
-    return (IsHostMode() || IsParentHostMode()) && host != nullptr && !IsWindow(host);
-}
+// A game started inside a window ends once that window has gone, in every
+// mode: a page that was closed or killed can neither resume nor quit it, and
+// the game would run on unseen, holding its files.
+bool IsHostWindowGone(HWND host) { return host != nullptr && !IsWindow(host); }
 
 TPoint CursorPosition() {
     TPlatform* platform = TPlatform::Instance();

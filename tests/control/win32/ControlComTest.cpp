@@ -161,20 +161,37 @@ TEST_F(ControlTest, FactoryAndUnloadCounts) {
     IClassFactory* factory = nullptr;
     EXPECT_EQ(DllGetClassObject(IID_IUnknown, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
               CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    // A container that keeps the factory keeps the code under it: every
+    // reference to the factory counts, as an object or a server lock does.
     ASSERT_EQ(DllGetClassObject(kClsidQuorvaneVelmorControl, IID_IClassFactory,
                                 reinterpret_cast<void**>(&factory)),
               S_OK);
-    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    IUnknown* asUnknown = nullptr;
+    ASSERT_EQ(factory->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&asUnknown)), S_OK);
+    factory->Release();
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);  // the second reference still holds it
+    factory = nullptr;
+    ASSERT_EQ(asUnknown->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    asUnknown->Release();
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+
     IUnknown* control = nullptr;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)), S_OK);
+    factory->LockServer(TRUE);
+    factory->Release();
+    // The object and the lock each keep the module on their own.
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
     control->Release();
-    EXPECT_EQ(DllCanUnloadNow(), S_OK);
-    factory->LockServer(TRUE);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
+    ASSERT_EQ(DllGetClassObject(kClsidQuorvaneVelmorControl, IID_IClassFactory,
+                                reinterpret_cast<void**>(&factory)),
+              S_OK);
     factory->LockServer(FALSE);
-    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+    EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
     factory->Release();
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
 TEST_F(ControlTest, TypeLibraryReadsBack) {

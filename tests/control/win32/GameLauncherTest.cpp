@@ -354,8 +354,8 @@ TEST_F(GameLauncherTest, HostileAndOverlongPageValuesAreLeftOffAndTheGameStarts)
     const std::vector<std::string> trace = TraceLines();
     const char* const expected[] = {
         "page value Options: double quotes dropped",
-        "page value Options left off: holds the game's switch \"-tpz\"",
-        "page value HideLogos left off: holds the game's switch \"-vantro\"",
+        "page value Options left off: a word of it is the game's switch \"-tpz\"",
+        "page value HideLogos left off: a word of it is the game's switch \"-vantro\"",
         "page value GameData left off: its 102416 characters do not fit",
     };
     ASSERT_EQ(trace.size(), 4u);

@@ -40,8 +40,46 @@
 //                                 and the game must have ended by its own
 //                                 quit (exit code 0), not by force
 //   release-only [limit ms]       the same without deactivation or Close
+//   add-control                   another control on the page, with the same
+//                                 parameters (the commands above act on the
+//                                 first)
+//   wait-game-windows             waits (bounded) until every control shows
+//                                 its game's window, and opens each game
+//   stop-games                    suspends every thread of every game, as a
+//                                 stop signal does
+//   release-all <limit ms> <later limit ms>
+//                                 lets every control go in one go, each as
+//                                 "release" does; the page's window gets a
+//                                 key and a paint request just before and
+//                                 must handle both before the first game
+//                                 ends (it answers while the page waits);
+//                                 all must take less than the limit, each
+//                                 game after the first must end within the
+//                                 later limit of its control's release,
+//                                 every game must have ended and every
+//                                 folder gone
+//   write-page-info <file>        writes the game's process id and folder
+//                                 for the driver (after expect-game-window)
+//   hold                          pumps until the page is killed (bounded)
 //
 //   pagehost.exe <dll> <script file> [Name=Value]...
+//
+// With --driver first the page host plays no page itself: it starts page
+// hosts of the same DLL and parameters, kills them and reads what is left:
+//
+//   spawn-page <name> <script>    starts a page host with the script (beside
+//                                 the driver's); its lines carry the name
+//   read-page-info <file>         waits (bounded) for a page's info file and
+//                                 opens its game
+//   kill-page <name>              ends the page's process at once, as a
+//                                 killed browser ends (no release)
+//   expect-game-ended-by-itself <file>
+//                                 waits (bounded) until that game has ended
+//                                 with exit code 0 and wrote the file of its
+//                                 folder after the kill (saved at its exit)
+//   wait-page-end <name>          waits (bounded) for the page to end; it
+//                                 must pass
+//   expect-folder-gone            the killed page's folder is no longer there
 //
 // A value may hold \uXXXX for any UTF-16 unit (the command line of a test
 // carries no text outside the ANSI code page safely). "Name*N=text" gives
@@ -51,7 +89,9 @@
 // step passed. Every wait is bounded.
 #include <windows.h>
 #include <ocidl.h>
+#include <tlhelp32.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -85,9 +125,12 @@ const CLSID kControlClass = {0x49C55111, 0xE32E, 0x4122,
                              {0x81, 0x0F, 0x27, 0x15, 0xDA, 0xF6, 0xCB, 0x3B}};
 
 int gFailures = 0;
+// The page host's name for its lines when the driver started it ("" else).
+std::string gPageName;
 
 void Say(const std::string& text) {
-    std::printf("%s\n", text.c_str());
+    const std::string tag = gPageName.empty() ? std::string() : "[" + gPageName + "] ";
+    std::printf("%s%s\n", tag.c_str(), text.c_str());
     std::fflush(stdout);
 }
 
@@ -137,8 +180,9 @@ std::wstring WideWithEscapes(const std::string& text) {
 }
 
 std::string ReadText(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::string();
     std::string text;
     char buffer[4096];
@@ -462,16 +506,358 @@ HRESULT CallByName(IUnknown* control, const std::string& method) {
     return hr;
 }
 
+// What the page's window handled while the test watched it: the first key
+// and the first paint after ArmPageWatch, as system times.
+struct TPageWatch {
+    bool armed = false;
+    bool keySeen = false;
+    bool paintSeen = false;
+    FILETIME key = {};
+    FILETIME paint = {};
+};
+TPageWatch gPageWatch;
+
+void ArmPageWatch() {
+    gPageWatch = TPageWatch();
+    gPageWatch.armed = true;
+}
+
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gPageWatch.armed && message == WM_KEYDOWN && !gPageWatch.keySeen) {
+        gPageWatch.keySeen = true;
+        GetSystemTimeAsFileTime(&gPageWatch.key);
+    }
+    if (gPageWatch.armed && message == WM_PAINT && !gPageWatch.paintSeen) {
+        gPageWatch.paintSeen = true;
+        GetSystemTimeAsFileTime(&gPageWatch.paint);
+    }
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// One control of the page and what the page holds of it.
+struct TPageControl {
+    IUnknown* control = nullptr;
+    IOleObject* object = nullptr;
+    IOleInPlaceObject* inPlace = nullptr;
+    TFakeContainer* container = nullptr;
+    TGameView view;
+};
+
+// Makes a control through the class factory and gives it, in the browser's
+// order, its site, the page's parameters, activation and its place.
+bool OpenControl(TGetClassObject getClassObject, HWND host, const RECT& place,
+                 const TBagValues& parameters, TPageControl* page) {
+    IClassFactory* factory = nullptr;
+    if (FAILED(getClassObject(kControlClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+        Say("FAIL no class factory");
+        return false;
+    }
+    const HRESULT created =
+        factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&page->control));
+    factory->Release();
+    if (FAILED(created)) {
+        Say("FAIL no control");
+        return false;
+    }
+    page->container = new TFakeContainer(host, place);
+    IPersistPropertyBag* persist = nullptr;
+    page->control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&page->object));
+    page->control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist));
+    if (page->object == nullptr || persist == nullptr) {
+        Say("FAIL missing container interfaces");
+        return false;
+    }
+    Say("SetClientSite " + std::to_string(page->object->SetClientSite(page->container)));
+    TFakePropertyBag* bag = new TFakePropertyBag(parameters);
+    Say("Load " + std::to_string(persist->Load(bag, nullptr)));
+    bag->Release();
+    persist->Release();
+    RECT position = place;
+    const HRESULT activated =
+        page->object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, page->container, 0, host, &position);
+    Say("DoVerb " + std::to_string(activated));
+    if (FAILED(activated)) {
+        Fail(std::string("the control was not activated; the page's window ") +
+             (IsWindow(host) ? "exists" : "is gone"));
+    }
+    page->control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&page->inPlace));
+    if (page->inPlace != nullptr) {
+        Say("SetObjectRects " + std::to_string(page->inPlace->SetObjectRects(&position, &position)));
+        page->inPlace->GetWindow(&page->view.control);
+    }
+    return true;
+}
+
+// Lets the control go; with deactivate, in the browser's order (deactivate,
+// close, no site) first. Answers the control's count after the release.
+ULONG LetGo(TPageControl* page, bool deactivate) {
+    if (deactivate) {
+        if (page->inPlace != nullptr) {
+            Say("InPlaceDeactivate " + std::to_string(page->inPlace->InPlaceDeactivate()));
+        }
+        Say("Close " + std::to_string(page->object->Close(OLECLOSE_NOSAVE)));
+        page->object->SetClientSite(nullptr);
+    }
+    if (page->inPlace != nullptr) page->inPlace->Release();
+    page->inPlace = nullptr;
+    page->object->Release();
+    page->object = nullptr;
+    const ULONG left = page->control->Release();
+    page->control = nullptr;
+    return left;
+}
+
+// The module lets go of everything once its launchers have ended (asked
+// again for a while: a launcher thread may still be on its way out).
+void CheckModuleUnloads(TCanUnloadNow canUnloadNow) {
+    HRESULT unload = canUnloadNow();
+    for (DWORD waited = 0; unload != S_OK && waited < kUnloadLimitMs; waited += 10) {
+        Sleep(10);
+        unload = canUnloadNow();
+    }
+    Say("DllCanUnloadNow " + std::to_string(unload));
+    if (unload != S_OK) Fail("module still busy");
+}
+
+bool GameWindowsThere(void* context) {
+    bool all = true;
+    for (TPageControl& page : *static_cast<std::vector<TPageControl>*>(context)) {
+        all = GameWindowThere(&page.view) && all;
+    }
+    return all;
+}
+
+// Every thread of the process suspended, as a stop signal does; false when
+// none could be.
+bool StopProcess(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    int stopped = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        if (SuspendThread(thread) != static_cast<DWORD>(-1)) ++stopped;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return stopped > 0;
+}
+
+// A page host started by the driver: its process and its name.
+struct TChildPage {
+    HANDLE process = nullptr;
+    std::string name;
+};
+
+// What a killed page said of its game before it was killed.
+struct TPageInfo {
+    HANDLE game = nullptr;
+    std::string folder;
+    FILETIME killed = {};
+};
+
+// A file written after a given system time.
+// A page's info file as the driver waits for it: written by this run, read
+// whole (the page renames it into place, and may still hold it a moment).
+struct TPageInfoFile {
+    std::string path;
+    FILETIME since;
+    DWORD processId = 0;
+    std::string folder;
+    std::string text;
+};
+
+bool PageInfoRead(void* context) {
+    TPageInfoFile* file = static_cast<TPageInfoFile*>(context);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(file->path.c_str(), GetFileExInfoStandard, &data) ||
+        CompareFileTime(&data.ftLastWriteTime, &file->since) < 0) {
+        return false;
+    }
+    file->text = ReadText(file->path);
+    std::istringstream lines(file->text);
+    std::string entry;
+    while (std::getline(lines, entry)) {
+        if (entry.compare(0, 5, "game ") == 0) file->processId = std::stoul(entry.substr(5));
+        if (entry.compare(0, 7, "folder ") == 0) file->folder = entry.substr(7);
+    }
+    return file->processId != 0 && !file->folder.empty();
+}
+
+bool ProcessEnded(void* context) {
+    return WaitForSingleObject(*static_cast<HANDLE*>(context), 0) == WAIT_OBJECT_0;
+}
+
+// Waits (bounded) without a message queue: the driver has no window and
+// never joins the desktop its pages use.
+bool WaitUntil(bool (*done)(void*), void* context, DWORD limitMs) {
+    const DWORD kDriverPollMs = 20;
+    for (const DWORD start = GetTickCount();; Sleep(kDriverPollMs)) {
+        if (done(context)) return true;
+        if (GetTickCount() - start >= limitMs) return false;
+    }
+}
+
+// Starts "pagehost <dll> <script> <parameters>" as a page of its own; its
+// lines go to our output under its name.
+TChildPage SpawnPage(const std::string& name, const std::string& dll, const std::string& script,
+                     const std::vector<std::string>& parameters) {
+    TChildPage child;
+    child.name = name;
+    char program[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+    std::string line = "\"" + std::string(program, length) + "\" \"" + dll + "\" \"" + script + "\"";
+    for (const std::string& parameter : parameters) line += " \"" + parameter + "\"";
+    SetEnvironmentVariableA("VELM_PAGEHOST_NAME", name.c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(program, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &info)) {
+        CloseHandle(info.hThread);
+        child.process = info.hProcess;
+    }
+    SetEnvironmentVariableA("VELM_PAGEHOST_NAME", nullptr);
+    return child;
+}
+
+// The script file named next to the driver's own script.
+std::string BesideScript(const std::string& driverScript, const std::string& name) {
+    const size_t slash = driverScript.find_last_of("/\\");
+    return slash == std::string::npos ? name : driverScript.substr(0, slash + 1) + name;
+}
+
+// The driver: plays no page itself; starts pages (page hosts of the same
+// DLL and parameters), kills them and reads what they leave.
+int RunDriver(const std::string& dll, const std::string& scriptPath,
+              const std::vector<std::string>& parameters) {
+    std::ifstream script(scriptPath);
+    std::map<std::string, TChildPage> pages;
+    TPageInfo info;
+    // Only what the pages of this run write counts.
+    FILETIME started;
+    GetSystemTimeAsFileTime(&started);
+    std::string line;
+    while (std::getline(script, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        const size_t split = argument.find(' ');
+        const std::string first = argument.substr(0, split);
+        const std::string rest = split == std::string::npos ? "" : argument.substr(split + 1);
+        if (command == "spawn-page") {
+            TChildPage child = SpawnPage(first, dll, BesideScript(scriptPath, rest), parameters);
+            if (child.process == nullptr) Fail("cannot start the page " + first);
+            else Say("page " + first + " started");
+            pages[first] = child;
+        } else if (command == "read-page-info") {
+            TPageInfoFile file;
+            file.path = argument;
+            file.since = started;
+            if (!WaitUntil(PageInfoRead, &file, kGameWaitLimitMs)) {
+                Fail("no page info in " + argument + ": '" + file.text + "'");
+                continue;
+            }
+            DeleteFileA(argument.c_str());
+            const DWORD processId = file.processId;
+            info.folder = file.folder;
+            info.game = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                    processId);
+            if (info.game == nullptr) Fail("cannot open the page's game " + std::to_string(processId));
+            else Say("page's game process " + std::to_string(processId) + " in " + info.folder);
+        } else if (command == "kill-page") {
+            TChildPage& child = pages[argument];
+            // Ended at once, as a killed browser: no release, no clean-up.
+            GetSystemTimeAsFileTime(&info.killed);
+            if (child.process == nullptr || !TerminateProcess(child.process, 9)) {
+                Fail("cannot kill the page " + argument);
+            } else if (!WaitUntil(ProcessEnded, &child.process, kWaitLimitMs)) {
+                Fail("the page " + argument + " outlived its kill");
+            } else {
+                Say("page " + argument + " killed");
+            }
+        } else if (command == "expect-game-ended-by-itself") {
+            // The game finds its window gone, quits and saves at exit (the
+            // named file of its folder is written after the kill).
+            if (info.game == nullptr) {
+                Fail("no game to watch");
+            } else if (!WaitUntil(ProcessEnded, &info.game, kGameWaitLimitMs)) {
+                Fail("the killed page's game still runs");
+            } else {
+                DWORD code = STILL_ACTIVE;
+                GetExitCodeProcess(info.game, &code);
+                FILETIME created, exited, kernel, user;
+                if (GetProcessTimes(info.game, &created, &exited, &kernel, &user)) {
+                    Say("game ended " +
+                        std::to_string(static_cast<long long>(FileTimeMs(exited)) -
+                                       static_cast<long long>(FileTimeMs(info.killed))) +
+                        " ms after the page was killed, exit code " + std::to_string(code));
+                }
+                if (code != 0) Fail("the game did not end by its own quit");
+                WIN32_FILE_ATTRIBUTE_DATA saved;
+                const std::string file = info.folder + argument;
+                if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &saved)) {
+                    Fail("the game saved no " + argument);
+                } else if (FileTimeMs(saved.ftLastWriteTime) < FileTimeMs(info.killed)) {
+                    Fail("the game's " + argument + " was not written at its exit");
+                } else {
+                    Say("the game saved " + argument + " at its exit");
+                }
+            }
+        } else if (command == "wait-page-end") {
+            TChildPage& child = pages[argument];
+            DWORD code = STILL_ACTIVE;
+            if (child.process == nullptr || !WaitUntil(ProcessEnded, &child.process, kGameWaitLimitMs + kWaitLimitMs)) {
+                Fail("the page " + argument + " did not end");
+            } else if (!GetExitCodeProcess(child.process, &code) || code != 0) {
+                Fail("the page " + argument + " failed (" + std::to_string(code) + ")");
+            } else {
+                Say("page " + argument + " passed");
+            }
+        } else if (command == "expect-folder-gone") {
+            if (info.folder.empty() || Exists(info.folder)) Fail("the killed page's folder is left: " + info.folder);
+            else Say("the killed page's folder is gone");
+        } else {
+            Fail("unknown driver command " + command);
+        }
+    }
+    // Nothing a failed run started outlives it.
+    for (auto& entry : pages) {
+        if (entry.second.process == nullptr) continue;
+        if (WaitForSingleObject(entry.second.process, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(entry.second.process, 9);
+        }
+        CloseHandle(entry.second.process);
+    }
+    if (info.game != nullptr) {
+        if (WaitForSingleObject(info.game, 0) != WAIT_OBJECT_0) TerminateProcess(info.game, 9);
+        CloseHandle(info.game);
+    }
+    Say(gFailures == 0 ? "page driver: all steps passed" : "page driver: failures");
+    return gFailures == 0 ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
+    char name[64];
+    const DWORD nameLength = GetEnvironmentVariableA("VELM_PAGEHOST_NAME", name, sizeof name);
+    if (nameLength > 0 && nameLength < sizeof name) gPageName = std::string(name, nameLength);
+    const bool driver = argc > 1 && std::string(argv[1]) == "--driver";
+    if (driver) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        Say("usage: pagehost <dll> <script file> [Name=Value]...");
+        Say("usage: pagehost [--driver] <dll> <script file> [Name=Value]...");
         return 2;
     }
+    std::vector<std::string> rawParameters(argv + 3, argv + argc);
+    if (driver) return RunDriver(argv[1], argv[2], rawParameters);
     if (FAILED(CoInitialize(nullptr))) return 2;
     // A fresh game log for every run (a repeated run must not read the last).
     if (!GameLogPath().empty()) DeleteFileA(GameLogPath().c_str());
@@ -484,18 +870,10 @@ int main(int argc, char** argv) {
         reinterpret_cast<TGetClassObject>(GetProcAddress(library, "DllGetClassObject"));
     TCanUnloadNow canUnloadNow =
         reinterpret_cast<TCanUnloadNow>(GetProcAddress(library, "DllCanUnloadNow"));
-    IClassFactory* factory = nullptr;
-    if (getClassObject == nullptr || canUnloadNow == nullptr ||
-        FAILED(getClassObject(kControlClass, IID_IClassFactory, reinterpret_cast<void**>(&factory)))) {
+    if (getClassObject == nullptr || canUnloadNow == nullptr) {
         Say("FAIL no class factory");
         return 1;
     }
-    IUnknown* control = nullptr;
-    if (FAILED(factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&control)))) {
-        Say("FAIL no control");
-        return 1;
-    }
-    factory->Release();
 
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = HostProc;
@@ -505,12 +883,13 @@ int main(int argc, char** argv) {
     RegisterClassW(&windowClass);
     HWND host = CreateWindowExW(0, L"VelmPageHost", L"Velmora page", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                 20, 20, 700, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    TFakeContainer* container = new TFakeContainer(host, kPlace);
+    if (host == nullptr) {
+        Say("FAIL no page window (error " + std::to_string(GetLastError()) + ")");
+        return 1;
+    }
 
-    // The browser's order: site, parameters, activation, placement.
     TBagValues parameters;
-    for (int i = 3; i < argc; ++i) {
-        const std::string pair = argv[i];
+    for (const std::string& pair : rawParameters) {
         const size_t equals = pair.find('=');
         if (equals != std::string::npos) {
             std::string name = pair.substr(0, equals);
@@ -526,27 +905,10 @@ int main(int argc, char** argv) {
             parameters[Wide(name)] = value;
         }
     }
-    IOleObject* object = nullptr;
-    IPersistPropertyBag* persist = nullptr;
-    IOleInPlaceObject* inPlace = nullptr;
-    control->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&object));
-    control->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist));
-    if (object == nullptr || persist == nullptr) {
-        Say("FAIL missing container interfaces");
-        return 1;
-    }
-    Say("SetClientSite " + std::to_string(object->SetClientSite(container)));
-    TFakePropertyBag* bag = new TFakePropertyBag(parameters);
-    Say("Load " + std::to_string(persist->Load(bag, nullptr)));
-    bag->Release();
-    persist->Release();
-    RECT place = kPlace;
-    Say("DoVerb " + std::to_string(object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, container, 0,
-                                                  host, &place)));
-    control->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace));
-    if (inPlace != nullptr) Say("SetObjectRects " + std::to_string(inPlace->SetObjectRects(&place, &place)));
-    TGameView view;
-    if (inPlace != nullptr) inPlace->GetWindow(&view.control);
+    // The page's controls; the commands of one control act on the first.
+    std::vector<TPageControl> controls(1);
+    if (!OpenControl(getClassObject, host, kPlace, parameters, &controls[0])) return 1;
+    TFakeContainer* container = controls[0].container;
 
     std::ifstream script(argv[2]);
     std::string line;
@@ -557,6 +919,13 @@ int main(int argc, char** argv) {
         const size_t space = line.find(' ');
         const std::string command = line.substr(0, space);
         const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        TPageControl& page = controls[0];
+        TGameView& view = page.view;
+        IUnknown* control = page.control;
+        if (released && command != "expect-game-log") {
+            Fail(command + " after the release");
+            continue;
+        }
         if (command == "wait-script") {
             TScriptWait wait = {container, argument};
             if (PumpUntil(ScriptArrived, &wait, kWaitLimitMs)) {
@@ -634,20 +1003,123 @@ int main(int argc, char** argv) {
             std::string wanted = argument;
             if (!PumpUntil(ReportHas, &wanted, kWaitLimitMs)) Fail("the game did not report " + argument);
             else Say("game reported " + argument);
+        } else if (command == "write-page-info") {
+            // For the driver: the game's process and folder, before this page
+            // is killed.
+            const DWORD processId = view.process != nullptr ? GetProcessId(view.process) : 0;
+            const std::string folder = ExtractionFolder();
+            if (processId == 0 || folder.empty()) Fail("no game to tell of (expect-game-window first)");
+            const std::string temporary = argument + ".part";
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << "game " << processId << "\nfolder " << folder << "\n";
+            out.close();
+            MoveFileExA(temporary.c_str(), argument.c_str(), MOVEFILE_REPLACE_EXISTING);
+            Say("page info written to " + argument);
+        } else if (command == "hold") {
+            // A page that stays until it is killed (bounded).
+            Say("holding");
+            PumpUntil(nullptr, nullptr, kGameWaitLimitMs);
+            Fail("the page was not killed");
+        } else if (command == "add-control") {
+            // Another control on the page, with the same parameters, below
+            // the first (the page's window clips it).
+            RECT place = kPlace;
+            OffsetRect(&place, 0, kPlace.bottom);
+            controls.emplace_back();
+            if (!OpenControl(getClassObject, host, place, parameters, &controls.back())) {
+                Fail("cannot add a control");
+                controls.pop_back();
+            }
+            container = controls[0].container;
+        } else if (command == "wait-game-windows") {
+            // Every control's game has its window; its process is opened.
+            if (!PumpUntil(GameWindowsThere, &controls, kGameWaitLimitMs)) {
+                Fail("not every control has its game's window");
+            }
+            for (TPageControl& each : controls) {
+                DWORD processId = 0;
+                if (each.view.game != nullptr) GetWindowThreadProcessId(each.view.game, &processId);
+                if (each.view.process == nullptr && processId != 0) {
+                    each.view.process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION |
+                                                        PROCESS_VM_READ | PROCESS_TERMINATE,
+                                                    FALSE, processId);
+                }
+                Say("game process " + std::to_string(processId));
+            }
+        } else if (command == "stop-games") {
+            // Every game stands still (every thread suspended): its window
+            // no longer answers and it never quits by itself.
+            for (TPageControl& each : controls) {
+                const DWORD processId = each.view.process != nullptr ? GetProcessId(each.view.process) : 0;
+                if (processId == 0 || !StopProcess(processId)) Fail("cannot stop a game");
+                else Say("game " + std::to_string(processId) + " stopped");
+            }
+        } else if (command == "release-all") {
+            // The page lets all its controls go in one go, each in the
+            // browser's order; its window got a key and a paint request just
+            // before and must have handled both before the first game ended:
+            // the page answers while it waits. A game let go after the first
+            // must have ended within the later limit of its own control's
+            // release: the page's controls share one bound, so it waits only
+            // its least time.
+            std::istringstream limits(argument);
+            DWORD limit = 0;
+            DWORD laterLimit = 0;
+            limits >> limit >> laterLimit;
+            ArmPageWatch();
+            PostMessageW(host, WM_KEYDOWN, 'K', 0);
+            InvalidateRect(host, nullptr, TRUE);
+            std::vector<FILETIME> releaseStarts(controls.size());
+            const DWORD start = GetTickCount();
+            for (size_t i = 0; i < controls.size(); ++i) {
+                GetSystemTimeAsFileTime(&releaseStarts[i]);
+                const ULONG left = LetGo(&controls[i], true);
+                if (left != 0) Fail("control still referenced");
+            }
+            const DWORD took = GetTickCount() - start;
+            Say("released " + std::to_string(controls.size()) + " controls in " + std::to_string(took) +
+                " ms");
+            if (took >= limit) {
+                Fail("the release took " + std::to_string(took) + " ms, the limit is " +
+                     std::to_string(limit));
+            }
+            uint64_t firstEnd = ~0ull;
+            for (size_t i = 0; i < controls.size(); ++i) {
+                const TGameView& each = controls[i].view;
+                FILETIME created, exited, kernel, user;
+                if (each.process == nullptr || WaitForSingleObject(each.process, 0) != WAIT_OBJECT_0 ||
+                    !GetProcessTimes(each.process, &created, &exited, &kernel, &user)) {
+                    Fail("a game outlived the release");
+                    continue;
+                }
+                if (FileTimeMs(exited) < firstEnd) firstEnd = FileTimeMs(exited);
+                const long long after = static_cast<long long>(FileTimeMs(exited)) -
+                                        static_cast<long long>(FileTimeMs(releaseStarts[i]));
+                Say("game " + std::to_string(i + 1) + " ended " + std::to_string(after) +
+                    " ms after its control's release began");
+                if (i > 0 && after >= static_cast<long long>(laterLimit)) {
+                    Fail("game " + std::to_string(i + 1) + " got a bound of its own (the limit is " +
+                         std::to_string(laterLimit) + " ms)");
+                }
+            }
+            if (!gPageWatch.keySeen || !gPageWatch.paintSeen) {
+                Fail("the page's window did not handle its key and paint during the release");
+            } else if (FileTimeMs(gPageWatch.key) > firstEnd || FileTimeMs(gPageWatch.paint) > firstEnd) {
+                Fail("the page's window handled its key and paint only after the games had ended");
+            } else {
+                Say("the page's window answered while it waited");
+            }
+            gPageWatch.armed = false;
+            for (const std::string& left : LeftExtractFolders()) Fail("extraction folder left: " + left);
+            CheckModuleUnloads(canUnloadNow);
+            released = true;
         } else if (command == "release" || command == "release-only") {
             const DWORD limit = argument.empty() ? kReleaseLimitMs : static_cast<DWORD>(std::stoul(argument));
             const std::string folder = GameFolder();
             FILETIME releaseStart;
             GetSystemTimeAsFileTime(&releaseStart);
             const DWORD start = GetTickCount();
-            if (command == "release") {
-                if (inPlace != nullptr) Say("InPlaceDeactivate " + std::to_string(inPlace->InPlaceDeactivate()));
-                Say("Close " + std::to_string(object->Close(OLECLOSE_NOSAVE)));
-                object->SetClientSite(nullptr);
-            }
-            if (inPlace != nullptr) inPlace->Release();
-            object->Release();
-            const ULONG left = control->Release();
+            const ULONG left = LetGo(&page, command == "release");
             const DWORD took = GetTickCount() - start;
             Say("Release " + std::to_string(left) + " in " + std::to_string(took) + " ms");
             if (left != 0) Fail("control still referenced");
@@ -658,14 +1130,7 @@ int main(int argc, char** argv) {
                 Fail("extraction folder left: " + folder);
             }
             for (const std::string& left : LeftExtractFolders()) Fail("extraction folder left: " + left);
-            // The launcher thread may still be on its way out: ask again for a while.
-            HRESULT unload = canUnloadNow();
-            for (DWORD waited = 0; unload != S_OK && waited < kUnloadLimitMs; waited += 10) {
-                Sleep(10);
-                unload = canUnloadNow();
-            }
-            Say("DllCanUnloadNow " + std::to_string(unload));
-            if (unload != S_OK) Fail("module still busy");
+            CheckModuleUnloads(canUnloadNow);
             released = true;
         } else {
             Fail("unknown command " + command);
@@ -675,9 +1140,11 @@ int main(int argc, char** argv) {
         Fail("script did not release the control");
         return 1;
     }
-    if (view.process != nullptr) CloseHandle(view.process);
+    for (TPageControl& each : controls) {
+        if (each.view.process != nullptr) CloseHandle(each.view.process);
+        each.container->Release();
+    }
     DestroyWindow(host);
-    container->Release();
     FreeLibrary(library);
     CoUninitialize();
     Say(gFailures == 0 ? "page host: all steps passed" : "page host: failures");

@@ -496,7 +496,7 @@ TEST_F(EventPumpTest, HostPauseOnlyPassesWindowMessagesOn) {
     gDispatched = nullptr;
 }
 
-TEST_F(EventPumpTest, LostHostWindowEndsTheGameInHostModes) {
+TEST_F(EventPumpTest, LostHostWindowEndsTheGameInEveryMode) {
     struct Case {
         const char* commandLine;
         bool tpz;
@@ -506,7 +506,7 @@ TEST_F(EventPumpTest, LostHostWindowEndsTheGameInHostModes) {
         {"game.exe -vantro", false, true, true},
         {"game.exe -pq=x", true, false, true},
         {"game.exe -tpz", true, false, true},
-        {"game.exe", false, false, false},  // plain embedding does not look
+        {"game.exe", false, false, true},  // a page without TPZ
     };
     for (const Case& c : cases) {
         TestHostWindow host;
