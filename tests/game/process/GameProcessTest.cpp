@@ -8,8 +8,9 @@
 //  - a test main script (a loose assets\ui\mainloop.lua, which replaces the
 //    package's) records the start-up globals with kesWriteToFile; the
 //    WM_CLOSE then reaches its QuitGame, which marks the file and quits;
-//  - the demo's main menu left alone presents no frame (the program's own
-//    count of presented frames, read back through the test script).
+//  - the demo's main menu left alone presents no frame of its own (the
+//    program's own count of presented frames, read back through the test
+//    script, against the repaint requests the system sent it meanwhile).
 // The runs use the one user folder of the program, so they hold a lock.
 #include "tests/game/process/GameProcess.h"
 #include "tests/game/process/MainMenuPicture.h"
@@ -162,24 +163,31 @@ TEST_F(GameProcessTest, TestScriptRecordsTheStartUpGlobalsAndQuitsThroughQuitGam
 
 // The demo's main menu, left alone in the foreground (where its timers and
 // the game's redraw task run): the frames presented (the program's own
-// count) after it settled, after two still seconds, and after one redraw
-// asked for; then the game quits. The test writes go.txt once the window is
-// in front.
+// count) once the menu is on the screen (its first frame presented and its
+// shot written), after two still seconds, and once a redraw asked for has
+// been presented; the repaint requests of the system (WM_PAINT, which a
+// busy machine may deliver late) during the still seconds; then the game
+// quits. The test writes go.txt once the window is in front.
 const char kStillMenuScript[] =
-    "local function Frames() return tostring(TestFrameCount()) end\n"
+    "local function WaitUntil(done)\n"
+    "  local finish = GetTimer() + 120000\n"
+    "  while not done() and GetTimer() < finish do Pause(50) end\n"
+    "end\n"
     "return function()\n"
     "  SetMusicState('mainmenu')\n"
     "  PushModal('ui/mainmenu.lua')\n"
     "  ReadFile('ui/mainmenu.lua')\n"
     "  DoFitToChildren()\n"
     "  while kesReadFromFile('go.txt') == '' do WaitForMessage(50) end\n"
-    "  Pause(1000)\n"
-    "  local settled = Frames()\n"
+    "  WaitUntil(function() return TestFrameCount() > 0 and TestShotsPending() == 0 end)\n"
+    "  local settled, paints = TestFrameCount(), TestRepaintCount()\n"
     "  Pause(2000)\n"
-    "  local still = Frames()\n"
+    "  local still = TestFrameCount()\n"
+    "  paints = TestRepaintCount() - paints\n"
     "  UpdateWindow()\n"
-    "  Pause(500)\n"
-    "  kesWriteToFile('still.txt', 'settled=' .. settled .. '\\nstill=' .. still .. '\\nredrawn=' .. Frames() .. '\\n')\n"
+    "  WaitUntil(function() return TestFrameCount() > still end)\n"
+    "  kesWriteToFile('still.txt', 'settled=' .. settled .. '\\nstill=' .. still .. '\\npaints=' .. paints\n"
+    "    .. '\\nredrawn=' .. TestFrameCount() .. '\\n')\n"
     "  PostMessage(CreateNamedMessage(kQuitNow, 'Quit'))\n"
     "end\n";
 
@@ -215,10 +223,17 @@ TEST_F(GameProcessTest, AStillMainMenuPresentsNoFrame) {
 
     std::map<std::string, std::string> frames = ReadRecord(record);
     const long settled = std::atol(frames["settled"].c_str());
+    const long still = std::atol(frames["still"].c_str());
     EXPECT_GT(settled, 0) << "no frame presented: " << ReadText(record);
-    EXPECT_EQ(frames["settled"], frames["still"]) << "the still menu presented frames";
+    // The menu itself presents none. A repaint request may bring two: the
+    // pump makes a repaint event of the message and another of the repaint
+    // flag the window procedure sets for it, and each presents a frame when
+    // the two are handled more than a frame period apart (a busy machine).
+    ASSERT_FALSE(frames["paints"].empty()) << ReadText(record);
+    EXPECT_LE(still - settled, 2 * std::atol(frames["paints"].c_str()))
+        << "the still menu presented frames of its own: " << ReadText(record);
     // The count is live: a redraw asked for is presented.
-    EXPECT_GT(std::atol(frames["redrawn"].c_str()), std::atol(frames["still"].c_str()));
+    EXPECT_GT(std::atol(frames["redrawn"].c_str()), still);
 }
 
 }  // namespace

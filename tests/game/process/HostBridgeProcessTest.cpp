@@ -25,6 +25,9 @@ const DWORD kExitTimeout = 60000;
 const DWORD kPausedWatch = 1500;
 const UINT kHostCommandMessage = WM_USER;
 const WPARAM kGameStartCommand = 7;
+// A page command code the bridge does not know: it changes nothing, and the
+// test build reports it with the pause it met ("hostreport.txt").
+const WPARAM kUnknownCommand = 0;
 
 const char kBridgeScript[] =
     "function QuitGame() PostMessage(CreateNamedMessage(kQuitNow, 'Quit')) end\n"
@@ -138,14 +141,21 @@ TEST(HostBridgeProcessTest, EmbeddedTpzGameSendsReadyPausesUntilStartAndEndsWith
     EXPECT_EQ(0x526E6F69u, Pieces()[0].second);
     EXPECT_EQ("SessionReady(\"<data></data>\")", Decode(Pieces()));
 
-    // Paused: the script has started and its wait never ends.
+    // Paused: the script has started and its wait never ends. After the
+    // watch the game still answers its window, and answers it paused (its
+    // clock stands still while it is), so the watch saw a live paused game.
     ASSERT_TRUE(PumpUntilExists(started, game, kStartTimeout));
     Pump(kPausedWatch);
-    EXPECT_FALSE(Exists(resumed));
-    ASSERT_TRUE(game.IsRunning());
-
     HWND gameWindow = GetWindow(host.Get(), GW_CHILD);
     ASSERT_NE(nullptr, gameWindow);
+    DWORD_PTR answer = 0;
+    ASSERT_NE(0, SendMessageTimeoutA(gameWindow, kHostCommandMessage, kUnknownCommand, 0, SMTO_NORMAL,
+                                     kStartTimeout, &answer))
+        << "the paused game does not answer its window";
+    const std::string report = ReadText(scratch.Folder() + "\\hostreport.txt");
+    EXPECT_NE(std::string::npos, report.find("command 0 paused 1\n")) << report;
+    EXPECT_FALSE(Exists(resumed));
+    ASSERT_TRUE(game.IsRunning());
     PostMessageA(gameWindow, kHostCommandMessage, kGameStartCommand, 0);
     EXPECT_TRUE(PumpUntilExists(resumed, game, kStartTimeout));
     EXPECT_TRUE(Exists(started));

@@ -3,12 +3,19 @@
 // the package's) opens the real layouts one after the other - main menu, the
 // menu's intro to its end, credits, map with a journey, harbour - records in
 // tour.txt what each reached (kesWriteToFile) and takes screenshots with
-// TestShot. The test plays the player: Escape on the map and Enter on the
-// pause dialog it opens, the pointer on the harbour's sea (its rollover) and
-// on the bakery (its highlight), a click on the bakery; then it checks the
-// record and the pictures.
+// TestShot. Where a picture shows a moment of a screen's animations, the
+// script holds that screen's clock and runs it on by the time the moment
+// lies at (the test build's TestClockHold and TestClockRun), so the picture
+// is the same on a busy machine as on an idle one. The test plays the
+// player: Escape on the map and Enter on the pause dialog it opens, the
+// pointer on the harbour's sea (its rollover) and on the bakery (its
+// highlight), a click on the bakery; each once the program's probe shows
+// the screen it acts on, and it tells the script (tour-go.txt) once the
+// probe shows what its move opened. Then it checks the record and the
+// pictures.
 #include "tests/game/process/GameProcess.h"
 #include "tests/game/process/UserFolderTest.h"
+#include "tests/game/process/WindowTree.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +61,9 @@ const RECT kOpenSky = {190, 0, kLedgerLeft, 120};
 // its red cloth inside this box, its frames changing.
 const RECT kFlagBox = {102, 216, 130, 252};
 const uint32_t kFlagRed = 0xDC1E28;
-// Shots of the hovered bakery over one pulse of its highlight.
+// Shots of the hovered bakery over one pulse of its highlight (1.3 s on the
+// harbour's clock): one every 160 ms of that clock.
 const int kHoverShots = 8;
-// How long the pointer rests on the bakery before it leaves and comes back
-// (a little more than one pulse), and a point of the sky it leaves to.
-const DWORD kHoverRest = 1500;
-const POINT kOffBuildings = {250, 60};
 // Beside the bakery's walls, left and right, above the flag: the highlight,
 // up to 20 pixels larger than the building, covers up to 10 of these
 // columns on each side.
@@ -67,8 +71,8 @@ const RECT kBesideBakery[] = {{8, 190, 20, 214}, {100, 190, 112, 214}};
 // The buildings' names on the quay while the harbour opens.
 const RECT kLabelBox = {30, 252, kLedgerLeft, 282};
 const uint32_t kLabelText = 0x602818;
-// Screenshots of the harbour every half second (fireworks launch at random
-// places, many off the screen or behind the ledger).
+// Screenshots of the harbour every half second of its clock (fireworks
+// launch at random places, many off the screen or behind the ledger).
 const int kFireworkShots = 10;
 // The journey the script sails: the map draws the route's points at 0.6
 // times their values, so from (48, 168) to (228, 72).
@@ -79,10 +83,29 @@ const RECT kRouteBox = {30, 50, 250, 190};
 // "name=ok" or "name=" and the error the layout raised.
 const char kTourScript[] =
     "local kHoverShots = 8\n"
+    "local kFireworkShots = 10\n"
     "local lines = {}\n"
     "local function Note(line)\n"
     "  table.insert(lines, line)\n"
     "  kesWriteToFile('tour.txt', table.concat(lines, '\\n') .. '\\n')\n"
+    "end\n"
+// The held screen clock runs on by the time given, each of its animations
+// taking every tick; a shot is waited for, so the clock stands still until
+// the picture is written.
+    "local function RunClock(milliseconds)\n"
+    "  TestClockRun(milliseconds)\n"
+    "  while TestClockBusy() do Pause(10) end\n"
+    "end\n"
+    "local function Shot(name)\n"
+    "  TestShot(name)\n"
+    "  while TestShotsPending() > 0 do Pause(10) end\n"
+    "end\n"
+// The test writes the step's name into tour-go.txt once the probe shows
+// what the player's move opened.
+    "local function WaitForTest(step)\n"
+    "  local finish = GetTimer() + 120000\n"
+    "  while kesReadFromFile('tour-go.txt') ~= step and GetTimer() < finish do Pause(50) end\n"
+    "  return kesReadFromFile('tour-go.txt') == step\n"
     "end\n"
 // The pause dialog the map opens on Escape (with the layouts' OpenDialog,
 // defined anew each time a layout reads ui/widgets.lua): noted and shot once
@@ -113,6 +136,7 @@ const char kTourScript[] =
     "local function Visit(name, file, run)\n"
     "  local id, ok, err = Open(file)\n"
     "  if ok and run then ok, err = run() end\n"
+    "  TestClockHold(false)\n"
     "  Note(name .. '=' .. (ok and 'ok' or tostring(err)))\n"
     "  PopModal(id)\n"
     "  Pause(200)\n"
@@ -121,36 +145,37 @@ const char kTourScript[] =
     "  Pause(300)\n"
     "  InitiateTravel({ { 80, 280 }, { 160, 160 }, { 280, 240 }, { 380, 120 }, weeks = 1 })\n"
     "  TravelOneWeek('ship')\n"
-    "  local finish = GetTimer() + 20000\n"
+    "  local finish = GetTimer() + 120000\n"
     "  while StillTravelling() and GetTimer() < finish do WaitForMessage(100) end\n"
     "  if StillTravelling() then return false, 'still travelling' end\n"
-    "  TestShot('tour_map')\n"
-    "  Pause(500)\n"
+    "  Shot('tour_map')\n"
     // The test presses Escape, then Enter on the pause dialog.
     "  Note('escape=wait')\n"
-    "  finish = GetTimer() + 60000\n"
+    "  finish = GetTimer() + 120000\n"
     "  while not gPauseClosed and GetTimer() < finish do WaitForMessage(100) end\n"
     "  if not gPauseClosed then return false, 'no pause dialog' end\n"
     "  return true\n"
     "end\n"
+// The harbour's clock stands still from before its first frame on: the
+// fireworks every half second of it, 5 s in all, by when the harbour has
+// ended its opening (3.9 s: the buildings' names hidden, no pulse).
     "local function Harbour()\n"
-    "  for i = 0, 9 do Pause(500) TestShot('tour_fireworks' .. i) end\n"
-    // The names and the pulse end 3.9 s into the harbour's own clock, which
-    // falls behind on a busy machine: ended here for the shots that follow.
-    "  StopPulsing()\n"
-    "  Pause(500)\n"
-    // The test moves the pointer onto the sea once the first shot exists.
-    "  TestShot('tour_rollover')\n"
-    "  Pause(500)\n"
+    "  TestClockHold(true)\n"
+    "  for i = 0, kFireworkShots - 1 do RunClock(500) Shot('tour_fireworks' .. i) end\n"
+    // The test puts the pointer on the sea; the rollover's popup fades in.
+    "  Note('sea=wait')\n"
+    "  if not WaitForTest('sea') then return false, 'no pointer on the sea' end\n"
+    "  RunClock(200)\n"
+    "  Shot('tour_rollover')\n"
     "  Note('rollover=shot')\n"
-    // The test moves the pointer onto the bakery: its highlight pulses once
-    // every 1.3 s, shot eight times over one pulse.
-    "  Pause(1500)\n"
-    "  for i = 0, kHoverShots - 1 do TestShot('tour_hover' .. i) Pause(170) end\n"
-    "  Pause(300)\n"
+    // The test puts the pointer on the bakery: its highlight pulses once
+    // every 1.3 s of the harbour's clock, shot eight times over one pulse.
+    "  if not WaitForTest('bakery') then return false, 'no pointer on the bakery' end\n"
+    "  for i = 0, kHoverShots - 1 do Shot('tour_hover' .. i) RunClock(160) end\n"
+    "  TestClockHold(false)\n"
     "  Note('hover=shot')\n"
-    // ...and then clicks the bakery until the script sees the visit.
-    "  local finish = GetTimer() + 60000\n"
+    // ...and then clicks the bakery once.
+    "  local finish = GetTimer() + 120000\n"
     "  while not gVisitedBuilding and GetTimer() < finish do WaitForMessage(100) end\n"
     "  Note('building=' .. tostring(gVisitedBuilding))\n"
     "  return true\n"
@@ -160,17 +185,23 @@ const char kTourScript[] =
     "local function Intro()\n"
     "  if not DoIntro then return false, 'no DoIntro' end\n"
     "  DoIntro()\n"
-    "  local finish = GetTimer() + 90000\n"
+    "  local finish = GetTimer() + 120000\n"
     "  while not gIntroEnded and GetTimer() < finish do WaitForMessage(100) end\n"
     "  if not gIntroEnded then return false, 'the intro did not end' end\n"
+    "  return true\n"
+    "end\n"
+// The credits' first page 1.5 s into their clock.
+    "local function Credits()\n"
+    "  TestClockHold(true)\n"
+    "  RunClock(1500)\n"
+    "  Shot('tour_credits')\n"
     "  return true\n"
     "end\n"
     "return function()\n"
     "  Pause(500)\n"
     "  Visit('menu', 'ui/mainmenu.lua', function() Pause(500) return true end)\n"
     "  Visit('intro', 'ui/mainmenu.lua', Intro)\n"
-    "  Visit('credits', 'ui/credits.lua', function()\n"
-    "    Pause(1500) TestShot('tour_credits') Pause(500) return true end)\n"
+    "  Visit('credits', 'ui/credits.lua', Credits)\n"
     "  Visit('map', 'ui/map.lua', Sail)\n"
     "  Visit('port', 'ui/port.lua', Harbour)\n"
     "  Note('end')\n"
@@ -200,17 +231,6 @@ bool WaitForRecord(const std::string& record, const char* text, const GameProces
     return false;
 }
 
-// Presses key every interval until the record holds text; false when it
-// never does.
-bool PressUntil(HWND window, WPARAM key, const std::string& record, const char* text, const GameProcess& game) {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeout;) {
-        PressKey(window, key);
-        if (WaitForRecord(record, text, game, 2000)) return true;
-        if (!game.IsRunning()) return false;
-    }
-    return false;
-}
-
 void Click(HWND window, int x, int y) {
     MoveTo(window, x, y);
     PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -223,6 +243,9 @@ bool IsTrailRed(uint32_t c) {
     return Red(c) >= 80 && Green(c) < 60 && Blue(c) < 70 && Red(c) - Green(c) >= 50;
 }
 
+// The popups of the harbour: a panel holding the place's name.
+const char kPopupClass[] = "TPopupWindow";
+
 class TourProcessTest : public UserFolderTest {
 protected:
     void SetUp() override {
@@ -231,9 +254,41 @@ protected:
         for (int i = 0; i < kFireworkShots; ++i) DeleteUserFile("tour_fireworks" + std::to_string(i) + ".bmp");
         for (int i = 0; i < kHoverShots; ++i) DeleteUserFile("tour_hover" + std::to_string(i) + ".bmp");
     }
+    // The probe's answers stay after a failure, for a look at them.
+    void TearDown() override {
+        if (HasFailure()) return;
+        for (int i = 0; i < mProbes; ++i) {
+            DeleteUserFile("tour_probe" + std::to_string(i) + ".txt");
+            DeleteUserFile("tour_probe" + std::to_string(i) + ".bmp");
+        }
+    }
 
-    static constexpr const char* kFiles[] = {"tour.txt",          "port.bmp",           "tour_map.bmp",
-                                             "tour_credits.bmp",  "tour_rollover.bmp", "tour_pause.bmp"};
+    // Probes (answers "tour_probe<n>") until done holds for the tree; the
+    // last tree in mTree. False when the game ended or the time is up.
+    template <typename Done>
+    bool WaitForTree(const GameProcess& game, Done done) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kStepTimeout;) {
+            const std::string name = "tour_probe" + std::to_string(mProbes++);
+            if (!ProbeWindowTree(mUserFolder, name, game, kStepTimeout, &mTree)) return false;
+            mLastProbe = UserFile(name + ".txt");
+            if (done(mTree)) return true;
+        }
+        return false;
+    }
+    // For a failure message: the top layer, where the game reads the
+    // pointer and the file of the last answer.
+    std::string LastTree() const {
+        return " (top layer " + mTree.top + ", pointer at " + std::to_string(mTree.pointer.x) + "," +
+               std::to_string(mTree.pointer.y) + ", tree in " + mLastProbe + ")";
+    }
+    // The player's word to the script: the step's name in tour-go.txt.
+    void TellScript(const char* step) { ASSERT_TRUE(WriteText(UserFile("tour-go.txt"), step)); }
+
+    static constexpr const char* kFiles[] = {"tour.txt",         "port.bmp",          "tour_map.bmp",  "tour_credits.bmp",
+                                             "tour_rollover.bmp", "tour_pause.bmp",   "tour-go.txt"};
+    WindowTree mTree;
+    std::string mLastProbe;
+    int mProbes = 0;
 };
 
 TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirContents) {
@@ -249,42 +304,40 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     const std::string tour = UserFile("tour.txt");
 
     // After the journey: Escape on the map opens the pause dialog, Enter
-    // presses its default button (Resume).
+    // presses its default button (Resume) once the dialog shows it.
     ASSERT_TRUE(WaitForRecord(tour, "escape=wait", game, kStartTimeout)) << "no journey" << log;
     HWND window = game.MainWindow();
     ASSERT_NE(nullptr, window);
-    ASSERT_TRUE(PressUntil(window, VK_ESCAPE, tour, "pause=shown", game)) << log;
+    ASSERT_TRUE(WaitForTree(game, [](const WindowTree& t) { return t.FindShown("map") != nullptr; }))
+        << "the map is not on the screen" << LastTree() << log;
+    PressKey(window, VK_ESCAPE);
+    ASSERT_TRUE(WaitForRecord(tour, "pause=shown", game, kStepTimeout)) << "Escape on the map" << LastTree() << log;
     ASSERT_TRUE(WaitForFile(UserFile("tour_pause.bmp"), game, kStepTimeout)) << log;
-    ASSERT_TRUE(PressUntil(window, VK_RETURN, tour, "resumed=", game)) << log;
+    ASSERT_TRUE(WaitForTree(game, [](const WindowTree& t) {
+        const ProbedWindow* resume = t.FindShown("resume");
+        return resume && resume->IsUnder(t.top);
+    })) << "the pause dialog shows no Resume" << LastTree() << log;
+    PressKey(window, VK_RETURN);
+    ASSERT_TRUE(WaitForRecord(tour, "resumed=", game, kStepTimeout)) << "Enter on the pause dialog" << LastTree() << log;
 
-    // The harbour's first frame: then the pointer goes onto the sea until
-    // the rollover's shot, then clicks the bakery until the record has it.
-    ASSERT_TRUE(WaitForFile(UserFile("port.bmp"), game, kStepTimeout)) << "no harbour" << log;
-    const std::string rollover = UserFile("tour_rollover.bmp");
-    for (DWORD start = GetTickCount(); !Exists(rollover) && game.IsRunning() && GetTickCount() - start < kStepTimeout;
-         Sleep(100)) {
-        MoveTo(window, kSeaPoint.x, kSeaPoint.y);
-    }
-    ASSERT_TRUE(WaitForFile(rollover, game, kStepTimeout)) << log;
-    // The harbour ends its opening pulse on its own clock (3.9 s of its
-    // ticks, which lag behind on a busy machine), and that also ends the
-    // hover of a pointer resting on a building: the pointer leaves the
-    // bakery and comes back once a pulse, so a late end costs one pulse.
-    for (DWORD start = GetTickCount();
-         ReadText(tour).find("hover=") == std::string::npos && game.IsRunning() &&
-         GetTickCount() - start < kStepTimeout;) {
-        for (DWORD rest = GetTickCount(); GetTickCount() - rest < kHoverRest; Sleep(100)) {
-            MoveTo(window, kBuildings[0].x, kBuildings[0].y + 10);
-        }
-        MoveTo(window, kOffBuildings.x, kOffBuildings.y);
-        Sleep(100);
-    }
-    for (DWORD start = GetTickCount();
-         ReadText(tour).find("building=") == std::string::npos && game.IsRunning() &&
-         GetTickCount() - start < kStepTimeout;
-         Sleep(200)) {
-        Click(window, kBuildings[0].x, kBuildings[0].y + 10);
-    }
+    // The harbour, its clock held by the script: the pointer on the sea
+    // opens the rollover's popup; on the bakery, the bakery's popup and its
+    // highlight; then one click on the bakery.
+    ASSERT_TRUE(WaitForRecord(tour, "sea=wait", game, kStepTimeout)) << "no harbour" << log;
+    MoveTo(window, kSeaPoint.x, kSeaPoint.y);
+    ASSERT_TRUE(WaitForTree(game, [](const WindowTree& t) { return t.HasShownLabelIn(kPopupClass, "The open sea"); }))
+        << "no popup of the sea" << LastTree() << log;
+    const WindowTree atSea = mTree;
+    ASSERT_NO_FATAL_FAILURE(TellScript("sea"));
+    ASSERT_TRUE(WaitForRecord(tour, "rollover=shot", game, kStepTimeout)) << log;
+    MoveTo(window, kBuildings[0].x, kBuildings[0].y + 10);
+    ASSERT_TRUE(WaitForTree(game, [](const WindowTree& t) {
+        return t.HasShownLabelIn(kPopupClass, "Bakery") && !t.HasShownLabelIn(kPopupClass, "The open sea");
+    })) << "no popup of the bakery" << LastTree() << log;
+    ASSERT_NO_FATAL_FAILURE(TellScript("bakery"));
+    ASSERT_TRUE(WaitForRecord(tour, "hover=shot", game, kStepTimeout)) << log;
+    Click(window, kBuildings[0].x, kBuildings[0].y + 10);
+    ASSERT_TRUE(WaitForRecord(tour, "building=", game, kStepTimeout)) << "the click on the bakery" << log;
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     EXPECT_EQ(0u, game.Wait(kExitTimeout)) << "the tour did not quit" << log;
 
@@ -338,15 +391,20 @@ TEST_F(TourProcessTest, ScriptWalksTheDemoScreensAndTheirPicturesShowTheirConten
     EXPECT_GE(flagFrames.size(), 2u) << "the flag waves";
 
     // The buildings' names show on the quay while the harbour opens and are
-    // gone seconds later.
+    // gone seconds later: the harbour hides their window.
     auto label = [](uint32_t c, int, int) { return Near(kLabelText, c, 20); };
     EXPECT_GT(Count(port, kLabelBox, label), 60) << "building names in the first frame";
+    const ProbedWindow* names = atSea.Find("buildinglabels");
+    ASSERT_NE(nullptr, names) << "no window of the buildings' names";
+    EXPECT_FALSE(names->shown) << "building names after their time";
 
     // The hovered bakery: its highlight reaches beside its walls on both
     // sides in at least one shot of the pulse; before the hover it does not.
     Picture before;
     ASSERT_NO_FATAL_FAILURE(Shot("tour_rollover.bmp", &before));
-    EXPECT_EQ(0, Count(before, kLabelBox, label)) << "building names after their time";
+    // (The cart drives through the names' box; its outline comes close to
+    // their colour in a few pixels.)
+    EXPECT_LT(Count(before, kLabelBox, label), 20) << "building names drawn after their time";
     int widest = 0;
     for (int i = 0; i < kHoverShots; ++i) {
         Picture hovered;

@@ -1,11 +1,12 @@
 // The one file of the program's test variant: the script functions
 // TestShot(name), which writes the screen as "<name>.bmp" (24-bit) into the
-// user folder once the next frame has been drawn (names are letters,
+// user folder once the next frame has been presented (names are letters,
 // digits, '_' and '-' only; TestShot answers false for any other name), and
 // TestFrameCount().
 //
 // TestFrameCount() answers the frames presented so far (-1 before the
-// display exists).
+// display exists); TestRepaintCount() the repaint requests (WM_PAINT) the
+// system has sent the game's window so far, each of which may bring a frame.
 //
 // The probe serves tests that play the program from outside without calling
 // its scripts: a test writes a name into "probe-request.txt" in the user
@@ -41,6 +42,26 @@
 // folder, one line each: the events the pump made (and where their
 // positions came from), the windows that took them, the buttons' state
 // changes and presses.
+//
+// TestShotsPending() answers how many TestShot pictures are asked for and
+// not yet written.
+//
+// The screen's clock, for tests that shoot moments of a screen's animations
+// whatever the machine's speed: TestClockHold(true) stops the clock of the
+// top modal layer (every window animation, sprite, fade and particle effect
+// of that screen stands still; frames, the probe and the scripts' own waits
+// go on). TestClockRun(ms) then lets the held clock run on by ms, 10 ms for
+// each pass of the layer's task list, so that each animation takes every
+// one of its ticks as on an idle machine (the screens' ticks are multiples
+// of 10 ms); no frame is drawn meanwhile (the ticks make the state, a frame
+// only shows it, and drawing one for each step would take most of the time
+// on a busy machine). A run waits while a TestShot picture or a probe
+// answer is pending, so a picture shows the moment it was asked at.
+// TestClockBusy() is true until the run is over.
+// TestClockHold(false) lets the clock go. The hold ends with its layer;
+// a covering layer pauses it as usual, and once uncovered it stands still
+// again at the held time. TestClockHold and TestClockRun answer false when
+// there is no layer, or nothing held to run.
 //
 // For the page tests of the browser control, the test variant also reports
 // what the host bridge made of each page command: every WM_USER its window
@@ -83,6 +104,17 @@ bool IsSafeName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+// The frames presented since the program started (the renderer's count of
+// successful presents). A frame the window manager began but could not draw
+// (the device busy or lost) leaves it unchanged, and the back buffer may then
+// hold anything drawn off the screen since (text and highlight pictures are
+// drawn through it): a picture is taken only after a frame counted here.
+uint64_t PresentedFrames() {
+    TPlatform* platform = TPlatform::Instance();
+    TPlatformData* data = platform ? platform->GetData() : nullptr;
+    return data ? data->mStateCache.GetCounts().frames : 0;
 }
 
 // The back buffer holds the frame last presented (windowed presents copy it).
@@ -149,17 +181,25 @@ bool WriteScreen(const std::string& path) {
     return MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// Waits in the application task list for a frame drawn after the request,
-// then writes the shot and ends.
+// TestShot pictures asked for and not written yet, and whether the probe
+// has taken a request it has not answered yet.
+int gShotsPending = 0;
+bool gProbePending = false;
+
+// Waits in the application task list for a frame presented after the
+// request, then writes the shot and ends.
 class TTestShotTask : public TTask {
 public:
-    TTestShotTask(std::string path, uint32_t frameAtRequest)
-        : mPath(std::move(path)), mFrameAtRequest(frameAtRequest) {}
+    TTestShotTask(std::string path, uint64_t framesAtRequest)
+        : mPath(std::move(path)), mFramesAtRequest(framesAtRequest) {
+        ++gShotsPending;
+    }
+    ~TTestShotTask() override { --gShotsPending; }
     bool Ready(int32_t mode) override { return mode == 0; }
     bool Run() override {
         TWindowManager* manager = TWindowManager::Instance();
         if (manager == nullptr) return false;
-        if (manager->GetLastFrameTime() == mFrameAtRequest) {
+        if (PresentedFrames() == mFramesAtRequest) {
             manager->SetDirty();
             return true;
         }
@@ -170,7 +210,7 @@ public:
 
 private:
     std::string mPath;
-    uint32_t mFrameAtRequest;
+    uint64_t mFramesAtRequest;
 };
 
 std::string UserFolderPath() {
@@ -412,19 +452,20 @@ public:
                 if (!IsSafeName(text)) return true;  // written only partly yet, or not for us
                 DeleteFileA(request.c_str());
                 mPending = text;
+                gProbePending = true;
                 mStage = kWaitInput;
                 return true;
             }
             case kWaitInput:
                 if (HIWORD(GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0) return true;
-                mFrameAtRequest = manager->GetLastFrameTime();
+                mFramesAtRequest = PresentedFrames();
                 manager->SetDirty();
                 mStage = kWaitFrame;
                 return true;
             case kWaitFrame:
                 break;
         }
-        if (manager->GetLastFrameTime() == mFrameAtRequest) {
+        if (PresentedFrames() == mFramesAtRequest) {
             manager->SetDirty();
             return true;
         }
@@ -433,6 +474,7 @@ public:
         TraceLog("Probe %s: %s", mPending.c_str(), shot && tree ? "written" : "failed");
         mPending.clear();
         mStage = kIdle;
+        gProbePending = false;
         return true;
     }
 
@@ -442,7 +484,7 @@ private:
     enum TStage { kIdle, kWaitInput, kWaitFrame };
     TStage mStage = kIdle;
     std::string mPending;
-    uint32_t mFrameAtRequest = 0;
+    uint64_t mFramesAtRequest = 0;
 };
 
 bool TestShot(str name) {
@@ -453,21 +495,145 @@ bool TestShot(str name) {
     std::string folder = framework->GetApplication()->GetUserFolder();
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
     manager->SetDirty();
-    framework->AddTask(new TTestShotTask(folder + text + ".bmp", manager->GetLastFrameTime()));
+    framework->AddTask(new TTestShotTask(folder + text + ".bmp", PresentedFrames()));
     return true;
+}
+
+double TestShotsPending() { return gShotsPending; }
+
+// --- the screen's clock ---------------------------------------------------------------
+
+// Lives in the task list of the layer whose clock it holds, so it ends with
+// the layer, and runs only while that layer is on top. One step for each
+// pass of the list: a task before it in the list sees the step in the next
+// pass, a task after it in this one, so every task of the layer sees every
+// step once.
+class TTestClockHold : public TTask {
+public:
+    static const uint32_t kStep = 10;
+
+    explicit TTestClockHold(TModalWindow* layer) : mLayer(layer) {
+        TClock& clock = layer->GetClock();
+        clock.Pause();
+        mHeld = clock.Now();
+        gHold = this;
+    }
+    ~TTestClockHold() override {
+        SuspendDrawing(false);
+        if (gHold == this) gHold = nullptr;
+    }
+
+    static TTestClockHold* Current() { return gHold; }
+    TModalWindow* GetLayer() const { return mLayer; }
+    bool IsRunning() const { return mToRun > 0; }
+    void RunOn(uint32_t milliseconds) { mToRun += milliseconds; }
+    // Lets the clock go at the next pass; the hold then ends.
+    void Release() {
+        mReleased = true;
+        if (gHold == this) gHold = nullptr;
+    }
+
+    bool Ready(int32_t mode) override { return mode == 0; }
+    bool Run() override {
+        TClock& clock = mLayer->GetClock();
+        if (mReleased) {
+            SuspendDrawing(false);
+            clock.Set(mHeld);
+            clock.Resume();
+            return false;
+        }
+        // A picture asked for shows the moment it was asked at: the run
+        // waits, and frames are drawn, until it is written.
+        if (mToRun > 0 && gShotsPending == 0 && !gProbePending) {
+            SuspendDrawing(true);
+            const uint32_t step = mToRun < kStep ? mToRun : kStep;
+            mHeld += step;
+            mToRun -= step;
+            if (mToRun == 0) SuspendDrawing(false);
+        } else {
+            SuspendDrawing(false);
+        }
+        // The layer was uncovered or reactivated meanwhile: it stands still again.
+        clock.Pause();
+        if (clock.Now() != mHeld) clock.Set(mHeld);
+        return true;
+    }
+
+private:
+    // Drawing stops for a run and comes back as it was (a movie may have
+    // stopped it too); the frame after the run shows the state it made.
+    void SuspendDrawing(bool on) {
+        TWindowManager* manager = TWindowManager::Instance();
+        if (manager == nullptr || on == mSuspended) return;
+        if (on) {
+            mWasSuspended = manager->IsDrawingSuspended();
+            manager->SetDrawingSuspended(true);
+        } else {
+            manager->SetDrawingSuspended(mWasSuspended);
+            manager->SetDirty();
+        }
+        mSuspended = on;
+    }
+
+    static TTestClockHold* gHold;
+    TModalWindow* mLayer;
+    uint32_t mHeld = 0;
+    uint32_t mToRun = 0;
+    bool mReleased = false;
+    bool mSuspended = false;
+    bool mWasSuspended = false;
+};
+
+TTestClockHold* TTestClockHold::gHold = nullptr;
+
+bool TestClockHold(bool hold) {
+    TWindowManager* manager = TWindowManager::Instance();
+    TModalWindow* top = manager ? manager->GetTopModal() : nullptr;
+    TTestClockHold* current = TTestClockHold::Current();
+    if (!hold) {
+        if (current) current->Release();
+        return current != nullptr;
+    }
+    if (top == nullptr) return false;
+    if (current && current->GetLayer() == top) return true;
+    if (current) current->Release();
+    top->AddTask(new TTestClockHold(top));
+    return true;
+}
+
+bool TestClockRun(double milliseconds) {
+    TTestClockHold* current = TTestClockHold::Current();
+    if (current == nullptr || !(milliseconds > 0)) return false;
+    current->RunOn(static_cast<uint32_t>(milliseconds));
+    return true;
+}
+
+bool TestClockBusy() {
+    TTestClockHold* current = TTestClockHold::Current();
+    return current != nullptr && current->IsRunning();
 }
 
 // The frames presented since the program started (the renderer's count of
 // successful presents): a still screen must leave it unchanged.
 double TestFrameCount() {
     TPlatform* platform = TPlatform::Instance();
-    TPlatformData* data = platform ? platform->GetData() : nullptr;
-    return data ? static_cast<double>(data->mStateCache.GetCounts().frames) : -1.0;
+    return platform && platform->GetData() ? static_cast<double>(PresentedFrames()) : -1.0;
 }
+
+// Repaint requests the game's window has had (counted by the window
+// procedure the test variant puts before the game's).
+int gRepaints = 0;
+
+double TestRepaintCount() { return gRepaints; }
 
 const TGameGlobal kFunctions[] = {
     {"TestShot", [](lua_State* L, void*) { PushLuaFunction(L, &TestShot); }},
     {"TestFrameCount", [](lua_State* L, void*) { PushLuaFunction(L, &TestFrameCount); }},
+    {"TestShotsPending", [](lua_State* L, void*) { PushLuaFunction(L, &TestShotsPending); }},
+    {"TestRepaintCount", [](lua_State* L, void*) { PushLuaFunction(L, &TestRepaintCount); }},
+    {"TestClockHold", [](lua_State* L, void*) { PushLuaFunction(L, &TestClockHold); }},
+    {"TestClockRun", [](lua_State* L, void*) { PushLuaFunction(L, &TestClockRun); }},
+    {"TestClockBusy", [](lua_State* L, void*) { PushLuaFunction(L, &TestClockBusy); }},
 };
 
 const char kHostReportName[] = "hostreport.txt";
@@ -487,6 +653,7 @@ void AppendHostReport(unsigned code) {
 
 // The game's window procedure first, then the report of a page command.
 LRESULT CALLBACK ReportingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) ++gRepaints;
     const LRESULT result = CallWindowProcA(gGameWindowProc, window, message, wParam, lParam);
     if (message == WM_USER) AppendHostReport(static_cast<unsigned>(wParam));
     return result;
