@@ -300,6 +300,14 @@ protected:
         SetCursorPos(screen.x, screen.y);
         PostMessageA(mWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
+    // The pointer comes to rest on the point: the move, and the moves the
+    // system makes of the pointer's jump (under Wine, one at the place it
+    // left and one at the new place, which a posted press would overtake),
+    // are handled before the step goes on. The tree then.
+    void PointTo(int x, int y, Tree* tree) {
+        MoveTo(x, y);
+        ASSERT_NO_FATAL_FAILURE(Probe(tree));
+    }
     // A person's click: the pointer comes to rest on the point, the button
     // is held for a moment (the game sees each state for at least a frame).
     // The game must take it: a press and a release reach its windows, the
@@ -308,9 +316,7 @@ protected:
     // went (the program's input trace).
     void Click(int x, int y, const std::string& target = std::string()) {
         Tree before;
-        ASSERT_NO_FATAL_FAILURE(Probe(&before));
-        MoveTo(x, y);
-        Sleep(kClickPause);
+        ASSERT_NO_FATAL_FAILURE(PointTo(x, y, &before));
         PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         Sleep(kClickPause);
         PostMessageA(mWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
@@ -355,9 +361,7 @@ protected:
         const POINT at = w->Centre();
         const std::string target = w->path;
         Tree before;
-        ASSERT_NO_FATAL_FAILURE(Probe(&before));
-        MoveTo(at.x, at.y);
-        Sleep(kClickPause);
+        ASSERT_NO_FATAL_FAILURE(PointTo(at.x, at.y, &before));
         for (int click = 0; click < 2; ++click) {
             if (click > 0) Sleep(kDoubleClickGap / 2);
             PostMessageA(mWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
