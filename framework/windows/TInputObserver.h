@@ -21,8 +21,8 @@ struct TEvent;
 enum TPumpNote : int32_t {
     kPumpFromMessage = 0,  // an event at the coordinates the message carries
     kPumpFromDisplay = 1,  // an event at the display's cursor (the message carries none)
-    kPumpOutOfOrder = 2    // no event: a move the system took before the last button
-                           // message, whose position that button message superseded
+    kPumpOutOfOrder = 2    // no event: a move the system took before a mouse message
+                           // already handled, whose position that one superseded
 };
 
 class TInputObserver {

@@ -196,8 +196,7 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
         if (!FilterButtonMessage(message.message)) return;
         const TPumpNote note = MouseEventPoint(message, &cursor);
         // Moves the system took before this message are out of date from now.
-        mLastButtonMessageTime = message.time;
-        mHasButtonMessageTime = message.time != 0;
+        NoteMouseMessageTime(message);
         const int32_t buttons = GetModifierBits(static_cast<uint16_t>(LOWORD(wParam)));
         switch (message.message) {
         case WM_LBUTTONDOWN:
@@ -309,6 +308,7 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
             ObserveMouseEvent(message, event, kPumpOutOfOrder);
             MakeEvent(event, kEventNone, 0, 0, 0, 0);
         } else {
+            NoteMouseMessageTime(message);
             ObserveMouseEvent(message, event, note);
         }
         if (!mHoverArmed) mHoverArmed = ArmHoverTracking();
@@ -326,6 +326,7 @@ void TWin32App::TranslateMessageToEvent(const MSG& message, TEvent& event) {
             ObserveMouseEvent(message, event, kPumpOutOfOrder);
             MakeEvent(event, kEventNone, 0, 0, 0, 0);
         } else {
+            NoteMouseMessageTime(message);
             ObserveMouseEvent(message, event, note);
         }
         break;
@@ -379,12 +380,20 @@ TPumpNote TWin32App::MouseEventPoint(const MSG& message, TPoint* point) const {
     return kPumpFromDisplay;
 }
 
-// A move or hover the system took before the last button message: its
-// position is older than the click's and must not move the pointer back
-// (posted button messages overtake the system's own input in the queue).
+// A move or hover the system took before a mouse message already handled:
+// its position is older than that message's and must not move the pointer
+// back (posted messages overtake the system's own input in the queue, and
+// under Wine a pointer moved from outside yields moves out of order).
 bool TWin32App::IsOutOfOrder(const MSG& message) const {
-    if (!mHasButtonMessageTime || message.time == 0) return false;
-    return static_cast<int32_t>(message.time - mLastButtonMessageTime) < 0;
+    if (!mHasMouseMessageTime || message.time == 0) return false;
+    return static_cast<int32_t>(message.time - mLastMouseMessageTime) < 0;
+}
+
+void TWin32App::NoteMouseMessageTime(const MSG& message) {
+    if (message.time == 0) return;
+    if (mHasMouseMessageTime && static_cast<int32_t>(message.time - mLastMouseMessageTime) <= 0) return;
+    mLastMouseMessageTime = message.time;
+    mHasMouseMessageTime = true;
 }
 
 // The application time at which the system took the message's input.

@@ -178,6 +178,7 @@ private:
     bool MessagePoint(const MSG& message, TPoint* point) const;
     TPumpNote MouseEventPoint(const MSG& message, TPoint* point) const;
     bool IsOutOfOrder(const MSG& message) const;
+    void NoteMouseMessageTime(const MSG& message);
     void StampTime(const MSG& message, TEvent& event);
     // Tells the input observer, when one is installed, what the pump made of
     // a mouse message.
@@ -209,9 +210,10 @@ private:
     uint32_t mClockStart;
     bool mMouseActivated;
     uint32_t mMouseActivationTime;
-    // System time (MSG::time) of the last button message the pump took.
-    DWORD mLastButtonMessageTime;
-    bool mHasButtonMessageTime;
+    // The latest system time (MSG::time) of the mouse messages the pump
+    // handled.
+    DWORD mLastMouseMessageTime;
+    bool mHasMouseMessageTime;
     bool mHoverArmed;
     bool mMouseLeft;
     bool mLeaveArmed;

@@ -294,18 +294,25 @@ protected:
 
     // --- input, as the window receives it from the system --------------
 
+    // The pointer moves to the point, as a hand moves it: the system's
+    // pointer goes there (the game draws its cursor where that is) and the
+    // game's window hears the move. Under Wine the system's own moves of a
+    // pointer moved from outside come late and out of order (one at the
+    // place it left, one at the new place): they are handled before the
+    // window hears the move, which is thus the last word on where the
+    // pointer is.
     void MoveTo(int x, int y) {
         POINT screen = {x, y};
         ClientToScreen(mWindow, &screen);
         SetCursorPos(screen.x, screen.y);
+        Tree settled;
+        ASSERT_NO_FATAL_FAILURE(Probe(&settled));
         PostMessageA(mWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     }
-    // The pointer comes to rest on the point: the move, and the moves the
-    // system makes of the pointer's jump (under Wine, one at the place it
-    // left and one at the new place, which a posted press would overtake),
-    // are handled before the step goes on. The tree then.
+    // The pointer comes to rest on the point: its moves are handled before
+    // the step goes on (a posted press would overtake them). The tree then.
     void PointTo(int x, int y, Tree* tree) {
-        MoveTo(x, y);
+        ASSERT_NO_FATAL_FAILURE(MoveTo(x, y));
         ASSERT_NO_FATAL_FAILURE(Probe(tree));
     }
     // A person's click: the pointer comes to rest on the point, the button

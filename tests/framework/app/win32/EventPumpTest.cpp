@@ -171,11 +171,12 @@ private:
     TInputObserver* mPrevious;
 };
 
-// A move or hover the system took before the last button message does not
-// move the pointer back: its place is older than the click's (a posted
-// click overtakes the system's own moves in the queue). Moves taken with
-// the click or after it, and moves of unknown time, count.
-TEST_F(EventPumpTest, MovesTakenBeforeTheLastButtonMessageAreDropped) {
+// A move or hover the system took before a mouse message already handled
+// does not move the pointer back: its place is older than that message's (a
+// posted click overtakes the system's own moves in the queue; under Wine a
+// pointer moved from outside gives moves out of order). Moves taken with the
+// last one or after it, and moves of unknown time, count.
+TEST_F(EventPumpTest, MovesTakenBeforeTheLastMouseMessageAreDropped) {
     StartApp("game.exe");
     PlaceDisplayOnTheClientArea();
     PumpNotes heard;
@@ -205,16 +206,21 @@ TEST_F(EventPumpTest, MovesTakenBeforeTheLastButtonMessageAreDropped) {
         {"a move taken before the press", WM_MOUSEMOVE, pressed - 1, kEventNone},
         {"a hover taken before the press", WM_MOUSEHOVER, pressed - 300, kEventNone},
         {"a move taken with the press", WM_MOUSEMOVE, pressed, kEventMouseMove},
-        {"a move taken after it", WM_MOUSEMOVE, pressed + 1, kEventMouseMove},
+        {"a move taken after it", WM_MOUSEMOVE, pressed + 10, kEventMouseMove},
+        {"a move taken before that move", WM_MOUSEMOVE, pressed + 5, kEventNone},
         {"a move of unknown time", WM_MOUSEMOVE, 0, kEventMouseMove},
     };
     for (const auto& c : cases) EXPECT_EQ(c.type, translate(message(c.kind, 0, c.time)).type) << c.name;
     EXPECT_EQ((std::vector<std::string>{"5 30,40 note 0", "8 30,40 note 2", "10 30,40 note 2", "8 30,40 note 0",
-                                        "8 30,40 note 0", "8 30,40 note 0"}),
+                                        "8 30,40 note 0", "8 30,40 note 2", "8 30,40 note 0"}),
               heard.notes);
-    // A later button message makes the moves before it out of date in turn.
+    // A release taken later makes the moves before it out of date in turn;
+    // one that overtook a later move does not move the time back.
     EXPECT_EQ(kEventLeftUp, translate(message(WM_LBUTTONUP, 0, pressed + 500)).type);
     EXPECT_EQ(kEventNone, translate(message(WM_MOUSEMOVE, 0, pressed + 499)).type);
+    EXPECT_EQ(kEventLeftDown, translate(message(WM_LBUTTONDOWN, MK_LBUTTON, pressed + 400)).type);
+    ReleaseCapture();
+    EXPECT_EQ(kEventNone, translate(message(WM_MOUSEMOVE, 0, pressed + 450)).type);
 }
 
 // An event made from the system's input says when the system took it, on

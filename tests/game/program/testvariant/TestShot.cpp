@@ -285,7 +285,7 @@ public:
     void OnPumpEvent(const TEvent& event, TPumpNote note, TPoint message, TPoint system,
                      uint32_t age) override {
         static const char* const kNotes[] = {"from the message", "from the display's cursor",
-                                             "dropped: taken before the last button message"};
+                                             "dropped: taken before a mouse message already handled"};
         Write("pump %s %d,%d param %d %s (message %d,%d; system cursor %d,%d; %u ms old)", EventName(event),
               event.x, event.y, event.param, kNotes[note], message.x, message.y, system.x, system.y,
               static_cast<unsigned>(age));
